@@ -1,0 +1,227 @@
+#include "core/application/GameApplication.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <locale>
+
+#include "core/services/Services.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+
+
+
+namespace {
+Platform::Log& AppLog() { return Platform::Engine::Current().GetLog(); }
+}  // namespace
+
+GameApplication::GameApplication() = default;
+
+GameApplication& GameApplication::Instance() { return Platform::Engine::Current().Singleton<GameApplication>(); }
+
+GameApplication* GameApplication::Find() {
+  Platform::Engine* e = Platform::Engine::CurrentOrNull();
+  return e ? e->FindSingleton<GameApplication>() : nullptr;
+}
+
+void GameApplication::Init() {
+  // Numbers are parsed and printed with "." decimals whatever the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  std::locale::global(std::locale::classic());
+  auto& engine = Platform::Engine::Current();
+  engine.targetFrameRate = 60;
+  hasShownPlayApart = engine.Prefs().GetInt("PLAY_APART", 0) != 0;
+  try {
+    levelCollection = engine.GetResources().LoadAsset<LevelCollection>("LevelCollection");
+  } catch (const std::exception& e) {
+    AppLog().Error(std::string("[GameApplication] level collection: ") + e.what());
+  }
+  if (!levelCollection) levelCollection = std::make_shared<LevelCollection>();
+  levelCollection->Init();
+  LoadData();
+  initialised = true;
+}
+
+void GameApplication::GenerateLevelList(std::vector<std::string> list) {
+  // Keep the current level by name: finished levels drop out of the unfinished list, so the
+  // old position would name a later level.
+  std::string current;
+  bool keep = levelList && levelIndexPos >= 0 && levelIndexPos < static_cast<int>(levelIndices.size());
+  if (keep) current = GetLevelName();
+  levelList = std::make_unique<std::vector<std::string>>(std::move(list));
+  UpdateLevelList();
+  if (keep) {
+    levelIndexPos = 0;
+    for (size_t p = 0; p < levelIndices.size(); ++p)
+      if ((*levelList)[static_cast<size_t>(levelIndices[p])] == current) {
+        levelIndexPos = static_cast<int>(p);
+        break;
+      }
+  }
+}
+
+void GameApplication::UpdateLevelList() {
+  if (!levelList) {
+    levelHashList.clear();
+    levelIndices.clear();
+    return;
+  }
+  levelIndices.clear();
+  numPlayedLevels = 0;
+  levelHashList.assign(levelList->size(), LevelHash{});
+  for (size_t i = 0; i < levelList->size(); ++i) {
+    levelHashList[i] = GetHash((*levelList)[i]);
+    if (savedLevelHashes.count(levelHashList[i])) ++numPlayedLevels;
+    else levelIndices.push_back(static_cast<int>(i));
+  }
+  startLevelNumber = static_cast<int>(levelList->size()) - static_cast<int>(levelIndices.size()) + 1;
+}
+
+void GameApplication::GetLevelData(const std::string& name, std::string& sceneName, Platform::TextRef& data) {
+  const LevelItem* item = levelCollection ? levelCollection->GetItem(name) : nullptr;
+  if (item) {
+    sceneName = item->scene;
+    data = item->data;
+  } else {
+    sceneName = name;
+    data = {};
+  }
+}
+
+std::string GameApplication::GetLevelName() const {
+  if (isDebugMode && !testLevelName.empty()) return testLevelName;
+  if (levelIndexPos < 0 || !levelList || levelList->empty()) return "";
+  if (levelIndexPos >= static_cast<int>(levelIndices.size())) return levelList->back();
+  return (*levelList)[static_cast<size_t>(levelIndices[static_cast<size_t>(levelIndexPos)])];
+}
+
+int GameApplication::GetLevelIndex() const {
+  if (isDebugMode && !testLevelName.empty()) return -1;
+  if (levelIndexPos < 0 || !levelList || levelList->empty()) return -1;
+  if (levelIndexPos >= static_cast<int>(levelIndices.size())) return static_cast<int>(levelList->size());
+  return levelIndices[static_cast<size_t>(levelIndexPos)] + 1;
+}
+
+int GameApplication::GetLevelNumber() const {
+  if (isDebugMode && !testLevelName.empty()) return testLevelNumber;
+  if (levelIndexPos < static_cast<int>(levelIndices.size())) return levelIndexPos + startLevelNumber;
+  return levelList ? static_cast<int>(levelList->size()) : 0;
+}
+
+bool GameApplication::IsAtEndLevel() const { return levelIndexPos >= static_cast<int>(levelIndices.size()) - 1; }
+
+bool GameApplication::NextLevel() {
+  int count = static_cast<int>(levelIndices.size());
+  if (isDebugMode) {
+    if (isAtTestLevel) {
+      isAtTestLevel = false;
+      testLevelName = "";
+      testLevelNumber = -1;
+    } else if (!testLevelName.empty()) {
+      isAtTestLevel = true;
+    }
+    if (levelIndexPos >= count - 1) {
+      levelIndexPos = 0;
+      savedLevelHashes.clear();
+      SaveData();
+      UpdateLevelList();
+      return true;
+    }
+  }
+  if (levelIndexPos >= count) return false;
+  int p = levelIndexPos;
+  levelIndexPos = p + 1;
+  if (p >= 0) {
+    savedLevelHashes.insert(levelHashList[static_cast<size_t>(levelIndices[static_cast<size_t>(p)])]);
+    SaveData();
+  }
+  RegisterPN();
+  return levelIndexPos < count;
+}
+
+void GameApplication::RegisterPN() {
+  if (hasRegisteredPN || levelIndexPos + numPlayedLevels < PushNotificationMinLevel) return;
+  hasRegisteredPN = true;
+  for (auto& f : InitPushEvent)
+    if (f) f();
+}
+
+void GameApplication::MarkShownPlayApart() {
+  hasShownPlayApart = true;
+  Platform::Engine::Current().Prefs().SetInt("PLAY_APART", 1);
+}
+
+void GameApplication::AddCash(int value, bool saveToDisk) {
+  if (value == 0) return;
+  // 64-bit sum clamped to what the file's signed 32-bit field holds.
+  int64_t sum = static_cast<int64_t>(cashAmount) + value;
+  cashAmount = static_cast<int>(std::clamp<int64_t>(sum, 0, INT32_MAX));
+  if (saveToDisk) SaveData();
+}
+
+bool GameApplication::DecBonusActiveStamina() {
+  if (bonusActiveStamina <= 0) return false;
+  --bonusActiveStamina;
+  SaveData();
+  return true;
+}
+
+void GameApplication::FillBonusActiveStamina() {
+  if (bonusActiveStamina == params.bonusStamina) return;
+  bonusActiveStamina = params.bonusStamina;
+  SaveData();
+}
+
+void GameApplication::TurnOnAds() {
+  if (hasAds) return;
+  hasAds = true;
+  if (!isDebugMode)
+    if (auto* ads = Services::Get<Services::IAdMediation>()) ads->TurnOnAds();
+}
+
+std::string GameApplication::SavePath() const {
+  return Platform::JoinPath(Platform::Engine::Current().DataFolder(), SAVED_FILE_NAME);
+}
+
+void GameApplication::SaveData() {
+  SaveContents c{savedLevelHashes, cashAmount, savedItemHashes, bonusActiveStamina};
+  std::string error;
+  if (Platform::Engine::Current().DataFolder().empty()) return;  // an in-memory run (tools)
+  if (!Platform::WriteFileAtomically(SavePath(), EncodeSave(c), &error))
+    AppLog().Error("[Exception Catched] " + error);
+}
+
+void GameApplication::LoadData() {
+  savedLevelHashes.clear();
+  cashAmount = 0;
+  savedItemHashes.clear();
+  bonusActiveStamina = params.bonusStamina;
+  if (!Platform::Engine::Current().DataFolder().empty() && Platform::FileExists(SavePath())) {
+    auto bytes = Platform::ReadFile(SavePath());
+    if (!bytes) {
+      AppLog().Error("[Exception Catched] cannot read " + SavePath());
+    } else {
+      SaveContents c{{}, 0, {}, bonusActiveStamina};
+      SaveReadResult r = DecodeSave(*bytes, c);
+      savedLevelHashes = c.levels;
+      cashAmount = std::max(0, c.cash);  // a negative cash in a file loads as 0
+      savedItemHashes = c.items;
+      bonusActiveStamina = c.stamina;
+      if (!r.complete)
+        AppLog().Error("[Exception Catched] " + SavePath() + ": " + r.error + " (byte " + std::to_string(r.stoppedAt) +
+                       "); the rest keeps its default");
+    }
+  }
+  bool added = false;
+  if (activeShopItems)
+    for (auto& name : activeShopItems()) added |= SaveShopItemData(name, false);
+  if (added) SaveData();
+}
+
+bool GameApplication::SaveShopItemData(const std::string& itemName, bool saveToDisk) {
+  bool added = savedItemHashes.insert(GetHash(itemName)).second;
+  if (added && saveToDisk) SaveData();
+  return added;
+}
+
+

@@ -1,0 +1,110 @@
+#pragma once
+// The application object: the ordered level list, which levels are finished, the current
+// level's position, the level collection, cash, bonus stamina and the save file "game.bin".
+// One per running engine (GameApplication::Instance()).
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/application/LevelCollection.h"
+#include "core/application/LevelHash.h"
+#include "core/application/SaveFile.h"
+
+
+
+// Economy numbers; the game-parameter table replaces these defaults at start-up.
+struct GameParams {
+  int levelCash = 100;
+  int levelVideoCashMultiplier = 3;
+  int shopVideoCash = 300;
+  int cashPerNote = 10;
+  int bonusStamina = 3;
+  int bonusStaminaRefillCash = 500;
+};
+
+class GameApplication {
+ public:
+  GameApplication();
+  // The instance of the running engine, created on first use.
+  static GameApplication& Instance();
+  // The instance if one exists.
+  static GameApplication* Find();
+
+  // Raised once when enough levels are finished for push notifications.
+  std::vector<std::function<void()>> InitPushEvent;
+  int PushNotificationMinLevel = 5;
+  bool hasRegisteredPN = false;
+  int AdsMinLevel = 3;
+  bool DisableNativeAds = true;
+  bool hasSetupAdNetworks = false;
+  std::shared_ptr<LevelCollection> levelCollection;
+  int RateLevel = 15;
+  int PlayApartLevel = 10;
+  bool hasShownPlayApart = false;
+  bool hasAds = false;
+  std::set<LevelHash> savedLevelHashes;
+  Platform::Component* game = nullptr;  // the session controller, set by it at start-up
+  std::unique_ptr<std::vector<std::string>> levelList;  // absent until a configuration arrives
+  std::vector<LevelHash> levelHashList;
+  std::vector<int> levelIndices;
+  int startLevelNumber = 1;
+  int levelIndexPos = 0;
+  int numPlayedLevels = 0;
+  bool isDebugMode = false;
+  bool isAtTestLevel = false;
+  std::string testLevelName;
+  int testLevelNumber = -1;
+  int cashAmount = 0;
+  int bonusActiveStamina = 0;
+  std::set<LevelHash> savedItemHashes;
+  GameParams params;
+  // Names of the active shop item of every category (the shop catalogue fills this).
+  std::function<std::vector<std::string>()> activeShopItems;
+
+  // Start-up: culture, frame rate, tables, level collection, save file.
+  void Init();
+  bool IsInitialised() const { return initialised; }
+  // A routine step: true once the level list has arrived.
+  bool HasData() const { return levelList != nullptr; }
+  void GenerateLevelList(std::vector<std::string> list);
+  void UpdateLevelList();
+  static LevelHash GetHash(const std::string& name) { return LevelHash::Of(name); }
+  // Scene name and data text registered for a level name (unregistered: the name, no data).
+  void GetLevelData(const std::string& name, std::string& sceneName, Platform::TextRef& data);
+
+  bool HasLevelList() const { return levelList != nullptr; }
+  bool HasUnplayedLevel() const { return !levelIndices.empty(); }
+  void BeginLevel() { levelIndexPos = 0; }
+  std::string GetLevelName() const;
+  int GetLevelIndex() const;
+  int GetLevelNumber() const;
+  bool IsAtEndLevel() const;
+  bool NextLevel();
+  void RegisterPN();
+  bool HasShownPlayApart() const { return hasShownPlayApart; }
+  void MarkShownPlayApart();
+
+  int GetCashAmount() const { return cashAmount; }
+  void AddCash(int value, bool saveToDisk);
+  int GetBonusActiveStamina() const { return bonusActiveStamina; }
+  bool DecBonusActiveStamina();
+  void FillBonusActiveStamina();
+
+  void TurnOnAds();
+  void SetupAdNetworks() { hasSetupAdNetworks = true; }
+  bool HasSetupAdNetworks() const { return hasSetupAdNetworks; }
+
+  void SaveData();
+  void LoadData();
+  // Marks a shop item owned; saves when asked. Returns whether it was newly owned.
+  bool SaveShopItemData(const std::string& itemName, bool saveToDisk);
+  bool IsShopItemOwned(const std::string& itemName) const { return savedItemHashes.count(GetHash(itemName)) != 0; }
+  std::string SavePath() const;
+
+ private:
+  bool initialised = false;
+};
+
+

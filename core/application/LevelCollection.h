@@ -1,0 +1,31 @@
+#pragma once
+// The level collection: maps the level names of the remote list to a scene and a data text.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Resources.h"
+
+
+
+struct LevelItem {
+  std::string name;
+  std::string scene;
+  Platform::TextRef data;
+  static void Describe(Platform::Fields<LevelItem>& f) {
+    f("name", &LevelItem::name)("scene", &LevelItem::scene)("data", &LevelItem::data);
+  }
+};
+
+class LevelCollection : public Platform::DataAsset {
+ public:
+  std::vector<LevelItem> items;
+  std::map<std::string, const LevelItem*> map;
+  static void Describe(Platform::Fields<LevelCollection>& f) { f("items", &LevelCollection::items); }
+  // Builds the map; a later item with the same name replaces the earlier.
+  void Init();
+  // The item of that name, or null (also for an empty name).
+  const LevelItem* GetItem(const std::string& name);
+};
+
+

@@ -1,0 +1,151 @@
+#pragma once
+// The session controller: loads and unloads level scenes, drives the current level's hooks,
+// decides what follows a win or a loss, counts pauses, keeps level variables that survive a
+// retry, offers adverts and forwards level progress to the HUD.
+#include <any>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/application/GameApplication.h"
+#include "core/level/Level.h"
+#include "core/services/Services.h"
+
+
+
+// Where the home screen opens.
+enum class ShopLocation { START = 0, RESULT = 1 };
+
+// One finished level, as tools and autoplay report it.
+struct LevelResultInfo {
+  std::string level;  // level name ("" when played without a level list)
+  std::string scene;
+  bool won = false;
+  int frames = 0;
+  double seconds = 0;  // game time
+};
+
+class Game : public Platform::Component, public Base::LevelHost {
+ public:
+  enum class State : int32_t { IDLE = -1, LOADING = 0, RUN = 1, RESULT = 2, SHOP = 3 };
+
+  static Game* Instance();
+  State state = State::IDLE;
+  Base::Level* level = nullptr;
+  bool levelRefresh = false;
+  Services::IHUD* hud = nullptr;
+  bool hasRewardedAds = false;
+  bool homeButtonVisible = false;
+  Platform::PointerEventData testHitEventData;
+  std::vector<Platform::RaycastResult> testHitResults;
+  int uiLayer = 5;
+  float deltaTime = 0;
+  int pauseCount = 0;
+  float gameSpeed = 1;
+  std::map<std::string, std::any> levelVariableMap;
+  bool hasWon = false;
+  std::vector<std::function<void()>> OnRewardedVideoLoaded;
+  State prevShopState = State::IDLE;
+  // The home screen's entry location (the home screen reads and sets it).
+  ShopLocation shopLocation = ShopLocation::START;
+  // Raised when a level reaches its result.
+  std::vector<std::function<void(const LevelResultInfo&)>> onLevelResult;
+  // True once the end-of-game view was asked for.
+  bool endGameShown = false;
+
+  void OnCreated() override;
+  void OnDestroy() override;
+  void Update(float dt) override;
+  void FixedUpdate(float dt) override;
+  void LateUpdate(float dt) override;
+
+  Platform::Routine Startup();
+  void BeginLevel();
+  void BeginLevelShop();
+  void LoadLevel(bool isRefresh);
+  void LoadLevelWithName(const std::string& name, bool isRefresh);
+  void UnloadLevel(bool isRefresh);
+  void NextLevel(bool force);
+  void NextLevelShop();
+  void ResetLevel(bool force);
+  void SkipLevel();
+  void ForceWin();
+  void SetWin() override;
+  void SetLose() override;
+  void GoHome(bool force);
+  void BeginShop();
+  void EndShop();
+  void ShowEndGame();
+  void ShowHUD();
+  void NotifyEndResult();
+  void SetState(State newState);
+
+  Base::Level* GetLevel() const { return level; }
+  bool GetLevelRefresh() const { return levelRefresh; }
+  bool IsRunning() const override { return state == State::RUN; }
+  bool IsLoading() const { return state == State::LOADING; }
+  bool IsPaused() const { return pauseCount > 0; }
+  float GetDeltaTime() const override { return deltaTime; }
+  bool HasRewardedAds() const { return hasRewardedAds; }
+
+  void PauseGame() override;
+  void ResumeGame() override;
+  void SetGameSpeed(float value);
+
+  void SetLevelVariable(const std::string& name, std::any value) { levelVariableMap[name] = std::move(value); }
+  void SetLevelVariable(const std::string& name, int value) override { levelVariableMap[name] = value; }
+  const std::any* GetLevelVariable(const std::string& name) const;
+  int GetLevelIntVariable(const std::string& name, int defaultValue) const override;
+  void ClearLevelVariables() { levelVariableMap.clear(); }
+
+  void CheckRewardedAds();
+  void RegisterRewardedAds();
+  void UnregisterRewardedAds();
+  void OnRewardedVideoLoadedBase();
+  void ShowInterstitial(std::function<void()> onFinished);
+  void ShowRewardedVideo(std::function<void()> onSuccess, std::function<void()> onFailure);
+  void OnEndRewardedVideo(bool success, const std::function<void()>& onSuccess, const std::function<void()>& onFailure);
+
+  void SetProgress(float value) override;
+  void ShowInfo();
+  void HideInfo();
+  void SetTimeInfo(float elapsedSeconds);
+  void SetTickInfo(int elapsedTicks);
+  void SetDistanceInfo(float distance);
+  void ShowSecondaryProgress();
+  void HideSecondaryProgress();
+  void SetSecondaryProgress(float value);
+  void ShowProgressText() override;
+  void HideProgressText();
+  void SetProgressText(int value, int maxValue) override;
+  void ShowDebugButton();
+  void AddCash(Platform::Vector2 screenPos) override;
+  Platform::GameObject* AddHUDAttachmentObject(const Platform::ObjectTemplate& t) override;
+  void SetHomeButtonVisible(bool value);
+
+  void OnHUDLoaded(Platform::Component* view);
+  void OnRatePopupLoaded(Platform::Component* view);
+  bool IsTouchOverUI(Platform::Vector2 screenPos);
+
+ private:
+  Platform::Routine LoadRoutine(std::string name, bool isRefresh);
+  Platform::Routine UnloadRoutine(bool isRefresh);
+  Platform::Routine SceneUnloadRoutine(Platform::Scene* scene);
+  Platform::Routine ReleaseAssetsRoutine();
+  Platform::Routine HomeWithoutShop();
+  void InitLevel(Base::Level* newLevel, bool isRefresh);
+  void UninitLevel(Base::Level* oldLevel, bool isRefresh);
+  void PublishLevel();
+  void ApplyTimeScale(float value);
+  GameApplication* App() const { return GameApplication::Find(); }
+  Platform::Handle<Platform::Component> levelHandle;
+  std::string levelScene;
+  int levelStartFrame = 0;
+  double levelStartTime = 0;
+};
+
+// Registers "Game" as a component type.
+void RegisterGameComponents();
+
+

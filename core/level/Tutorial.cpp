@@ -1,0 +1,129 @@
+#include "core/level/Tutorial.h"
+
+#include "core/level/Level.h"
+#include "core/services/Services.h"
+
+namespace Base {
+
+namespace {
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n\v\f");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r\n\v\f");
+  return s.substr(a, b - a + 1);
+}
+}  // namespace
+
+Tutorial::Tutorial(Level* l) : level(l) {}
+
+std::vector<std::string> Tutorial::SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (true) {
+    size_t sp = line.find(' ', start);
+    words.push_back(line.substr(start, sp == std::string::npos ? std::string::npos : sp - start));
+    if (sp == std::string::npos) break;
+    start = sp + 1;
+  }
+  return words;
+}
+
+bool Tutorial::Load(const std::string& name) {
+  auto text = Platform::Engine::Current().GetResources().LoadText("Tutorials/" + name);
+  if (!text) return false;
+  lines.clear();
+  size_t start = 0;
+  const std::string& t = text->text;
+  while (start <= t.size()) {
+    size_t nl = t.find('\n', start);
+    std::string line = t.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    // A final newline does not make one more (empty) line.
+    if (nl == std::string::npos && line.empty() && !lines.empty()) break;
+    lines.push_back(Trim(line));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  totalLines = static_cast<int>(lines.size());
+  curLine = 0;
+  needStart = true;
+  if (auto* views = Services::Get<Services::IViewManager>())
+    views->PushView("UI/Views/Tutorial", Services::UILayer::FOREGROUND,
+                    [this](Platform::Component* v) { OnTutorialViewLoaded(v); });
+  return true;
+}
+
+void Tutorial::OnTutorialViewLoaded(Platform::Component* view) {
+  if (auto* v = dynamic_cast<ITutorialView*>(view)) {
+    tutorialView = v;
+    tutorialViewObject = view;
+  }
+}
+
+bool Tutorial::ViewAlive() const { return tutorialView && tutorialViewObject; }
+
+void Tutorial::Step(float dt) {
+  if (!ViewAlive()) return;  // the script waits for its view
+  if (needStart) {
+    needStart = false;
+    ExecuteLines();
+    return;
+  }
+  if (waitCommand && waitCommand->Step(dt)) {
+    waitCommand->End();
+    waitCommand.reset();
+    ExecuteLines();
+  }
+}
+
+void Tutorial::ExecuteLines() {
+  while (curLine < totalLines) {
+    auto words = SplitWords(lines[static_cast<size_t>(curLine++)]);
+    RunLine(words);
+    if (waitCommand) return;
+  }
+}
+
+void Tutorial::RunLine(const std::vector<std::string>& words) {
+  const std::string& cmd = words[0];
+  int pos = 1;
+  if (cmd == "Wait") {
+    waitCommand = level->CreateTutorialWaitCommand(words, pos);
+    if (waitCommand) waitCommand->Begin();
+  } else if (cmd == "ShowHandTap") {
+    tutorialView->ShowHandTap(level->GetTutorialScreenPosition(words, pos));
+  } else if (cmd == "ShowHandTapAndHold") {
+    tutorialView->ShowHandTapAndRun(level->GetTutorialScreenPosition(words, pos));
+  } else if (cmd == "ShowHandRelease") {
+    tutorialView->ShowHandRelease(level->GetTutorialScreenPosition(words, pos));
+  } else if (cmd == "ShowHandSwipe") {
+    Platform::Vector2 a = level->GetTutorialScreenPosition(words, pos);
+    Platform::Vector2 b = level->GetTutorialScreenPosition(words, pos);
+    tutorialView->ShowHandSwipe(a, b);
+  } else if (cmd == "HideHand") {
+    tutorialView->HideHand();
+  } else if (cmd == "PauseGame") {
+    level->PauseGame();
+    ++pauseCount;
+  } else if (cmd == "ResumeGame") {
+    level->ResumeGame();
+    --pauseCount;
+  } else if (cmd == "AttachDisplay") {
+    if (words.size() >= 3) tutorialView->AttachDisplay(words[1], words[2]);
+  } else if (cmd == "DetachDisplay") {
+    if (words.size() >= 2) tutorialView->DetachDisplay(words[1]);
+  } else {
+    level->RunTutorialCommand(cmd, words, pos);
+  }
+}
+
+void Tutorial::Unload() {
+  if (auto* views = Services::Get<Services::IViewManager>())
+    if (tutorialView || needStart) views->PopView(Services::UILayer::FOREGROUND);
+  tutorialView = nullptr;
+  tutorialViewObject.Reset();
+  for (int i = 0; i < pauseCount; ++i) level->ResumeGame();
+  pauseCount = 0;
+  waitCommand.reset();
+}
+
+}  // namespace Base

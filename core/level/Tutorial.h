@@ -1,0 +1,68 @@
+#pragma once
+// Tutorial scripts: a text resource of commands that move a pointing hand over the play field,
+// pause the game and wait for the player's move. The level runs its tutorial after its items.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+namespace Base {
+
+class Level;
+class Tutorial;
+
+// The tutorial view as the script drives it.
+class ITutorialView {
+ public:
+  virtual ~ITutorialView() = default;
+  virtual void ShowHandTap(Platform::Vector2 screenPos) = 0;
+  virtual void ShowHandTapAndRun(Platform::Vector2 screenPos) = 0;
+  virtual void ShowHandRelease(Platform::Vector2 screenPos) = 0;
+  virtual void ShowHandSwipe(Platform::Vector2 from, Platform::Vector2 to) = 0;
+  virtual void HideHand() = 0;
+  virtual void AttachDisplay(const std::string& name, const std::string& path) = 0;
+  virtual void DetachDisplay(const std::string& name) = 0;
+};
+
+class TutorialWaitCommand {
+ public:
+  explicit TutorialWaitCommand(Tutorial* t) : tutorial(t) {}
+  virtual ~TutorialWaitCommand() = default;
+  virtual void Begin() {}
+  virtual void End() {}
+  // True once the awaited condition holds.
+  virtual bool Step(float dt) = 0;
+  Tutorial* tutorial;
+};
+
+class Tutorial {
+ public:
+  explicit Tutorial(Level* level);
+  // Loads "Tutorials/" + name and asks for the tutorial view; false when there is no such script.
+  bool Load(const std::string& name);
+  void OnTutorialViewLoaded(Platform::Component* view);
+  void Step(float dt);
+  // Pops the view and lifts every pause the script still holds.
+  void Unload();
+  // Splits a line at single spaces (two spaces make an empty word).
+  static std::vector<std::string> SplitWords(const std::string& line);
+
+  Level* level;
+  std::vector<std::string> lines;
+  int totalLines = 0;
+  int curLine = 0;
+  std::unique_ptr<TutorialWaitCommand> waitCommand;
+  ITutorialView* tutorialView = nullptr;
+  Platform::Handle<Platform::Component> tutorialViewObject;
+  bool needStart = false;
+  int pauseCount = 0;
+  bool IsFinished() const { return curLine >= totalLines && !waitCommand; }
+
+ private:
+  void ExecuteLines();
+  void RunLine(const std::vector<std::string>& words);
+  bool ViewAlive() const;
+};
+
+}  // namespace Base

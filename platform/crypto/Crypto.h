@@ -1,0 +1,21 @@
+#pragma once
+// Digests and encodings the game needs: MD5 of names (level and item hashes) and base64.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+
+// The 16 MD5 digest bytes of the given bytes.
+std::array<uint8_t, 16> Md5(std::string_view bytes);
+// Lower-case hex of the given bytes.
+std::string ToHex(const uint8_t* bytes, size_t count);
+// Standard base64 (with padding) of the given bytes.
+std::string Base64Encode(std::string_view bytes);
+// Decodes standard base64; none when the text is not valid base64.
+std::optional<std::string> Base64Decode(std::string_view text);
+
+}  // namespace Platform

@@ -1,0 +1,31 @@
+#include "platform/engine/Basics.h"
+
+#include <cstdio>
+
+namespace Platform {
+
+Log::Log() {
+  sink = [this](LogLevel level, const std::string& text) {
+    if (level == LogLevel::INFO && !verbose) return;
+    std::fprintf(stderr, "%s%s\n", level == LogLevel::ERROR ? "error: " : (level == LogLevel::WARNING ? "warning: " : ""),
+                 text.c_str());
+  };
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+  if (sink) sink(level, std::string(text));
+}
+
+int Random::Range(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
+  return d(engine);
+}
+
+float Random::Range(float minInclusive, float maxInclusive) {
+  if (maxInclusive <= minInclusive) return minInclusive;
+  std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
+  return d(engine);
+}
+
+}  // namespace Platform

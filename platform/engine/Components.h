@@ -1,0 +1,111 @@
+#pragma once
+// Built-in components of the engine layer: cameras, colliders and the pointer ray casters,
+// and the look of objects (mesh renderers, lights) that the window back end draws.
+#include <string>
+
+#include "platform/engine/Fields.h"
+#include "platform/engine/Input.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Platform {
+
+class Camera : public Component {
+ public:
+  enum ClearFlags { SKYBOX = 0, SOLID_COLOR = 1, DEPTH = 2, NOTHING = 3 };
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  bool orthographic = false;
+  float orthographicSize = 5;  // half the view height in world units
+  float depth = 0;             // priority: higher draws later and wins Main()
+  ClearFlags clearFlags = SOLID_COLOR;
+  Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+  static void Describe(Fields<Camera>& f);
+
+  Matrix4 ViewMatrix() const;
+  Matrix4 ProjectionMatrix(float aspect) const;
+  // World point to screen pixels (origin bottom-left); z is the distance in front of the camera.
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  // The ray from the camera through a screen point in pixels.
+  Ray ScreenPointToRay(Vector2 screen) const;
+  // The enabled camera tagged "MainCamera" with the highest depth, else any enabled camera.
+  static Camera* Main();
+};
+
+// Base of colliders: registers a body in the physics world while enabled.
+class Collider : public Component {
+ public:
+  Vector3 center;
+  bool isTrigger = false;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  // Moves the body to the object's current pose (the engine calls this before ray casts).
+  void SyncPose();
+  int Body() const { return body; }
+  virtual ShapeDesc Shape() const = 0;
+
+ protected:
+  int body = -1;
+  Vector3 lastScale{-1, -1, -1};
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vector3 size{1, 1, 1};
+  ShapeDesc Shape() const override;
+  static void Describe(Fields<BoxCollider>& f);
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  ShapeDesc Shape() const override;
+  static void Describe(Fields<SphereCollider>& f);
+};
+
+// On a camera: finds colliders under the pointer, so objects with pointer hooks receive touches.
+class PhysicsRaycaster : public Component, public Raycaster {
+ public:
+  int eventMask = -1;  // layer bits
+  int Priority() const override { return 50; }
+  void Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  static void Describe(Fields<PhysicsRaycaster>& f);
+};
+
+// A full-screen surface behind everything else: takes every touch nothing else took.
+class TouchSurface : public Component, public Raycaster {
+ public:
+  int Priority() const override { return 0; }
+  void Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) override;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// The look of an object: a primitive ("box", "cylinder", "sphere", "plane", "quad") or a mesh
+// file path, with a material colour, optional texture and transparency.
+class MeshRenderer : public Component {
+ public:
+  std::string mesh = "box";
+  Color color{1, 1, 1, 1};
+  std::string texture;
+  bool transparent = false;
+  bool castShadows = true;
+  static void Describe(Fields<MeshRenderer>& f);
+};
+
+// The scene's directional light.
+class Light : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+  float ambient = 0.35f;
+  static void Describe(Fields<Light>& f);
+};
+
+// Registers the built-in component types by name (idempotent).
+void RegisterEngineComponents();
+
+}  // namespace Platform

@@ -1,0 +1,171 @@
+#pragma once
+// The running engine: scenes, objects, time, routines, input, physics, preferences, log and
+// random source, driven one frame at a time by a back end. One engine is current at a time;
+// tests make a fresh one each, so every single instance starts fresh.
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/Backend.h"
+#include "platform/engine/Basics.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Fields.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/storage/Preferences.h"
+
+namespace Platform {
+
+struct EngineOptions {
+  std::string contentDir;  // resource root
+  std::string dataDir;     // persistent data folder; empty keeps preferences in memory only
+  uint64_t seed = 0;       // random source seed
+  float fixedDeltaTime = 0.02f;
+  std::unique_ptr<Backend> backend;  // none: headless
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  Time& GetTime() { return time; }
+  SceneManager& Scenes() { return *scenes; }
+  Resources& GetResources() { return *resources; }
+  Input& GetInput() { return input; }
+  EventSystem& Events() { return events; }
+  PhysicsWorld& Physics() { return *physics; }
+  Preferences& Prefs() { return *prefs; }
+  Random& GetRandom() { return random; }
+  Log& GetLog() { return log; }
+  Backend& GetBackend() { return *backend; }
+  const std::string& DataFolder() const { return dataDir; }
+  Vector2 ScreenSize() const { return backend->ScreenSize(); }
+
+  int targetFrameRate = 60;
+
+  // One frame of realSeconds: events, scene loads, fixed steps, pointer hooks, updates,
+  // routines, late updates, drawing, destruction. The order is documented in docs/architecture.md.
+  void Step(float realSeconds);
+  // One frame with the back end's clock and pacing; false when the user asked to quit.
+  bool RunFrame();
+  // Headless convenience: n frames at the target frame rate.
+  void StepFrames(int n);
+
+  // Objects.
+  GameObject* CreateGameObject(const std::string& name, GameObject* parent = nullptr);
+  GameObject* Instantiate(const ObjectTemplate& t, GameObject* parent = nullptr);
+  GameObject* Instantiate(const ObjectTemplate& t, Vector3 position, Quaternion rotation, GameObject* parent = nullptr);
+  // Requests destruction: handles stop resolving now; hooks run and memory goes at frame end.
+  void Destroy(GameObject* object);
+  void DontDestroyOnLoad(GameObject* object);
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Scene* s : AllScenes())
+      for (auto& r : s->roots) r->GetComponentsInChildren(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+
+  // Single instances owned by this engine (created on first use, destroyed with it, newest first).
+  template <class T>
+  T& Singleton() {
+    auto key = std::type_index(typeid(T));
+    auto it = singletonIndex.find(key);
+    if (it != singletonIndex.end()) return *static_cast<T*>(singletons[it->second].ptr);
+    T* obj = new T();
+    singletons.push_back({obj, [](void* p) { delete static_cast<T*>(p); }, key});
+    singletonIndex[key] = singletons.size() - 1;
+    return *obj;
+  }
+  template <class T>
+  T* FindSingleton() {
+    auto it = singletonIndex.find(std::type_index(typeid(T)));
+    return it == singletonIndex.end() ? nullptr : static_cast<T*>(singletons[it->second].ptr);
+  }
+  // Services: interfaces that a subsystem provides when it exists (null when absent).
+  template <class T>
+  void SetService(T* service) { services[std::type_index(typeid(T))] = service; }
+  template <class T>
+  T* GetService() const {
+    auto it = services.find(std::type_index(typeid(T)));
+    return it == services.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // Routines (see Routine.h).
+  void StartRoutine(Component* owner, Routine routine);
+  void StopRoutines(Component* owner);
+  int RoutineCount() const { return static_cast<int>(routines.size()); }
+
+  // Application focus and pause (window focus, going to the background) and quitting.
+  void SetApplicationFocus(bool focused);
+  void SetApplicationPause(bool paused);
+  void Quit();
+  bool QuitRequested() const { return quitRequested; }
+
+  // Colliders keep their bodies in step with their objects.
+  void RegisterCollider(Collider* c);
+  void UnregisterCollider(Collider* c);
+  void SyncColliders();
+
+  // Destroys what was requested now (scene unloads and teardown).
+  void FlushDestroyed();
+  void DestroyNow(GameObject* object);
+
+ private:
+  std::vector<Scene*> AllScenes();
+  void CollectComponents(std::vector<Component*>& out);
+  void RunRoutines();
+  template <class F>
+  void ForEachLive(F&& f);
+
+  std::string dataDir;
+  Time time;
+  Log log;
+  Random random;
+  std::unique_ptr<Backend> backend;
+  std::unique_ptr<Resources> resources;
+  std::unique_ptr<Preferences> prefs;
+  std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<SceneManager> scenes;
+  Input input;
+  EventSystem events;
+  struct RoutineEntry {
+    Handle<Component> owner;
+    Component* ownerRaw;
+    std::unique_ptr<Routine> routine;
+  };
+  std::vector<RoutineEntry> routines;
+  std::vector<Handle<GameObject>> destroyQueue;
+  std::vector<GameObject*> destroyRaw;
+  std::vector<Collider*> colliders;
+  std::vector<Component*> scratch;
+  struct SingletonSlot {
+    void* ptr;
+    void (*destroy)(void*);
+    std::type_index type;
+  };
+  std::vector<SingletonSlot> singletons;
+  std::unordered_map<std::type_index, size_t> singletonIndex;
+  std::unordered_map<std::type_index, void*> services;
+  double fixedAccumulator = 0;
+  bool quitRequested = false;
+  Engine* previous = nullptr;
+};
+
+}  // namespace Platform

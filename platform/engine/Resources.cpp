@@ -1,0 +1,81 @@
+#include "platform/engine/Resources.h"
+
+#include <filesystem>
+
+#include "platform/storage/Files.h"
+
+namespace Platform {
+
+Resources::Resources(std::string dir) : contentDir(std::move(dir)) {}
+
+std::string Resources::FilePath(const std::string& relative) const { return JoinPath(contentDir, relative); }
+
+std::unique_ptr<Json> Resources::ReadJson(const std::string& relative) {
+  std::string file = FilePath(relative);
+  auto text = ReadFile(file);
+  if (!text) return nullptr;
+  try {
+    return std::make_unique<Json>(Json::parse(*text));
+  } catch (const Json::parse_error& e) {
+    // nlohmann reports the byte offset; turn it into a line and column for the author.
+    size_t offset = std::min(e.byte, text->size());
+    int line = 1, col = 1;
+    for (size_t i = 0; i + 1 < offset; ++i) {
+      if ((*text)[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    throw ContentError(file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON (" +
+                       e.what() + ")");
+  }
+}
+
+std::shared_ptr<const ObjectTemplate> Resources::LoadTemplate(const std::string& path) {
+  if (auto it = templates.find(path); it != templates.end()) return it->second;
+  auto json = ReadJson(path + ".json");
+  std::shared_ptr<ObjectTemplate> t;
+  if (json) {
+    t = std::make_shared<ObjectTemplate>();
+    t->path = path;
+    t->file = FilePath(path + ".json");
+    t->root = std::move(*json);
+    if (!t->root.is_object()) throw ContentError(t->file + ": a template is one JSON object");
+  }
+  templates[path] = t;
+  return t;
+}
+
+std::shared_ptr<const TextAsset> Resources::LoadText(const std::string& path) {
+  if (auto it = texts.find(path); it != texts.end() && it->second) return it->second;
+  for (const char* ext : {".txt", ".ini", ".bytes", ""}) {
+    std::string file = FilePath(path + ext);
+    if (!FileExists(file)) continue;
+    auto text = ReadFile(file);
+    if (!text) continue;
+    auto t = std::make_shared<TextAsset>();
+    t->path = path;
+    t->file = file;
+    t->text = std::move(*text);
+    texts[path] = t;
+    return t;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const ObjectTemplate> Resources::LoadSceneFile(const std::string& sceneName) {
+  return LoadTemplate("Scenes/" + sceneName);
+}
+
+void Resources::UnloadUnusedAssets() {
+  for (auto it = templates.begin(); it != templates.end();)
+    it = it->second.use_count() <= 1 ? templates.erase(it) : std::next(it);
+  for (auto it = texts.begin(); it != texts.end();)
+    it = it->second.use_count() <= 1 ? texts.erase(it) : std::next(it);
+  for (auto it = assets.begin(); it != assets.end();)
+    it = it->second.use_count() <= 1 ? assets.erase(it) : std::next(it);
+}
+
+}  // namespace Platform

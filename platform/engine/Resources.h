@@ -1,0 +1,73 @@
+#pragma once
+// Content by resource path. A path such as "Prefabs/GetOut/Car2_Red" names a file under the
+// content folder with an extension chosen by its kind: object templates and data assets are
+// JSON (.json), text resources are .txt (or .ini / .bytes), scenes live in Scenes/<name>.json.
+// Loaded resources are cached by path until UnloadUnusedAssets drops those nobody holds.
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+#include "platform/engine/Fields.h"
+
+namespace Platform {
+
+// A parsed object template (one root object with components and children).
+class ObjectTemplate {
+ public:
+  std::string path;  // resource path
+  std::string file;  // file it came from
+  Json root;
+};
+
+class TextAsset {
+ public:
+  std::string path;
+  std::string file;
+  std::string text;
+};
+
+// Base of data assets ("LevelCollection"): records loaded from JSON through their field list.
+class DataAsset {
+ public:
+  virtual ~DataAsset() = default;
+  std::string path;
+};
+
+class Resources {
+ public:
+  explicit Resources(std::string contentDir);
+  const std::string& ContentDir() const { return contentDir; }
+  // Template at a resource path; null when no such file exists. A malformed file throws ContentError.
+  std::shared_ptr<const ObjectTemplate> LoadTemplate(const std::string& path);
+  // Text resource at a path; null when none exists.
+  std::shared_ptr<const TextAsset> LoadText(const std::string& path);
+  // Data asset of type T at a path; null when none exists; ContentError when malformed.
+  template <class T>
+  std::shared_ptr<T> LoadAsset(const std::string& path) {
+    auto key = std::make_pair(path, std::type_index(typeid(T)));
+    if (auto it = assets.find(key); it != assets.end()) return std::static_pointer_cast<T>(it->second);
+    auto json = ReadJson(path + ".json");
+    if (!json) return nullptr;
+    auto asset = std::make_shared<T>();
+    asset->path = path;
+    LoadContext ctx(*this, FilePath(path + ".json"));
+    FieldsOf<T>().Load(asset.get(), *json, ctx);
+    assets[key] = asset;
+    return asset;
+  }
+  // Scene description by scene name; null when there is no such scene.
+  std::shared_ptr<const ObjectTemplate> LoadSceneFile(const std::string& sceneName);
+  // Drops cached resources that no one else holds.
+  void UnloadUnusedAssets();
+  std::string FilePath(const std::string& relative) const;
+
+ private:
+  std::unique_ptr<Json> ReadJson(const std::string& relative);
+  std::string contentDir;
+  std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates;
+  std::map<std::string, std::shared_ptr<const TextAsset>> texts;
+  std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> assets;
+};
+
+}  // namespace Platform

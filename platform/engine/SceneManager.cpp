@@ -1,0 +1,228 @@
+#include "platform/engine/SceneManager.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/Resources.h"
+
+namespace Platform {
+
+SceneManager::SceneManager(Engine& e) : engine(e), persistent(std::make_unique<Scene>()) {
+  persistent->name = "DontDestroyOnLoad";
+  persistent->loaded = true;
+}
+
+SceneManager::~SceneManager() = default;
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncOperation>();
+  pending.push_back({true, name, nullptr, op});
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
+  if (!scene || !scene->loaded || scene->unloading || scene == persistent.get()) return nullptr;
+  scene->unloading = true;
+  auto op = std::make_shared<AsyncOperation>();
+  pending.push_back({false, scene->name, scene, op});
+  return op;
+}
+
+Scene* SceneManager::GetSceneByName(const std::string& name) const {
+  for (auto& s : scenes)
+    if (s->name == name && s->loaded) return s.get();
+  return nullptr;
+}
+
+bool SceneManager::SetActiveScene(Scene* scene) {
+  if (!scene || !scene->loaded) return false;
+  active = scene;
+  return true;
+}
+
+std::vector<Scene*> SceneManager::GetLoadedScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes)
+    if (s->loaded) out.push_back(s.get());
+  return out;
+}
+
+Scene* SceneManager::LoadScene(const std::string& name) { return DoLoad(name); }
+
+Scene* SceneManager::DoLoad(const std::string& name) {
+  auto file = engine.GetResources().LoadSceneFile(name);
+  if (!file) throw ContentError("no scene \"" + name + "\" (looked for " +
+                                engine.GetResources().FilePath("Scenes/" + name + ".json") + ")");
+  const Json& root = file->root;
+  LoadContext ctx(engine.GetResources(), file->file);
+  if (!root.contains("objects") || !root["objects"].is_array()) ctx.Fail("a scene has a list \"objects\"");
+  auto scene = std::make_unique<Scene>();
+  scene->name = name;
+  Scene* raw = scene.get();
+  std::vector<std::pair<GameObject*, const Json*>> built;
+  size_t i = 0;
+  try {
+    for (auto& desc : root["objects"]) {
+      ctx.where = {"objects[" + std::to_string(i++) + "]"};
+      CreateTree(desc, raw, nullptr, ctx, built);
+    }
+    for (auto& [obj, desc] : built) {
+      ctx.where = {obj->name};
+      size_t ci = 0;
+      for (auto& cdesc : (*desc)["components"]) {
+        Component* c = obj->components[ci].get();
+        ctx.where.push_back("components[" + std::to_string(ci++) + "](" + c->TypeName() + ")");
+        c->type->fields->Load(c, cdesc, ctx, {"type"});
+        ctx.where.pop_back();
+      }
+    }
+  } catch (...) {
+    for (auto& r : raw->roots) r->MarkTreeDestroyed();
+    throw;
+  }
+  raw->loaded = true;
+  scenes.push_back(std::move(scene));
+  if (!active) active = raw;
+  for (size_t k = 0; k < raw->roots.size(); ++k) {
+    GameObject* r = raw->roots[k].get();
+    r->AllowHooksTree();
+    r->Activate();
+  }
+  return raw;
+}
+
+GameObject* SceneManager::BuildObject(const Json& desc, Scene* scene, GameObject* parent, LoadContext& ctx) {
+  std::vector<std::pair<GameObject*, const Json*>> built;
+  GameObject* root = CreateTree(desc, scene, parent, ctx, built);
+  try {
+    for (auto& [obj, d] : built) {
+      ctx.where = {obj->name};
+      size_t ci = 0;
+      for (auto& cdesc : (*d)["components"]) {
+        Component* c = obj->components[ci].get();
+        ctx.where.push_back("components[" + std::to_string(ci++) + "](" + c->TypeName() + ")");
+        c->type->fields->Load(c, cdesc, ctx, {"type"});
+        ctx.where.pop_back();
+      }
+    }
+  } catch (...) {
+    root->MarkTreeDestroyed();
+    engine.DestroyNow(root);
+    throw;
+  }
+  return root;
+}
+
+GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject* parent, LoadContext& ctx,
+                                     std::vector<std::pair<GameObject*, const Json*>>& built) {
+  if (!desc.is_object()) ctx.Fail("an object description is a JSON object");
+  static const char* keys[] = {"id",    "name",  "tag",        "layer",    "active", "position",
+                               "rotation", "scale", "components", "children", "template"};
+  for (auto& [k, _] : desc.items())
+    if (std::none_of(std::begin(keys), std::end(keys), [&](const char* s) { return k == s; }))
+      ctx.Fail("unknown key \"" + k + "\" of an object");
+  GameObject* obj = nullptr;
+  if (desc.contains("template")) {
+    // A placed copy of a template; its own ids stay inside it.
+    std::string path = desc["template"].get<std::string>();
+    auto t = engine.GetResources().LoadTemplate(path);
+    if (!t) ctx.Fail("no template \"" + path + "\"");
+    LoadContext inner(engine.GetResources(), t->file);
+    obj = BuildObject(t->root, scene, parent, inner);
+  } else {
+    auto owned = std::make_unique<GameObject>(engine, desc.value("name", std::string("GameObject")));
+    obj = owned.get();
+    obj->scene = scene;
+    obj->parent = parent;
+    if (parent) parent->children.push_back(std::move(owned));
+    else scene->roots.push_back(std::move(owned));
+  }
+  if (desc.contains("name")) obj->name = desc["name"].get<std::string>();
+  if (desc.contains("tag")) obj->tag = desc["tag"].get<std::string>();
+  if (desc.contains("layer")) {
+    auto& l = desc["layer"];
+    int layer = l.is_number_integer() ? l.get<int>() : (l.is_string() ? NameToLayer(l.get<std::string>()) : -1);
+    if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + l.dump());
+    obj->layer = layer;
+  }
+  if (desc.contains("active")) {
+    if (!desc["active"].is_boolean()) ctx.Fail("\"active\" is true or false");
+    obj->activeSelf = desc["active"].get<bool>();
+  }
+  if (desc.contains("position")) LoadFloats(desc["position"], &obj->localPosition.x, 3, ctx);
+  if (desc.contains("rotation")) {
+    Vector3 e;
+    LoadFloats(desc["rotation"], &e.x, 3, ctx);
+    obj->localRotation = Quaternion::Euler(e);
+  }
+  if (desc.contains("scale")) LoadFloats(desc["scale"], &obj->localScale.x, 3, ctx);
+  if (desc.contains("id")) {
+    std::string id = desc["id"].get<std::string>();
+    if (ctx.ids.count(id)) ctx.Fail("id \"" + id + "\" is used twice");
+    ctx.ids[id] = obj;
+  }
+  if (desc.contains("components")) {
+    if (desc.contains("template")) ctx.Fail("a placed template takes no extra components");
+    if (!desc["components"].is_array()) ctx.Fail("\"components\" is a list");
+    for (auto& cdesc : desc["components"]) {
+      if (!cdesc.is_object() || !cdesc.contains("type") || !cdesc["type"].is_string())
+        ctx.Fail("a component is an object with a \"type\"");
+      std::string type = cdesc["type"].get<std::string>();
+      const TypeInfo* info = TypeRegistry::Global().Find(type);
+      if (!info) ctx.Fail("unknown component type \"" + type + "\"");
+      obj->Attach(info->create(), info);
+    }
+    built.push_back({obj, &desc});
+  }
+  if (desc.contains("children")) {
+    if (!desc["children"].is_array()) ctx.Fail("\"children\" is a list");
+    size_t i = 0;
+    for (auto& ch : desc["children"]) {
+      ctx.where.push_back("children[" + std::to_string(i++) + "]");
+      CreateTree(ch, scene, obj, ctx, built);
+      ctx.where.pop_back();
+    }
+  }
+  return obj;
+}
+
+void SceneManager::Poll() {
+  auto work = std::move(pending);
+  pending.clear();
+  for (auto& p : work) {
+    if (p.load) {
+      try {
+        DoLoad(p.name);
+      } catch (const std::exception& e) {
+        p.op->error = e.what();
+        engine.GetLog().Error(std::string("scene load failed: ") + e.what());
+      }
+    } else {
+      auto it = std::find_if(scenes.begin(), scenes.end(), [&](auto& s) { return s.get() == p.scene; });
+      if (it != scenes.end()) {
+        for (auto& r : (*it)->roots) engine.Destroy(r.get());
+        engine.FlushDestroyed();
+        if (active == p.scene) {
+          active = nullptr;
+          for (auto& s : scenes)
+            if (s.get() != p.scene && s->loaded) active = s.get();
+        }
+        scenes.erase(it);
+      }
+    }
+    p.op->progress = 1;
+    p.op->isDone = true;
+  }
+}
+
+void SceneManager::DestroyAll() {
+  for (auto& s : scenes)
+    for (auto& r : s->roots) engine.Destroy(r.get());
+  for (auto& r : persistent->roots) engine.Destroy(r.get());
+  engine.FlushDestroyed();
+  scenes.clear();
+  active = nullptr;
+}
+
+}  // namespace Platform

@@ -1,0 +1,44 @@
+#pragma once
+// The preference store: string, int and float values by key, kept in one JSON file in the
+// persistent data folder. Every change rewrites the file atomically, so nothing set is lost
+// when the game is killed.
+#include <functional>
+#include <map>
+#include <string>
+
+namespace Platform {
+
+class Preferences {
+ public:
+  // Uses the file at path (may not exist yet). A damaged file is reported through onError and
+  // the store starts empty; the damaged file is kept beside as path + ".bad".
+  explicit Preferences(std::string path, std::function<void(const std::string&)> onError = {});
+  // An in-memory store that never touches disk (tools and some tests).
+  Preferences();
+
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  float GetFloat(const std::string& key, float defaultValue = 0) const;
+  void SetString(const std::string& key, const std::string& value);
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  // Writes the store now; false when the file could not be written.
+  bool Save();
+
+ private:
+  struct Value {
+    enum Kind { STRING, INT, FLOAT } kind = STRING;
+    std::string s;
+    int i = 0;
+    float f = 0;
+  };
+  void Changed();
+  std::string path;
+  std::function<void(const std::string&)> onError;
+  std::map<std::string, Value> values;
+};
+
+}  // namespace Platform
