@@ -376,18 +376,29 @@ Routine Game::LoadRoutine(std::string name, bool isRefresh) {
   if (app) app->GetLevelData(name, sceneName, data);
   auto op = Engine::Current().Scenes().LoadSceneAsync(sceneName);
   while (!op->isDone) co_await Platform::NextFrame();
-  if (!op->error.empty()) throw std::runtime_error("level \"" + name + "\" cannot be loaded: " + op->error);
+  if (!op->error.empty()) {
+    lastLoadError = "level \"" + name + "\" cannot be loaded: " + op->error;
+    throw std::runtime_error(lastLoadError);
+  }
 
   Platform::Scene* scene = Engine::Current().Scenes().GetSceneByName(sceneName);
   Base::Level* found = nullptr;
   for (Base::Level* l : Engine::Current().FindObjectsOfType<Base::Level>())
     if (l->GetGameObject()->GetScene() == scene) found = l;
-  if (!found) throw std::runtime_error("level scene \"" + sceneName + "\" holds no level object");
+  if (!found) {
+    lastLoadError = "level scene \"" + sceneName + "\" holds no level object";
+    throw std::runtime_error(lastLoadError);
+  }
   if (app && app->HasLevelList()) found->data = data;
   Engine::Current().Scenes().SetActiveScene(scene);
   levelRefresh = isRefresh;
   levelScene = sceneName;
-  InitLevel(found, isRefresh);
+  try {
+    InitLevel(found, isRefresh);
+  } catch (const std::exception& e) {
+    lastLoadError = "level \"" + name + "\" cannot be loaded: " + e.what();
+    throw;
+  }
   state = State::RUN;
   SetHomeButtonVisible(!found->IsShopLevel());
   if (views) views->HideBackground();

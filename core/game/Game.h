@@ -53,6 +53,8 @@ class Game : public Platform::Component, public Base::LevelHost {
   std::vector<std::function<void(const LevelResultInfo&)>> onLevelResult;
   // True once the end-of-game view was asked for.
   bool endGameShown = false;
+  // Why the last level load failed (empty when it did not).
+  std::string lastLoadError;
 
   void OnCreated() override;
   void OnDestroy() override;

@@ -13,8 +13,8 @@ void Tokenize(std::string_view text, std::vector<std::string>& tokens);
 // Reads tokens in order with clear errors ("token 4 'x': expected an integer (width)").
 class TokenReader {
  public:
-  TokenReader(const std::vector<std::string>& tokens, int count, std::string source = "")
-      : tokens(tokens), count(count), source(std::move(source)) {}
+  TokenReader(const std::vector<std::string>& list, int numTokens, std::string sourceName = "")
+      : tokens(list), count(numTokens), source(std::move(sourceName)) {}
   bool HasMore() const { return pos < count; }
   int Remaining() const { return count - pos; }
   int Position() const { return pos; }

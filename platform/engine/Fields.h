@@ -32,7 +32,7 @@ class ContentError : public std::runtime_error {
 // Resolves references while one content file (scene or template) is read.
 class LoadContext {
  public:
-  LoadContext(Resources& resources, std::string file) : resources(resources), file(std::move(file)) {}
+  LoadContext(Resources& res, std::string path) : resources(res), file(std::move(path)) {}
   Resources& resources;
   std::string file;
   std::vector<std::string> where;  // the path inside the file, e.g. objects[2].components[0]
@@ -80,7 +80,7 @@ struct FieldList {
 template <class C>
 class Fields {
  public:
-  explicit Fields(FieldList& list) : list(list) {}
+  explicit Fields(FieldList& target) : list(target) {}
   template <class T, class B>
   Fields& operator()(const char* name, T B::*member) {
     static_assert(std::is_base_of_v<B, C>, "field of another class");

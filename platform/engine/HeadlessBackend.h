@@ -10,7 +10,7 @@ namespace Platform {
 
 class HeadlessBackend : public Backend {
  public:
-  explicit HeadlessBackend(Vector2 screen = {720, 1280}) : screen(screen) {}
+  explicit HeadlessBackend(Vector2 size = {720, 1280}) : screen(size) {}
   const char* Name() const override { return "headless"; }
   bool PollEvents(Engine&) override { return true; }
   float FrameSeconds(Engine& engine) override;

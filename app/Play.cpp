@@ -1,0 +1,176 @@
+#include "app/Play.h"
+
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Options.h"
+#include "app/Registry.h"
+#include "platform/engine/HeadlessBackend.h"
+#include "platform/storage/Files.h"
+
+namespace App {
+
+std::map<std::string, BotFactory>& Bots() {
+  static std::map<std::string, BotFactory> bots;
+  return bots;
+}
+
+PlaySession::PlaySession(const PlayOptions& o) : options(o) {
+  singleLevel = !options.level.empty() || !options.levelDataFile.empty();
+  std::string dataDir = options.dataDir;
+  // Trying out one level keeps the player's save untouched unless a folder is named.
+  if (dataDir.empty() && !singleLevel) dataDir = Platform::DefaultDataFolder();
+  Platform::EngineOptions eo;
+  eo.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+  eo.dataDir = dataDir;
+  eo.seed = options.seed;
+  eo.backend = std::make_unique<Platform::HeadlessBackend>();
+  RegisterAllComponents();
+  engine = std::make_unique<Platform::Engine>(std::move(eo));
+}
+
+PlaySession::~PlaySession() {
+  if (engine) engine->Quit();
+}
+
+bool PlaySession::Start() {
+  GameApplication& app = GameApplication::Instance();
+  app.Init();
+  std::vector<std::string> list;
+  if (!options.levelDataFile.empty()) {
+    auto text = Platform::ReadFile(options.levelDataFile);
+    if (!text) {
+      error = "cannot read the level data " + options.levelDataFile;
+      return false;
+    }
+    if (!engine->GetResources().LoadSceneFile(options.levelDataScene)) {
+      error = "no level scene \"" + options.levelDataScene + "\"";
+      return false;
+    }
+    auto asset = std::make_shared<Platform::TextAsset>();
+    asset->path = options.levelDataFile;
+    asset->file = options.levelDataFile;
+    asset->text = *text;
+    app.levelCollection->items.push_back({options.levelDataFile, options.levelDataScene, {asset->path, asset}});
+    app.levelCollection->Init();
+    list.push_back(options.levelDataFile);
+  } else if (!options.level.empty()) {
+    if (!app.levelCollection->GetItem(options.level)) {
+      error = "no level \"" + options.level + "\" in the level collection (" +
+              engine->GetResources().FilePath("LevelCollection.json") + ")";
+      return false;
+    }
+    list.push_back(options.level);
+  } else {
+    for (auto& item : app.levelCollection->items) list.push_back(item.name);
+  }
+  app.GenerateLevelList(std::move(list));
+  try {
+    engine->Scenes().LoadScene("Game");
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  game = engine->FindObjectOfType<Game>();
+  if (!game) {
+    error = "the scene \"Game\" holds no Game object";
+    return false;
+  }
+  game->onLevelResult.push_back([this](const LevelResultInfo& r) { OnResult(r); });
+  game->StartRoutine(game->Startup());
+  return true;
+}
+
+void PlaySession::OnResult(const LevelResultInfo& r) {
+  results.push_back(r);
+  if (!out) return;
+  if (options.json) {
+    nlohmann::json j{{"level", r.level}, {"scene", r.scene}, {"result", r.won ? "win" : "lose"},
+                     {"frames", r.frames}, {"seconds", std::round(r.seconds * 1000) / 1000}};
+    *out << j.dump() << "\n";
+  } else {
+    *out << "level " << r.level << " (" << r.scene << "): " << (r.won ? "win" : "lose") << " after " << r.frames
+         << " frames, " << std::fixed << std::setprecision(2) << r.seconds << " s\n";
+  }
+  out->flush();
+}
+
+bool PlaySession::Frame() {
+  if (over) return false;
+  if (options.autoplay && game && game->IsRunning() && game->GetLevel()) {
+    Base::Level* level = game->GetLevel();
+    if (!bot || botLevel.Get() != level) {
+      bot.reset();
+      botLevel = level;
+      auto it = Bots().find(level->TypeName());
+      if (it != Bots().end()) bot = it->second();
+    }
+    if (bot) bot->Step(*engine, *level);
+  }
+  if (!engine->RunFrame()) over = true;
+  ++framesRun;
+  if (game && !game->lastLoadError.empty()) {
+    error = game->lastLoadError;
+    over = true;
+  }
+  if (singleLevel && !results.empty()) over = true;
+  if (game && game->endGameShown) over = true;
+  if (options.frames >= 0 && framesRun >= options.frames) over = true;
+  return !over;
+}
+
+int PlaySession::Run(std::ostream& o) {
+  out = &o;
+  if (!Start()) return 2;
+  while (Frame()) {
+  }
+  if (!error.empty()) return 2;
+  if (game && game->endGameShown && !options.json) o << "every level is finished\n";
+  return 0;
+}
+
+int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+  Args a(argv);
+  PlayOptions o;
+  o.headless = a.Flag("--headless");
+  o.json = a.Flag("--json");
+  o.autoplay = a.Flag("--autoplay");
+  if (auto v = a.Value("--data-dir")) o.dataDir = *v;
+  if (auto v = a.Value("--content-dir")) o.contentDir = *v;
+  if (auto v = a.Value("--level")) o.level = *v;
+  try {
+    if (auto v = a.Value("--seed")) o.seed = std::stoull(*v);
+    if (auto v = a.Value("--frames")) o.frames = std::stoi(*v);
+  } catch (const std::exception&) {
+    err << "minicars play: --seed and --frames take a number\n";
+    return 1;
+  }
+  if (auto v = a.Value("--level-data")) {
+    auto eq = v->find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == v->size()) {
+      err << "minicars play: --level-data takes SCENE=FILE\n";
+      return 1;
+    }
+    o.levelDataScene = v->substr(0, eq);
+    o.levelDataFile = v->substr(eq + 1);
+  }
+  if (!a.error.empty() || !a.Rest().empty()) {
+    err << "minicars play: " << (a.error.empty() ? "unknown argument " + a.Rest().front() : a.error) << "\n";
+    return 1;
+  }
+  if (!o.headless) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display && *display) || (wayland && *wayland))
+      err << "minicars: this build has no window back end yet; playing headless\n";
+  }
+  PlaySession session(o);
+  int code = session.Run(out);
+  if (code != 0) err << "minicars: " << session.Error() << "\n";
+  return code;
+}
+
+}  // namespace App

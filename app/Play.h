@@ -1,0 +1,75 @@
+#pragma once
+// `minicars play`: starts the session as the boot does (application initialised, the "Game"
+// scene loaded, a level list) and runs frames until the levels are played, N frames have
+// passed, or the window is closed. Bots can play the levels through pointer input.
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/game/Game.h"
+
+namespace App {
+
+struct PlayOptions {
+  bool headless = false;
+  std::string dataDir;     // empty: the user's XDG data folder
+  std::string contentDir;  // empty: DefaultContentDir()
+  uint64_t seed = 0;
+  int frames = -1;         // stop after this many frames; -1 runs to the end
+  std::string level;       // play this level of the collection
+  std::string levelDataScene, levelDataFile;  // play a data text in a level scene
+  bool json = false;
+  bool autoplay = false;
+};
+
+// Plays a level through pointer input, one step per frame.
+class Bot {
+ public:
+  virtual ~Bot() = default;
+  virtual void Step(Platform::Engine& engine, Base::Level& level) = 0;
+};
+
+// Bots by the level component's type name ("GetOut.Level").
+using BotFactory = std::function<std::unique_ptr<Bot>()>;
+std::map<std::string, BotFactory>& Bots();
+
+// A running session; tests drive it frame by frame.
+class PlaySession {
+ public:
+  explicit PlaySession(const PlayOptions& options);
+  ~PlaySession();
+  // Sets the session up; false (with error()) when the level or its data cannot be found.
+  bool Start();
+  // Runs one frame; false once the session is over.
+  bool Frame();
+  // Runs until over or the frame limit; returns the exit code.
+  int Run(std::ostream& out);
+  const std::vector<LevelResultInfo>& Results() const { return results; }
+  const std::string& Error() const { return error; }
+  Platform::Engine& GetEngine() { return *engine; }
+  Game* GetGame() const { return game; }
+  int FramesRun() const { return framesRun; }
+  bool Over() const { return over; }
+
+ private:
+  void OnResult(const LevelResultInfo& r);
+  PlayOptions options;
+  std::unique_ptr<Platform::Engine> engine;
+  Game* game = nullptr;
+  std::vector<LevelResultInfo> results;
+  std::vector<LevelResultInfo> printed;
+  std::ostream* out = nullptr;
+  std::string error;
+  int framesRun = 0;
+  bool singleLevel = false;
+  bool over = false;
+  std::unique_ptr<Bot> bot;
+  Platform::Handle<Platform::Component> botLevel;
+};
+
+int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace App

@@ -1,0 +1,82 @@
+#include "app/SaveTool.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/Options.h"
+#include "core/application/SaveFile.h"
+#include "platform/storage/Files.h"
+
+namespace App {
+
+namespace {
+nlohmann::json Hashes(const std::set<LevelHash>& hashes) {
+  nlohmann::json a = nlohmann::json::array();
+  for (auto& h : hashes) a.push_back(h.ToHex());
+  return a;
+}
+
+std::vector<std::string> SplitNames(const std::string& s) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t c = s.find(',', start);
+    std::string n = s.substr(start, c == std::string::npos ? std::string::npos : c - start);
+    if (!n.empty()) names.push_back(n);
+    if (c == std::string::npos) break;
+    start = c + 1;
+  }
+  return names;
+}
+}  // namespace
+
+int RunSaveShow(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+  Args a(argv);
+  auto levels = a.Value("--levels");
+  auto rest = a.Rest();
+  if (!a.error.empty() || rest.size() != 1) {
+    err << "usage: minicars save show FILE [--levels NAME,NAME,...]\n";
+    return 1;
+  }
+  auto bytes = Platform::ReadFile(rest[0]);
+  if (!bytes) {
+    err << "minicars save show: cannot read " << rest[0] << "\n";
+    return 1;
+  }
+  SaveContents c;
+  SaveReadResult r = DecodeSave(*bytes, c);
+  nlohmann::json j = nlohmann::json::object();
+  if (r.version >= 0) j["version"] = r.version;
+  if (r.hasLevels) j["levels"] = Hashes(c.levels);
+  if (r.hasCash) j["cash"] = c.cash;
+  if (r.hasItems) j["items"] = Hashes(c.items);
+  if (r.hasStamina) j["stamina"] = c.stamina;
+  if (levels) {
+    // The same filtering and numbering the game applies to its level list.
+    auto names = SplitNames(*levels);
+    nlohmann::json finished = nlohmann::json::array();
+    nlohmann::json indices = nlohmann::json::array();
+    int played = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      bool done = c.levels.count(LevelHash::Of(names[i])) != 0;
+      finished.push_back(done);
+      if (done) ++played;
+      else indices.push_back(static_cast<int>(i));
+    }
+    j["finished"] = finished;
+    j["levelIndices"] = indices;
+    j["numPlayedLevels"] = played;
+    j["startLevelNumber"] = static_cast<int>(names.size()) - static_cast<int>(indices.size()) + 1;
+  }
+  if (!r.complete) {
+    j["error"] = r.error;
+    j["stoppedAt"] = r.stoppedAt;
+  }
+  out << j.dump(2) << "\n";
+  if (!r.complete) {
+    err << "minicars save show: " << rest[0] << ": " << r.error << " (byte " << r.stoppedAt << ")\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace App

@@ -1,0 +1,35 @@
+// The minicars executable: plays the game and hosts the content and support tools.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Play.h"
+#include "app/SaveTool.h"
+
+namespace {
+const char* USAGE =
+    "usage: minicars [play] [--headless] [--autoplay] [--json] [--data-dir DIR] [--seed N] [--frames N]\n"
+    "                       [--level NAME] [--level-data SCENE=FILE] [--content-dir DIR]\n"
+    "       minicars save show FILE [--levels NAME,NAME,...]\n";
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+      std::cout << USAGE;
+      return 0;
+    }
+    if (args.empty() || args[0] == "play" || args[0].rfind("--", 0) == 0) {
+      if (!args.empty() && args[0] == "play") args.erase(args.begin());
+      return App::RunPlay(args, std::cout, std::cerr);
+    }
+    if (args[0] == "save" && args.size() >= 2 && args[1] == "show")
+      return App::RunSaveShow({args.begin() + 2, args.end()}, std::cout, std::cerr);
+    std::cerr << "minicars: unknown command " << args[0] << "\n" << USAGE;
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "minicars: " << e.what() << "\n";
+    return 2;
+  }
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "core/level/Level.h"
+#include "core/level/Pool.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+
+namespace {
+std::vector<std::string>* events = nullptr;
+void Note(const std::string& s) {
+  if (events) events->push_back(s);
+}
+
+class TLevel;
+class TItem : public Base::LevelItemGeneric<TLevel, TItem> {
+ public:
+  std::string id;
+  int deleteAtUpdate = -1;  // marks itself deleted in its n-th update
+  bool spawnOnFirstUpdate = false;
+  int updates = 0;
+  void BeginLevel() override {
+    LevelItemGeneric::BeginLevel();
+    Note("begin " + id);
+  }
+  void EndLevel() override {
+    LevelItemGeneric::EndLevel();
+    Note("end " + id);
+  }
+  void UpdateLevel(float) override;
+  void ProcessPointerDown(PointerEventData&) override { Note("press " + id); }
+};
+
+class TLevel : public Base::LevelGeneric<TLevel, TItem> {
+ public:
+  void OnCreated() override {
+    SetTemplatePath("Prefabs/Sample");
+    LevelGeneric::OnCreated();
+  }
+  void LoadData(const std::vector<std::string>& words, int count) override {
+    Note("data " + std::to_string(count));
+    for (int i = 0; i < count; ++i) {
+      TItem* it = MakeItem(words[static_cast<size_t>(i)]);
+      AddItem(it);
+    }
+  }
+  TItem* MakeItem(const std::string& id) {
+    auto* it = Engine::Current().CreateGameObject(id)->AddComponent<TItem>();
+    it->id = id;
+    return it;
+  }
+};
+
+void TItem::UpdateLevel(float) {
+  ++updates;
+  Note("update " + id);
+  if (updates == deleteAtUpdate) Delete();
+  if (spawnOnFirstUpdate && updates == 1) GetLevel()->AddItem(GetLevel()->MakeItem(id + "+"));
+}
+
+std::vector<std::string> Tokens(std::string_view text) {
+  std::vector<std::string> t;
+  Base::Tokenize(text, t);
+  return t;
+}
+
+struct LevelFixture {
+  TestSupport::TestEngine t;
+  std::vector<std::string> log;
+  TLevel* level;
+  LevelFixture() {
+    events = &log;
+    level = t->CreateGameObject("level")->AddComponent<TLevel>();
+  }
+  ~LevelFixture() { events = nullptr; }
+};
+}  // namespace
+
+TEST(LevelData, Tokenising) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"", {}},
+      {"\n \t \r\n\r\n   \t", {}},
+      {"3\t 4\n\n5", {"3", "4", "5"}},
+      {"a\rb\r\nc\nd", {"a", "b", "c", "d"}},
+      {"x\xC2\xA0y\xE3\x80\x80z", {"x", "y", "z"}},       // no-break and ideographic spaces
+      {"\xE2\x80\x83lead trail\xE2\x80\xA8", {"lead", "trail"}},  // em space, line separator
+      {"caf\xC3\xA9 #1 \"q\"", {"caf\xC3\xA9", "#1", "\"q\""}},    // no comments or quoting
+  };
+  for (auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
+}
+
+TEST(LevelData, ReaderNamesTheTokenAndTheExpectation) {
+  std::vector<std::string> t{"none", "6", "x"};
+  Base::TokenReader r(t, 3, "Levels/X");
+  EXPECT_EQ(r.Word("tutorial"), "none");
+  EXPECT_EQ(r.Int("width"), 6);
+  try {
+    r.Int("height");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Levels/X: token 2 'x': expected an integer (height)");
+  }
+  EXPECT_THROW(r.Word("more"), std::runtime_error);
+  float f;
+  EXPECT_TRUE(Base::ParseFloat("-1.25", f));
+  EXPECT_FLOAT_EQ(f, -1.25f);
+  EXPECT_FALSE(Base::ParseFloat("1,5", f));
+  int i;
+  EXPECT_FALSE(Base::ParseInt("1.0", i));
+}
+
+TEST(Level, PlacedItemsBeginBeforeTheDataAndSpawnedOnesAfterInOrder) {
+  LevelFixture f;
+  f.level->MakeItem("placedA");
+  f.level->MakeItem("placedB");
+  auto text = std::make_shared<TextAsset>();
+  text->text = "s1 s2";
+  f.level->data = {"inline", text};
+  f.level->BeginLevel(false);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"begin placedA", "begin placedB", "data 2", "begin s1", "begin s2"}));
+  EXPECT_TRUE(f.level->processTouch);
+}
+
+TEST(Level, ItemsDeletedOrAddedDuringAnUpdateKeepTheListInOrder) {
+  LevelFixture f;
+  f.level->autoAddLevelItems = false;
+  f.level->BeginLevel(false);
+  for (const char* id : {"a", "b", "c"}) f.level->AddItem(f.level->MakeItem(id));
+  f.level->levelItems[1]->deleteAtUpdate = 1;
+  f.level->levelItems[0]->spawnOnFirstUpdate = true;
+  Handle<GameObject> b = f.level->levelItems[1]->GetGameObject();
+  f.log.clear();
+  f.level->UpdateLevel(0.1f);  // b marks itself; a adds a+ beyond the pass
+  f.level->UpdateLevel(0.1f);  // b is ended and destroyed, a+ updates for the first time
+  f.t->StepFrames(1);
+  f.level->UpdateLevel(0.1f);
+  std::vector<std::string> expected{"update a", "begin a+", "update b", "update c",  // first pass
+                                    "update a", "end b",    "update c", "update a+",  // second
+                                    "update a", "update c", "update a+"};
+  EXPECT_EQ(f.log, expected);
+  EXPECT_FALSE(b);
+  ASSERT_EQ(f.level->levelItems.size(), 3u);
+  EXPECT_EQ(f.level->levelItems[2]->id, "a+");
+}
+
+TEST(Level, DestroyedItemsAreSkippedByEveryHook) {
+  LevelFixture f;
+  f.level->autoAddLevelItems = false;
+  f.level->BeginLevel(false);
+  TItem* a = f.level->MakeItem("a");
+  f.level->AddItem(a);
+  a->Delete();
+  f.level->Cleanup();  // destroys a, keeps it listed
+  f.level->FixedUpdateLevel(0.02f);
+  f.level->LateUpdateLevel(0.02f);
+  f.t->StepFrames(1);  // a's memory is gone now
+  f.log.clear();
+  f.level->EndLevel(false);
+  f.level->UpdateLevel(0.1f);
+  EXPECT_TRUE(f.log.empty());
+  EXPECT_TRUE(f.level->levelItems.empty());
+}
+
+TEST(Level, TouchesOnlyBetweenBeginAndEnd) {
+  LevelFixture f;
+  TItem* a = f.level->MakeItem("a");
+  PointerEventData e;
+  BaseEventData notPointer;
+  a->OnPointerDown(e);
+  f.level->BeginLevel(false);
+  a->OnPointerDown(notPointer);
+  a->OnPointerDown(e);
+  f.level->EndLevel(false);
+  a->OnPointerDown(e);
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "press a"), 1);
+}
+
+TEST(Level, RandomGroupsAndTemplates) {
+  LevelFixture f;
+  f.level->RegisterTemplateGroup("one", "Beacon");
+  EXPECT_EQ(f.level->SpawnRandomGroupItem("missing", nullptr), nullptr);
+  EXPECT_EQ(f.level->GetTemplate("Nothing"), nullptr);
+  EXPECT_EQ(f.level->templateCache.count("Nothing"), 1u);  // misses are cached too
+  // The sample beacon is not an item of this level type: spawning it as one is a content error.
+  EXPECT_THROW(f.level->SpawnRandomGroupItem("one", nullptr), ContentError);
+  GameObject* o = f.level->SpawnObject("Beacon", {1, 0, 2}, Quaternion::Identity(), nullptr);
+  EXPECT_EQ(o->name, "Beacon");
+  EXPECT_NEAR(o->GetPosition().z, 2, 1e-5);
+}
+
+TEST(Pool, ReusesIdleItemsLastInFirstOut) {
+  struct P : Base::IPoolItem {
+    int active = 0;
+    void Active() override { ++active; }
+    void Deactive() override { --active; }
+  };
+  Base::Pool<P> pool;
+  int created = 0;
+  pool.OnItemCreated = [&](P*) { ++created; };
+  P* a = pool.GetItem();
+  P* b = pool.GetItem();
+  pool.ReturnItem(a);
+  pool.ReturnItem(b);
+  EXPECT_EQ(pool.GetItem(), b);
+  EXPECT_EQ(pool.GetItem(), a);
+  EXPECT_EQ(created, 2);
+  EXPECT_EQ(a->active, 1);
+}

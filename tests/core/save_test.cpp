@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "core/application/GameApplication.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/storage/Files.h"
+#include "tests/support/TestSupport.h"
+
+using Platform::JoinPath;
+
+namespace {
+std::string Bytes(std::initializer_list<int> b) {
+  std::string s;
+  for (int x : b) s.push_back(static_cast<char>(x));
+  return s;
+}
+
+struct SaveFixture {
+  TestSupport::TestEngine t;
+  GameApplication& app = GameApplication::Instance();
+  std::string Path() const { return JoinPath(t.dir.Path(), "game.bin"); }
+  void Write(const std::string& bytes) { ASSERT_TRUE(Platform::WriteFileAtomically(Path(), bytes)); }
+};
+}  // namespace
+
+TEST(SaveFile, LayoutIsExactlyTheVersion3Bytes) {
+  SaveFixture f;
+  f.app.Init();
+  f.app.savedLevelHashes.clear();
+  f.app.cashAmount = 1234;
+  f.app.savedItemHashes = {LevelHash::Of("car_red")};
+  f.app.bonusActiveStamina = 2;
+  f.app.SaveData();
+  auto bytes = *Platform::ReadFile(f.Path());
+  ASSERT_EQ(bytes.size(), 30u);
+  EXPECT_EQ(bytes.substr(0, 8), Bytes({3, 0, 0, 0, 0xD2, 0x04, 0, 0}));
+  EXPECT_EQ(bytes.substr(8, 2), Bytes({1, 0}));
+  auto digest = Platform::Md5("car_red");
+  EXPECT_EQ(bytes.substr(10, 16), std::string(digest.begin(), digest.end()));
+  EXPECT_EQ(bytes.substr(26), Bytes({2, 0, 0, 0}));
+}
+
+TEST(SaveFile, HashesAreWrittenInHashOrder) {
+  std::set<LevelHash> hashes;
+  for (auto* n : {"a", "b", "c", "d", "e"}) hashes.insert(LevelHash::Of(n));
+  SaveContents c{hashes, 0, {}, 0};
+  std::string bytes = EncodeSave(c);
+  ASSERT_EQ(bytes.size(), 4 + 16 * 5 + 4 + 2 + 4u);
+  LevelHash prev;
+  for (int i = 0; i < 5; ++i) {
+    SaveContents one;
+    DecodeSave(Bytes({1, 0, 1, 0}) + bytes.substr(4 + 16 * static_cast<size_t>(i), 16), one);
+    LevelHash h = *one.levels.begin();
+    if (i > 0) {
+      EXPECT_EQ(prev.CompareTo(h), -1);
+    }
+    prev = h;
+  }
+}
+
+TEST(SaveFile, EveryVersionLoadsWhatItHolds) {
+  std::string a = EncodeSave({{LevelHash::Of("A")}, 0, {}, 0}).substr(2, 18);  // N and one hash
+  struct Case {
+    std::string bytes;
+    size_t levels;
+    int cash, items, stamina;
+  } cases[] = {
+      {Bytes({0, 0}), 0, 0, 0, 3},
+      {Bytes({1, 0}) + a, 1, 0, 0, 3},
+      {Bytes({2, 0}) + a + Bytes({5, 0, 0, 0, 0, 0}), 1, 5, 0, 3},
+      {Bytes({3, 0}) + a + Bytes({5, 0, 0, 0, 0, 0, 1, 0, 0, 0}), 1, 5, 0, 1},
+      {Bytes({9, 0}) + a + Bytes({5, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 7}), 1, 5, 0, 1},  // newer, extra bytes
+      {Bytes({3, 0, 0, 0, 0x38, 0xFF, 0xFF, 0xFF, 0, 0, 1, 0, 0, 0}), 0, 0, 0, 1},     // negative cash
+  };
+  for (auto& c : cases) {
+    SaveFixture f;
+    f.Write(c.bytes);
+    f.app.Init();
+    EXPECT_EQ(f.app.savedLevelHashes.size(), c.levels);
+    EXPECT_EQ(f.app.cashAmount, c.cash);
+    EXPECT_EQ(static_cast<int>(f.app.savedItemHashes.size()), c.items);
+    EXPECT_EQ(f.app.bonusActiveStamina, c.stamina);
+  }
+}
+
+TEST(SaveFile, ATruncatedFileKeepsWhatWasReadAndNeverCrashes) {
+  std::string full = EncodeSave({{LevelHash::Of("A"), LevelHash::Of("B")}, 77, {LevelHash::Of("car")}, 2});
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    SaveContents c{{}, 0, {}, 3};
+    SaveReadResult r = DecodeSave(full.substr(0, cut), c);
+    EXPECT_FALSE(r.complete) << cut;
+    EXPECT_LE(r.stoppedAt, cut);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_LE(c.levels.size(), 2u);
+    if (cut >= 4 + 32 + 4) {
+      EXPECT_EQ(c.cash, 77);
+    }
+  }
+}
+
+TEST(SaveFile, AnInterruptedSaveLeavesThePreviousFileLoadable) {
+  SaveFixture f;
+  f.app.Init();
+  f.app.AddCash(500, true);
+  std::string next = EncodeSave({{LevelHash::Of("A")}, 900, {}, 1});
+  // A crash at any point of the write leaves only a partial file beside the real one.
+  for (size_t cut = 0; cut <= next.size(); cut += 7) {
+    ASSERT_TRUE(Platform::WriteFileAtomically(f.Path() + ".tmp", next.substr(0, cut)));
+    f.app.LoadData();
+    EXPECT_EQ(f.app.cashAmount, 500) << cut;
+    EXPECT_TRUE(f.app.savedLevelHashes.empty());
+  }
+}
+
+TEST(SaveFile, CashHasAFloorAndACeilingAndZeroWritesNothing) {
+  SaveFixture f;
+  f.app.Init();
+  f.app.AddCash(300, true);
+  f.app.AddCash(-500, true);
+  EXPECT_EQ(f.app.cashAmount, 0);
+  Platform::DeleteFile(f.Path());
+  f.app.AddCash(0, true);
+  EXPECT_FALSE(Platform::FileExists(f.Path()));
+  f.app.AddCash(INT32_MAX, false);
+  f.app.AddCash(INT32_MAX, true);
+  EXPECT_EQ(f.app.cashAmount, INT32_MAX);
+  f.app.LoadData();
+  EXPECT_EQ(f.app.cashAmount, INT32_MAX);
+}
+
+TEST(SaveFile, StaminaUseAndRefillAreSaved) {
+  SaveFixture f;
+  f.app.Init();
+  EXPECT_EQ(f.app.bonusActiveStamina, f.app.params.bonusStamina);
+  for (int i = 0; i < f.app.params.bonusStamina; ++i) EXPECT_TRUE(f.app.DecBonusActiveStamina());
+  EXPECT_FALSE(f.app.DecBonusActiveStamina());
+  f.app.LoadData();
+  EXPECT_EQ(f.app.bonusActiveStamina, 0);
+  f.app.FillBonusActiveStamina();
+  f.app.LoadData();
+  EXPECT_EQ(f.app.bonusActiveStamina, f.app.params.bonusStamina);
+}

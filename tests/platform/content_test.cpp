@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+
+namespace {
+struct Link : Component {
+  Handle<GameObject> other;
+  int count = 0;
+  static void Describe(Fields<Link>& f) { f("other", &Link::other)("count", &Link::count); }
+};
+
+std::string Fixtures() { return std::string(MINICARS_CONTENT_DIR) + "/../tests/fixtures/content"; }
+
+struct FixtureEngine {
+  FixtureEngine() {
+    TypeRegistry::Global().Register<Link>("Test.Link");
+    EngineOptions o;
+    o.contentDir = Fixtures();
+    engine = std::make_unique<Engine>(std::move(o));
+    engine->GetLog().SetSink([](LogLevel, const std::string&) {});
+  }
+  std::unique_ptr<Engine> engine;
+};
+}  // namespace
+
+TEST(Content, ScenesLoadInALaterFrameAndUnloadDestroysTheirObjects) {
+  TestSupport::TestEngine t;
+  auto op = t->Scenes().LoadSceneAsync("Sample");
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(t->Scenes().GetSceneByName("Sample"), nullptr);
+  t->StepFrames(1);
+  ASSERT_TRUE(op->isDone);
+  Scene* scene = t->Scenes().GetSceneByName("Sample");
+  ASSERT_NE(scene, nullptr);
+  EXPECT_NE(t->FindObjectOfType<Camera>(), nullptr);
+  GameObject* kept = t->CreateGameObject("kept");
+  t->DontDestroyOnLoad(kept);
+  Handle<GameObject> keptHandle = kept;
+  auto unload = t->Scenes().UnloadSceneAsync(scene);
+  EXPECT_EQ(t->Scenes().UnloadSceneAsync(scene), nullptr);  // already unloading
+  t->StepFrames(1);
+  EXPECT_TRUE(unload->isDone);
+  EXPECT_EQ(t->FindObjectOfType<Camera>(), nullptr);
+  EXPECT_TRUE(keptHandle);
+}
+
+TEST(Content, TemplatesResolveReferencesInsideTheirOwnFile) {
+  FixtureEngine f;
+  auto t = f.engine->GetResources().LoadTemplate("Prefabs/Pair");
+  ASSERT_TRUE(t);
+  GameObject* o = f.engine->Instantiate(*t, {5, 0, 0}, Quaternion::Identity());
+  auto* link = o->GetComponent<Link>();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->count, 3);
+  ASSERT_TRUE(link->other);
+  EXPECT_EQ(link->other->name, "B");
+  EXPECT_FALSE(link->other->IsActiveSelf());
+  EXPECT_NEAR(link->other->GetPosition().x, 6, 1e-5);
+  EXPECT_EQ(f.engine->GetResources().LoadTemplate("Prefabs/Missing"), nullptr);
+}
+
+TEST(Content, BadFilesNameTheFileAndThePlace) {
+  FixtureEngine f;
+  struct Case {
+    const char* scene;
+    const char* expected[2];
+  } cases[] = {
+      {"BadField", {"Scenes/BadField.json", "fieldOfView: expected a number"}},
+      {"BadJson", {"Scenes/BadJson.json:3:", "not valid JSON"}},
+      {"Nowhere", {"no scene \"Nowhere\"", "Scenes/Nowhere.json"}},
+  };
+  for (auto& c : cases) {
+    try {
+      f.engine->Scenes().LoadScene(c.scene);
+      ADD_FAILURE() << c.scene << " loaded";
+    } catch (const ContentError& e) {
+      for (const char* part : c.expected) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+    }
+  }
+  // An asynchronous load reports the same error on its operation.
+  auto op = f.engine->Scenes().LoadSceneAsync("BadField");
+  f.engine->StepFrames(1);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_NE(op->error.find("fieldOfView"), std::string::npos);
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+
+namespace {
+std::vector<std::string>* hookLog = nullptr;
+
+struct Hooks : Component {
+  std::string id;
+  void Say(const std::string& s) {
+    if (hookLog) hookLog->push_back(id + ":" + s);
+  }
+  void OnCreated() override { Say("created"); }
+  void OnEnable() override { Say("enable"); }
+  void Start() override { Say("start"); }
+  void FixedUpdate(float) override { Say("fixed"); }
+  void Update(float) override { Say("update"); }
+  void LateUpdate(float) override { Say("late"); }
+  void OnDisable() override { Say("disable"); }
+  void OnDestroy() override { Say("destroy"); }
+};
+}  // namespace
+
+TEST(Object, LifecycleHooksRunInTheDocumentedOrder) {
+  TestSupport::TestEngine t;
+  std::vector<std::string> log;
+  hookLog = &log;
+  GameObject* o = t->CreateGameObject("o");
+  o->AddComponent<Hooks>();
+  // Fixed step 0.02 s and frames of 1/60 s: the first frame has no fixed step yet.
+  t->StepFrames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{":created", ":enable", ":start", ":update", ":late", ":fixed", ":update",
+                                           ":late"}));
+  log.clear();
+  o->SetActive(false);
+  o->SetActive(true);
+  t->Destroy(o);
+  t->StepFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{":disable", ":enable", ":disable", ":destroy"}));
+  hookLog = nullptr;
+}
+
+TEST(Object, HandlesStopResolvingWhenTheTargetIsDestroyed) {
+  TestSupport::TestEngine t;
+  GameObject* parent = t->CreateGameObject("parent");
+  GameObject* child = t->CreateGameObject("child", parent);
+  auto* c = child->AddComponent<Hooks>();
+  Handle<GameObject> hChild = child;
+  Handle<Hooks> hComp = c;
+  EXPECT_EQ(hComp.Get(), c);
+  t->Destroy(parent);
+  EXPECT_FALSE(hChild);
+  EXPECT_FALSE(hComp);
+  t->StepFrames(1);
+  // A new object may reuse the slot; the old handle still names nothing.
+  GameObject* fresh = t->CreateGameObject("fresh");
+  EXPECT_FALSE(hChild);
+  EXPECT_TRUE(Handle<GameObject>(fresh));
+}
+
+TEST(Object, WorldTransformFollowsTheParent) {
+  TestSupport::TestEngine t;
+  GameObject* parent = t->CreateGameObject("parent");
+  parent->localPosition = {10, 0, 0};
+  parent->localRotation = Quaternion::Euler(0, 90, 0);
+  parent->localScale = {2, 2, 2};
+  GameObject* child = t->CreateGameObject("child", parent);
+  child->localPosition = {0, 0, 1};
+  Vector3 p = child->GetPosition();
+  EXPECT_NEAR(p.x, 12, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  Vector3 f = child->Forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  child->SetParent(nullptr, true);
+  EXPECT_NEAR(child->GetPosition().x, 12, 1e-4);
+  EXPECT_NEAR(child->localScale.x, 2, 1e-4);
+}
