@@ -13,11 +13,6 @@
 
 namespace App {
 
-std::map<std::string, BotFactory>& Bots() {
-  static std::map<std::string, BotFactory> bots;
-  return bots;
-}
-
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   singleLevel = !options.level.empty() || !options.levelDataFile.empty();
   std::string dataDir = options.dataDir;
@@ -105,8 +100,8 @@ bool PlaySession::Frame() {
     if (!bot || botLevel.Get() != level) {
       bot.reset();
       botLevel = level;
-      auto it = Bots().find(level->TypeName());
-      if (it != Bots().end()) bot = it->second();
+      auto it = Autoplay::Bots().find(level->TypeName());
+      if (it != Autoplay::Bots().end()) bot = it->second();
     }
     if (bot) bot->Step(*engine, *level);
   }

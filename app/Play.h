@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/autoplay/Bot.h"
 #include "core/game/Game.h"
 
 namespace App {
@@ -24,17 +25,6 @@ struct PlayOptions {
   bool json = false;
   bool autoplay = false;
 };
-
-// Plays a level through pointer input, one step per frame.
-class Bot {
- public:
-  virtual ~Bot() = default;
-  virtual void Step(Platform::Engine& engine, Base::Level& level) = 0;
-};
-
-// Bots by the level component's type name ("GetOut.Level").
-using BotFactory = std::function<std::unique_ptr<Bot>()>;
-std::map<std::string, BotFactory>& Bots();
 
 // A running session; tests drive it frame by frame.
 class PlaySession {
@@ -66,7 +56,7 @@ class PlaySession {
   int framesRun = 0;
   bool singleLevel = false;
   bool over = false;
-  std::unique_ptr<Bot> bot;
+  std::unique_ptr<Autoplay::Bot> bot;
   Platform::Handle<Platform::Component> botLevel;
 };
 

@@ -35,15 +35,15 @@ Object* ObjectRegistry::Resolve(Id id) const {
   return s.generation == id.generation ? s.object : nullptr;
 }
 
-Object::Object() { id = ObjectRegistry::Global().Register(this); }
+Object::Object() { objectId = ObjectRegistry::Global().Register(this); }
 
-Object::~Object() { ObjectRegistry::Global().Unregister(id); }
+Object::~Object() { ObjectRegistry::Global().Unregister(objectId); }
 
 void Object::MarkDestroyed() {
   if (destroyed) return;
   destroyed = true;
   // Handles stop resolving at once; the object itself is freed at the end of the frame.
-  ObjectRegistry::Global().Unregister(id);
+  ObjectRegistry::Global().Unregister(objectId);
 }
 
 }  // namespace Platform

@@ -38,7 +38,7 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  ObjectRegistry::Id GetId() const { return id; }
+  ObjectRegistry::Id GetId() const { return objectId; }
   // True once destruction has been requested; the memory stays valid until the end of the frame.
   bool IsDestroyed() const { return destroyed; }
 
@@ -48,7 +48,7 @@ class Object {
   void MarkDestroyed();
 
  private:
-  ObjectRegistry::Id id;
+  ObjectRegistry::Id objectId;
   bool destroyed = false;
 };
 
