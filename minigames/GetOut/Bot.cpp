@@ -1,0 +1,113 @@
+#include "minigames/GetOut/Bot.h"
+
+#include "core/autoplay/Bot.h"
+#include "minigames/GetOut/puzzle/Solver.h"
+
+namespace GetOut {
+
+using Platform::Vector2;
+using Platform::Vector3;
+
+Puzzle::Board BoardOf(const Level& level) {
+  Puzzle::Board b;
+  b.width = level.GetWidth();
+  b.height = level.GetHeight();
+  if (TargetCar* t = level.targetCar.Get()) {
+    b.target.x = t->x;
+    b.target.y = t->y;
+    b.target.dir = t->dir;
+    b.exitRow = t->y;
+  }
+  for (auto& h : level.cars) {
+    Car* c = h.Get();
+    if (!c) continue;
+    Puzzle::Car pc;
+    pc.x = c->x;
+    pc.y = c->y;
+    pc.dir = c->dir;
+    pc.group = std::max(c->width, c->height) >= 3 ? "Car3" : "Car2";
+    b.cars.push_back(pc);
+  }
+  return b;
+}
+
+namespace {
+class GetOutBot : public Autoplay::Bot {
+ public:
+  void Step(Platform::Engine& engine, Base::Level& base) override {
+    auto* level = dynamic_cast<Level*>(&base);
+    if (!level || !level->IsWorking()) return;
+    Platform::Camera* cam = level->gameCamera.Get();
+    if (!cam) return;
+    auto& input = engine.GetInput();
+    if (phase == DRAGGING) {
+      ++dragFrame;
+      Vector3 g = groundStart + delta * (static_cast<float>(dragFrame) / DRAG_FRAMES);
+      Vector2 s = Screen(*cam, g);
+      input.Move(s);
+      if (dragFrame >= DRAG_FRAMES) {
+        input.Release(s);
+        phase = IDLE;
+      }
+      return;
+    }
+    for (auto& h : level->cars)
+      if (Car* c = h.Get(); c && (c->isDragging || c->isSnapping)) return;  // let it settle
+    if (!planned) {
+      auto result = Puzzle::Solve(BoardOf(*level));
+      plan = result.solution;
+      next = 0;
+      planned = true;
+      if (!result.solvable) return;
+    }
+    if (next >= plan.size()) {
+      // The exit is clear but only a release runs the finish test: nudge a car in place once.
+      if (!nudged && level->GetCar(0)) {
+        nudged = true;
+        StartDrag(*level, *cam, input, *level->GetCar(0), {0, 0, 0});
+      }
+      return;
+    }
+    const Puzzle::Move& m = plan[next++];
+    Car* car = level->GetCar(m.carIndex);
+    if (!car || car->x != m.fromX || car->y != m.fromY) {
+      planned = false;  // the board changed under us: plan again
+      return;
+    }
+    StartDrag(*level, *cam, input, *car, {static_cast<float>(m.toX - m.fromX), 0, static_cast<float>(m.toY - m.fromY)});
+  }
+
+ private:
+  static constexpr int DRAG_FRAMES = 6;
+  enum Phase { IDLE, DRAGGING };
+
+  static Vector2 Screen(Platform::Camera& cam, Vector3 world) {
+    Vector3 s = cam.WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+
+  void StartDrag(Level& level, Platform::Camera& cam, Platform::Input& input, Car& car, Vector3 move) {
+    // Press on the car's roof so the ray meets the car itself.
+    Vector2 press = Screen(cam, car.position + Vector3{0, 0.5f, 0});
+    groundStart = level.GetGroundPosition(press);
+    delta = move;
+    dragFrame = 0;
+    phase = DRAGGING;
+    input.Press(press);
+  }
+
+  Phase phase = IDLE;
+  int dragFrame = 0;
+  Vector3 groundStart, delta;
+  std::vector<Puzzle::Move> plan;
+  size_t next = 0;
+  bool planned = false;
+  bool nudged = false;
+};
+}  // namespace
+
+void RegisterBot() {
+  Autoplay::Bots()["GetOut.Level"] = [] { return std::make_unique<GetOutBot>(); };
+}
+
+}  // namespace GetOut

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "app/Play.h"
+#include "minigames/GetOut/GetOut.h"
+#include "platform/storage/Files.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+
+namespace {
+// A session on one GetOut data text, driven frame by frame.
+struct GetOutSession {
+  TestSupport::TempDir dir;
+  std::unique_ptr<App::PlaySession> session;
+  GetOutSession(const std::string& text, bool autoplay) {
+    std::string file = JoinPath(dir.Path(), "level.txt");
+    WriteFileAtomically(file, text);
+    App::PlayOptions o;
+    o.headless = true;
+    o.levelDataScene = "GetOut";
+    o.levelDataFile = file;
+    o.autoplay = autoplay;
+    o.seed = 3;
+    session = std::make_unique<App::PlaySession>(o);
+    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    EXPECT_TRUE(session->Start()) << session->Error();
+    for (int i = 0; i < 20 && !Level(); ++i) session->Frame();
+  }
+  GetOut::Level* Level() {
+    Game* g = session->GetGame();
+    return g && g->IsRunning() ? dynamic_cast<GetOut::Level*>(g->GetLevel()) : nullptr;
+  }
+  Engine& E() { return session->GetEngine(); }
+  Vector2 Screen(Vector3 w) {
+    Vector3 s = Level()->gameCamera->WorldToScreenPoint(w);
+    return {s.x, s.y};
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) session->Frame();
+  }
+};
+
+// 6x6, exit row 2, target car at column 0; a vertical car blocks column 3, another stands at column 5.
+const char* BOARD = "none\n6 6 55\n1 0 Decor/Tree\n0 2\n3 2 0 Car2\n5 0 0 Car3\n";
+}  // namespace
+
+TEST(GetOut, TheBotWinsThroughPointerInput) {
+  GetOutSession s(BOARD, true);
+  for (int i = 0; i < 600 && s.session->Results().empty(); ++i) s.session->Frame();
+  ASSERT_EQ(s.session->Results().size(), 1u);
+  EXPECT_TRUE(s.session->Results()[0].won);
+}
+
+TEST(GetOut, LoadingLaysOutTheBoard) {
+  GetOutSession s(BOARD, false);
+  GetOut::Level* l = s.Level();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->cars.size(), 2u);
+  EXPECT_TRUE(l->HasOccupiedCells(0, 2, 2, 1));   // the target car
+  EXPECT_TRUE(l->HasOccupiedCells(3, 2, 1, 1));   // the blocker
+  EXPECT_FALSE(l->HasOccupiedCells(2, 2, 1, 1));
+  EXPECT_EQ(l->blockRoot->GetChildren().size(), 30u);  // every cell off the exit row
+  EXPECT_EQ(l->barrierRoot->GetChildren().size(), 5u);
+  EXPECT_NEAR(l->road->GetPosition().z, 2.5f, 1e-5);
+  EXPECT_FLOAT_EQ(l->gameCamera->fieldOfView, 55);
+}
+
+TEST(GetOut, ADragIsClampedToFreeCellsAndAHalfWayReleaseSettlesOnTheEvenCell) {
+  GetOutSession s(BOARD, false);
+  GetOut::Level* l = s.Level();
+  GetOut::Car* car = l->GetCar(0);  // column 3, rows 2-3
+  Vector2 press = s.Screen(car->position + Vector3{0, 0.5f, 0});
+  Vector3 ground = l->GetGroundPosition(press);
+  s.E().GetInput().Press(press);
+  s.E().GetInput().Move(s.Screen(ground + Vector3{0, 0, -9}));  // far below the grid
+  s.Frames(1);
+  EXPECT_TRUE(car->isDragging);
+  EXPECT_NEAR(car->position.z, 1.0f, 1e-4);  // rows 0-1: stopped at the grid edge
+  // Half-way between rows 0 and 1 from the start: v.z = 0.5 rounds to the even row 0.
+  s.E().GetInput().Move(s.Screen(ground + Vector3{0, 0, -1.5f}));
+  s.E().GetInput().Release(s.Screen(ground + Vector3{0, 0, -1.5f}));
+  s.Frames(1);
+  EXPECT_EQ(car->y, 0);
+  EXPECT_TRUE(car->isSnapping);
+  s.Frames(30);
+  EXPECT_TRUE(car->IsStayingAtPosition(3, 0));
+  EXPECT_FALSE(l->HasOccupiedCells(3, 2, 1, 1));
+  EXPECT_EQ(l->state, GetOut::Level::State::WORKING);  // the long car at column 5 still blocks
+}
+
+TEST(GetOut, APressDuringAGlideEndsTheGlide) {
+  GetOutSession s(BOARD, false);
+  GetOut::Level* l = s.Level();
+  GetOut::Car* car = l->GetCar(1);  // column 5, rows 0-2, free above
+  Vector2 press = s.Screen(car->position + Vector3{0, 0.5f, 0});
+  Vector3 ground = l->GetGroundPosition(press);
+  s.E().GetInput().Press(press);
+  s.E().GetInput().Move(s.Screen(ground + Vector3{0, 0, 1.3f}));
+  s.E().GetInput().Release(s.Screen(ground + Vector3{0, 0, 1.3f}));
+  s.Frames(1);
+  ASSERT_TRUE(car->isSnapping);
+  EXPECT_EQ(car->y, 1);
+  // Pressed again mid-glide and released exactly on a grid line: it stays where the drag left it.
+  Vector2 again = s.Screen(car->position + Vector3{0, 0.5f, 0});
+  Vector3 g2 = l->GetGroundPosition(again);
+  float toLine = 1.0f + car->offsetVector.z - car->position.z;  // from here to rows 1-3 exactly
+  s.E().GetInput().Press(again);
+  s.Frames(1);
+  EXPECT_FALSE(car->isSnapping);
+  s.E().GetInput().Move(s.Screen(g2 + Vector3{0, 0, toLine}));
+  s.E().GetInput().Release(s.Screen(g2 + Vector3{0, 0, toLine}));
+  s.Frames(40);
+  EXPECT_TRUE(car->IsStayingAtPosition(5, 1));
+  EXPECT_NEAR(car->position.z, 1 + car->offsetVector.z, 1e-3);
+  EXPECT_TRUE(l->HasOccupiedCells(5, 3, 1, 1));
+  EXPECT_FALSE(l->HasOccupiedCells(5, 0, 1, 1));
+}
