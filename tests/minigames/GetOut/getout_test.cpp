@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/Play.h"
 #include "minigames/GetOut/GetOut.h"
 #include "platform/storage/Files.h"
@@ -114,4 +116,20 @@ TEST(GetOut, APressDuringAGlideEndsTheGlide) {
   EXPECT_NEAR(car->position.z, 1 + car->offsetVector.z, 1e-3);
   EXPECT_TRUE(l->HasOccupiedCells(5, 3, 1, 1));
   EXPECT_FALSE(l->HasOccupiedCells(5, 0, 1, 1));
+}
+
+TEST(GetOut, ShippedLevelsIncludingTheHardestAreWonByTheBot) {
+  for (const char* name : {"GetOut_01", "GetOut_13", "GetOut_32"}) {
+    App::PlayOptions o;
+    o.headless = true;
+    o.level = name;
+    o.autoplay = true;
+    o.frames = 20000;
+    App::PlaySession session(o);
+    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    std::ostringstream out;
+    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
+    ASSERT_EQ(session.Results().size(), 1u) << name;
+    EXPECT_TRUE(session.Results()[0].won) << name;
+  }
 }

@@ -1,0 +1,160 @@
+#include "app/LevelsTool.h"
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Options.h"
+#include "core/level/LevelData.h"
+#include "core/level/Tutorial.h"
+#include "minigames/GetOut/puzzle/Board.h"
+#include "minigames/GetOut/puzzle/GenerateCommand.h"
+#include "minigames/GetOut/puzzle/Solver.h"
+#include "platform/storage/Files.h"
+
+namespace App {
+
+namespace {
+using Json = nlohmann::json;
+namespace Puzzle = GetOut::Puzzle;
+
+struct Checked {
+  bool ok = true;
+  int moves = -1;
+  std::string error;
+};
+
+// Wait lines of a GetOut tutorial must name a car of the board.
+std::string CheckTutorial(const std::string& contentDir, const Puzzle::Board& board) {
+  if (board.tutorial == "none") return "";
+  auto text = Platform::ReadFile(Platform::JoinPath(contentDir, "Tutorials/" + board.tutorial + ".txt"));
+  if (!text) return "token 0 '" + board.tutorial + "': no tutorial script Tutorials/" + board.tutorial;
+  std::istringstream in(*text);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    auto words = Base::Tutorial::SplitWords(line);
+    if (words.size() >= 5 && words[0] == "Wait" && words[1] == "Car") {
+      int id = -1;
+      if (!Base::ParseInt(words[2], id) || id < 0 || id >= static_cast<int>(board.cars.size()))
+        return "Tutorials/" + board.tutorial + " line " + std::to_string(n) + ": car " + words[2] +
+               " is not a car of this board (it has " + std::to_string(board.cars.size()) + ")";
+    }
+  }
+  return "";
+}
+
+Checked CheckGetOut(const std::string& contentDir, const std::string& text) {
+  Checked c;
+  try {
+    Puzzle::Board b = Puzzle::ParseBoardText(text);
+    auto problems = Puzzle::Validate(b);
+    if (!problems.empty()) return {false, -1, Puzzle::DescribeProblems(problems)};
+    if (auto t = CheckTutorial(contentDir, b); !t.empty()) return {false, -1, t};
+    auto r = Puzzle::Solve(b);
+    if (!r.solvable) return {false, -1, "the board cannot be solved"};
+    c.moves = r.moves;
+  } catch (const std::exception& e) {
+    return {false, -1, e.what()};
+  }
+  return c;
+}
+
+int Check(Args& a, std::ostream& out, std::ostream& err) {
+  bool json = a.Flag("--json");
+  std::string contentDir = a.Value("--content-dir").value_or(DefaultContentDir());
+  auto text = Platform::ReadFile(Platform::JoinPath(contentDir, "LevelCollection.json"));
+  if (!text) {
+    err << "minicars levels check: cannot read " << Platform::JoinPath(contentDir, "LevelCollection.json") << "\n";
+    return 2;
+  }
+  Json items;
+  try {
+    items = Json::parse(*text).at("items");
+  } catch (const std::exception& e) {
+    err << "minicars levels check: LevelCollection.json: " << e.what() << "\n";
+    return 2;
+  }
+  int broken = 0, checked = 0;
+  for (auto& item : items) {
+    std::string name = item.value("name", ""), scene = item.value("scene", ""), data = item.value("data", "");
+    if (scene != "GetOut") continue;  // the only mini-game with a checker so far
+    ++checked;
+    auto levelText = Platform::ReadFile(Platform::JoinPath(contentDir, data + ".txt"));
+    Checked c = levelText ? CheckGetOut(contentDir, *levelText) : Checked{false, -1, "no data text " + data};
+    if (!c.ok) ++broken;
+    if (json) {
+      Json j{{"level", name}, {"scene", scene}, {"ok", c.ok}};
+      if (c.ok) j["moves"] = c.moves;
+      else j["error"] = c.error;
+      out << j.dump() << "\n";
+    } else if (c.ok) {
+      out << name << ": ok, " << c.moves << " moves\n";
+    } else {
+      out << name << ": BROKEN: " << c.error << "\n";
+    }
+  }
+  if (!json) out << checked << " levels checked, " << broken << " broken\n";
+  return broken ? 1 : 0;
+}
+
+int Solve(Args& a, std::ostream& out, std::ostream& err) {
+  bool json = a.Flag("--json");
+  auto game = a.Value("--game");
+  auto rest = a.Rest();
+  if (!game || *game != "GetOut" || rest.size() != 1) {
+    err << "usage: minicars levels solve --game GetOut FILE [--json]\n";
+    return 2;
+  }
+  auto text = Platform::ReadFile(rest[0]);
+  if (!text) {
+    err << "minicars levels solve: cannot read " << rest[0] << "\n";
+    return 2;
+  }
+  try {
+    Puzzle::Board b = Puzzle::ParseBoardText(*text);
+    auto problems = Puzzle::Validate(b);
+    if (!problems.empty()) throw std::runtime_error(Puzzle::DescribeProblems(problems));
+    auto r = Puzzle::Solve(b);
+    if (json) {
+      Json moves = Json::array();
+      for (auto& m : r.solution)
+        moves.push_back({{"car", m.carIndex}, {"from", {m.fromX, m.fromY}}, {"to", {m.toX, m.toY}}});
+      out << Json{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", moves},
+                  {"positionsVisited", r.positionsVisited}}
+                 .dump()
+          << "\n";
+    } else if (r.solvable) {
+      out << "solvable in " << r.moves << " moves\n";
+      for (auto& m : r.solution)
+        out << "  car " << m.carIndex << ": (" << m.fromX << "," << m.fromY << ") -> (" << m.toX << "," << m.toY << ")\n";
+    } else {
+      out << "not solvable\n";
+    }
+  } catch (const std::exception& e) {
+    err << "minicars levels solve: " << rest[0] << ": " << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+}  // namespace
+
+int RunLevels(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty() || args[0] == "--help") {
+    out << "usage: minicars levels check [--json] | solve --game GetOut FILE [--json] | generate --game GetOut ...\n";
+    return args.empty() ? 2 : 0;
+  }
+  Args a({args.begin() + 1, args.end()});
+  if (args[0] == "check") return Check(a, out, err);
+  if (args[0] == "solve") return Solve(a, out, err);
+  if (args[0] == "generate") {
+    auto game = a.Value("--game");
+    if (!game || *game != "GetOut") {
+      err << "usage: minicars levels generate --game GetOut [options]\n";
+      return 2;
+    }
+    return Puzzle::RunGenerateCommand(a.Rest(), out, err);
+  }
+  err << "minicars levels: unknown command " << args[0] << "\n";
+  return 2;
+}
+
+}  // namespace App
