@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/Options.h"
+#include "core/application/LevelCollection.h"
 #include "core/level/LevelData.h"
 #include "core/level/Tutorial.h"
 #include "minigames/GetOut/puzzle/Board.h"
@@ -61,25 +62,20 @@ Checked CheckGetOut(const std::string& contentDir, const std::string& text) {
 int Check(Args& a, std::ostream& out, std::ostream& err) {
   bool json = a.Flag("--json");
   std::string contentDir = a.Value("--content-dir").value_or(DefaultContentDir());
-  auto text = Platform::ReadFile(Platform::JoinPath(contentDir, "LevelCollection.json"));
-  if (!text) {
-    err << "minicars levels check: cannot read " << Platform::JoinPath(contentDir, "LevelCollection.json") << "\n";
+  Platform::Resources resources(contentDir);
+  std::shared_ptr<LevelCollection> collection;
+  try {
+    collection = LoadLevelCollection(resources, "LevelCollection");
+  } catch (const std::exception& e) {
+    err << "minicars levels check: " << e.what() << "\n";
     return 2;
   }
-  Json items;
-  try {
-    items = Json::parse(*text).at("items");
-  } catch (const std::exception& e) {
-    err << "minicars levels check: LevelCollection.json: " << e.what() << "\n";
+  if (!collection) {
+    err << "minicars levels check: no level collection at " << resources.FilePath("LevelCollection.json") << "\n";
     return 2;
   }
   int broken = 0, checked = 0;
-  for (auto& item : items) {
-    std::string name = item.value("name", ""), scene = item.value("scene", ""), data = item.value("data", "");
-    if (scene != "GetOut") continue;  // the only mini-game with a checker so far
-    ++checked;
-    auto levelText = Platform::ReadFile(Platform::JoinPath(contentDir, data + ".txt"));
-    Checked c = levelText ? CheckGetOut(contentDir, *levelText) : Checked{false, -1, "no data text " + data};
+  auto report = [&](const std::string& name, const std::string& scene, const Checked& c) {
     if (!c.ok) ++broken;
     if (json) {
       Json j{{"level", name}, {"scene", scene}, {"ok", c.ok}};
@@ -91,6 +87,19 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
     } else {
       out << name << ": BROKEN: " << c.error << "\n";
     }
+  };
+  for (auto& item : collection->items) {
+    if (item.scene != "GetOut") continue;  // the only mini-game with a checker so far
+    ++checked;
+    report(item.name, item.scene,
+           item.data ? CheckGetOut(contentDir, item.data.asset->text) : Checked{false, -1, "the level has no data text"});
+  }
+  // Every name of the shipped order must be a level of the collection.
+  if (auto order = resources.LoadText("LevelList")) {
+    std::vector<std::string> names;
+    Base::Tokenize(order->text, names);
+    for (auto& n : names)
+      if (!collection->GetItem(n)) report(n, "", {false, -1, order->file + ": \"" + n + "\" is not in the level collection"});
   }
   if (!json) out << checked << " levels checked, " << broken << " broken\n";
   return broken ? 1 : 0;

@@ -13,6 +13,16 @@
 
 namespace App {
 
+std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const LevelCollection& collection) {
+  std::vector<std::string> names;
+  if (auto text = resources.LoadText("LevelList")) {
+    Base::Tokenize(text->text, names);
+  } else {
+    for (auto& item : collection.items) names.push_back(item.name);
+  }
+  return names;
+}
+
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   singleLevel = !options.level.empty() || !options.levelDataFile.empty();
   std::string dataDir = options.dataDir;
@@ -60,7 +70,7 @@ bool PlaySession::Start() {
     }
     list.push_back(options.level);
   } else {
-    for (auto& item : app.levelCollection->items) list.push_back(item.name);
+    list = ShippedLevelList(engine->GetResources(), *app.levelCollection);
   }
   app.GenerateLevelList(std::move(list));
   try {

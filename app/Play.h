@@ -26,6 +26,10 @@ struct PlayOptions {
   bool autoplay = false;
 };
 
+// The level order the game ships with ("LevelList": one name per line), until the remote
+// configuration delivers one; the collection's order when there is no such list.
+std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const LevelCollection& collection);
+
 // A running session; tests drive it frame by frame.
 class PlaySession {
  public:

@@ -3,9 +3,7 @@
 #include "core/game/Game.h"
 #include "minigames/Sample/Sample.h"
 #include "platform/engine/Components.h"
-#ifdef MINICARS_HAS_GETOUT
 #include "minigames/GetOut/GetOut.h"
-#endif
 
 namespace App {
 
@@ -13,9 +11,7 @@ void RegisterAllComponents() {
   Platform::RegisterEngineComponents();
   RegisterGameComponents();
   Sample::RegisterComponents();
-#ifdef MINICARS_HAS_GETOUT
   GetOut::RegisterComponents();
-#endif
 }
 
 }  // namespace App

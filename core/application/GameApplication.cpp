@@ -32,7 +32,7 @@ void GameApplication::Init() {
   engine.targetFrameRate = 60;
   hasShownPlayApart = engine.Prefs().GetInt("PLAY_APART", 0) != 0;
   try {
-    levelCollection = engine.GetResources().LoadAsset<LevelCollection>("LevelCollection");
+    levelCollection = LoadLevelCollection(engine.GetResources(), "LevelCollection");
   } catch (const std::exception& e) {
     AppLog().Error(std::string("[GameApplication] level collection: ") + e.what());
   }

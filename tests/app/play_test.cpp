@@ -79,7 +79,7 @@ TEST(Play, TheSequenceIsSavedAndTheSaveToolReadsIt) {
   Outcome second = Play({"--data-dir", dir.Path(), "--autoplay"});
   EXPECT_NE(second.out.find("every level is finished"), std::string::npos);
 
-  Outcome shown = SaveShow({Platform::JoinPath(dir.Path(), "game.bin"), "--levels", "Sample_01,Other,Sample_02"});
+  Outcome shown = SaveShow({Platform::JoinPath(dir.Path(), "game.bin"), "--levels", "GetOut_01,Other,GetOut_02"});
   ASSERT_EQ(shown.code, 0) << shown.err;
   auto j = nlohmann::json::parse(shown.out);
   EXPECT_EQ(j["version"], 3);

@@ -1,7 +1,5 @@
 #include "minigames/GetOut/puzzle/Board.h"
 
-#include "minigames/GetOut/puzzle/Tokenize.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,28 +7,30 @@
 #include <set>
 #include <sstream>
 
+#include "minigames/GetOut/puzzle/Tokenize.h"
+
 namespace GetOut::Puzzle {
 
 int CarLengthForGroup(std::string_view group) {
-    if (group == "Car2") {
-        return 2;
-    }
-    if (group == "Car3") {
-        return 3;
-    }
-    return 0;
+  if (group == "Car2") {
+    return 2;
+  }
+  if (group == "Car3") {
+    return 3;
+  }
+  return 0;
 }
 
 namespace {
 
 std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
-    std::ostringstream text;
-    text << "token " << tokenIndex;
-    if (!token.empty()) {
-        text << " '" << token << "'";
-    }
-    text << ": " << what;
-    return text.str();
+  std::ostringstream text;
+  text << "token " << tokenIndex;
+  if (!token.empty()) {
+    text << " '" << token << "'";
+  }
+  text << ": " << what;
+  return text.str();
 }
 
 }  // namespace
@@ -43,250 +43,254 @@ namespace {
 // Reads the level data words front to back; every read names what it expects so that a failure
 // tells the level designer which value is wrong.
 class TokenReader {
-public:
-    explicit TokenReader(const std::vector<std::string>& tokens) : tokens_(tokens) {}
+ public:
+  explicit TokenReader(const std::vector<std::string>& tokens) : tokens_(tokens) {}
 
-    bool AtEnd() const { return next_ >= tokens_.size(); }
-    int Index() const { return static_cast<int>(next_); }
+  bool AtEnd() const { return next_ >= tokens_.size(); }
+  int Index() const { return static_cast<int>(next_); }
+  const std::string& Last() const { return tokens_[next_ - 1]; }
 
-    const std::string& Word(const std::string& what) {
-        if (AtEnd()) {
-            throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
-        }
-        return tokens_[next_++];
+  const std::string& Word(const std::string& what) {
+    if (AtEnd()) {
+      throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
     }
+    return tokens_[next_++];
+  }
 
-    int Integer(const std::string& what) {
-        const std::string& word = Word(what);
-        std::string_view digits = word;
-        if (digits.starts_with('+')) {
-            digits.remove_prefix(1);
-        }
-        int value = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-            throw ParseError(Index() - 1, word, "expected an integer for " + what);
-        }
-        return value;
+  int Integer(const std::string& what) {
+    const std::string& word = Word(what);
+    std::string_view digits = word;
+    if (digits.starts_with('+') && !digits.starts_with("+-")) {
+      digits.remove_prefix(1);
     }
-
-    double Decimal(const std::string& what) {
-        const std::string& word = Word(what);
-        std::string_view number = word;
-        if (number.starts_with('+')) {
-            number.remove_prefix(1);
-        }
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-        const bool startsWell = !number.empty() && number.find_first_of("0123456789.-") == 0;
-        if (!startsWell || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
-            throw ParseError(Index() - 1, word, "expected a decimal number with '.' for " + what);
-        }
-        return value;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+      throw ParseError(Index() - 1, word, "expected an integer for " + what);
     }
+    return value;
+  }
 
-private:
-    const std::vector<std::string>& tokens_;
-    std::size_t next_ = 0;
+  double Decimal(const std::string& what) {
+    const std::string& word = Word(what);
+    std::string_view number = word;
+    if (number.starts_with('+') && !number.starts_with("+-")) {
+      number.remove_prefix(1);
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const bool startsWell = !number.empty() && number.find_first_of("0123456789.-") == 0;
+    if (!startsWell || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
+      throw ParseError(Index() - 1, word, "expected a decimal number with '.' for " + what);
+    }
+    return value;
+  }
+
+ private:
+  const std::vector<std::string>& tokens_;
+  std::size_t next_ = 0;
 };
 
 int PositiveInteger(TokenReader& reader, const std::string& what) {
-    const int value = reader.Integer(what);
-    if (value < 1) {
-        throw ParseError(reader.Index() - 1, std::to_string(value), "expected a positive integer for " + what);
-    }
-    return value;
+  const int value = reader.Integer(what);
+  if (value < 1) {
+    throw ParseError(reader.Index() - 1, reader.Last(), "expected a positive integer for " + what);
+  }
+  return value;
 }
 
 }  // namespace
 
 Board ParseBoard(const std::vector<std::string>& tokens) {
-    TokenReader reader(tokens);
-    Board board;
-    board.tutorial = reader.Word("tutorial name or 'none'");
-    board.width = PositiveInteger(reader, "width");
-    board.height = PositiveInteger(reader, "height");
-    board.fov = reader.Decimal("camera field of view");
-    const int cornerCount = reader.Integer("number of corner decorations");
-    if (cornerCount < 0) {
-        throw ParseError(reader.Index() - 1, tokens[reader.Index() - 1], "expected a count of 0 or more corner decorations");
-    }
-    for (int i = 0; i < cornerCount; ++i) {
-        Corner corner;
-        corner.id = reader.Integer("corner id of decoration " + std::to_string(i));
-        corner.path = reader.Word("template path of decoration " + std::to_string(i));
-        board.corners.push_back(std::move(corner));
-    }
-    board.target.tokenIndex = reader.Index();
-    board.target.x = reader.Integer("target car column");
-    board.target.y = reader.Integer("target car row");
-    board.target.dir = 1;
-    board.exitRow = board.target.y;
-    while (!reader.AtEnd()) {
-        const std::string name = "car " + std::to_string(board.cars.size());
-        Car car;
-        car.tokenIndex = reader.Index();
-        car.x = reader.Integer("column of " + name);
-        car.y = reader.Integer("row of " + name);
-        car.dir = reader.Integer("dir of " + name);
-        car.group = reader.Word("group name of " + name);
-        board.cars.push_back(std::move(car));
-    }
-    return board;
+  TokenReader reader(tokens);
+  Board board;
+  board.tutorial = reader.Word("tutorial name or 'none'");
+  board.width = PositiveInteger(reader, "width");
+  board.height = PositiveInteger(reader, "height");
+  board.fov = reader.Decimal("camera field of view");
+  const int cornerCount = reader.Integer("number of corner decorations");
+  if (cornerCount < 0) {
+    throw ParseError(reader.Index() - 1, reader.Last(), "expected a count of 0 or more corner decorations");
+  }
+  for (int i = 0; i < cornerCount; ++i) {
+    Corner corner;
+    corner.id = reader.Integer("corner id of decoration " + std::to_string(i));
+    corner.path = reader.Word("template path of decoration " + std::to_string(i));
+    board.corners.push_back(std::move(corner));
+  }
+  board.target.tokenIndex = reader.Index();
+  board.target.x = reader.Integer("target car column");
+  board.target.y = reader.Integer("target car row");
+  board.target.dir = 1;
+  board.exitRow = board.target.y;
+  while (!reader.AtEnd()) {
+    const std::string name = "car " + std::to_string(board.cars.size());
+    Car car;
+    car.tokenIndex = reader.Index();
+    car.x = reader.Integer("column of " + name);
+    car.y = reader.Integer("row of " + name);
+    car.dir = reader.Integer("dir of " + name);
+    car.group = reader.Word("group name of " + name);
+    board.cars.push_back(std::move(car));
+  }
+  return board;
 }
 
-Board ParseBoardText(std::string_view text) { return ParseBoard(Tokenize(text)); }
+Board ParseBoardText(std::string_view text) {
+  return ParseBoard(Tokenize(text));
+}
 
 std::string FormatBoard(const Board& board) {
-    std::array<char, 64> fov{};
-    const auto written = std::to_chars(fov.data(), fov.data() + fov.size(), board.fov, std::chars_format::fixed);
-    std::string fovText(fov.data(), written.ptr);
-    if (fovText.find('.') == std::string::npos) {
-        fovText += ".0";
-    }
-    std::ostringstream text;
-    text << board.tutorial << '\n';
-    text << board.width << ' ' << board.height << ' ' << fovText << '\n';
-    text << board.corners.size() << '\n';
-    for (const Corner& corner : board.corners) {
-        text << corner.id << ' ' << corner.path << '\n';
-    }
-    text << board.target.x << ' ' << board.target.y << '\n';
-    for (const Car& car : board.cars) {
-        text << car.x << ' ' << car.y << ' ' << car.dir << ' ' << car.group << '\n';
-    }
-    return text.str();
+  std::array<char, 64> fov{};
+  const auto written = std::to_chars(fov.data(), fov.data() + fov.size(), board.fov, std::chars_format::fixed);
+  std::string fovText(fov.data(), written.ptr);
+  if (fovText.find('.') == std::string::npos) {
+    fovText += ".0";
+  }
+  std::ostringstream text;
+  text << board.tutorial << '\n';
+  text << board.width << ' ' << board.height << ' ' << fovText << '\n';
+  text << board.corners.size() << '\n';
+  for (const Corner& corner : board.corners) {
+    text << corner.id << ' ' << corner.path << '\n';
+  }
+  text << board.target.x << ' ' << board.target.y << '\n';
+  for (const Car& car : board.cars) {
+    text << car.x << ' ' << car.y << ' ' << car.dir << ' ' << car.group << '\n';
+  }
+  return text.str();
 }
 
 namespace {
 
 std::string CarName(const Board& board, int index) {
-    const int token = board.cars[static_cast<std::size_t>(index)].tokenIndex;
-    std::string name = "car " + std::to_string(index);
-    if (token >= 0) {
-        name += " (token " + std::to_string(token) + ")";
-    }
-    return name;
+  const int token = board.cars[static_cast<std::size_t>(index)].tokenIndex;
+  std::string name = "car " + std::to_string(index);
+  if (token >= 0) {
+    name += " (token " + std::to_string(token) + ")";
+  }
+  return name;
 }
 
 std::string TargetName(const Board& board) {
-    return board.target.tokenIndex >= 0 ? "target car (token " + std::to_string(board.target.tokenIndex) + ")"
-                                        : std::string("target car");
+  return board.target.tokenIndex >= 0 ? "target car (token " + std::to_string(board.target.tokenIndex) + ")"
+                                      : std::string("target car");
 }
 
 bool InsideGrid(const Board& board, int x, int y, int w, int h) {
-    return x >= 0 && y >= 0 && x + w <= board.width && y + h <= board.height;
+  return x >= 0 && y >= 0 && x + w <= board.width && y + h <= board.height;
 }
 
 std::string Rect(int x, int y, int w, int h) {
-    return "columns " + std::to_string(x) + ".." + std::to_string(x + w - 1) + ", rows " + std::to_string(y) + ".." +
-           std::to_string(y + h - 1);
+  return "columns " + std::to_string(x) + ".." + std::to_string(x + w - 1) + ", rows " + std::to_string(y) + ".." +
+         std::to_string(y + h - 1);
 }
 
 void ValidateTarget(const Board& board, std::vector<Problem>& problems) {
-    const TargetCar& t = board.target;
-    const auto report = [&](const std::string& what) {
-        problems.push_back({-1, t.tokenIndex, TargetName(board) + ": " + what});
-    };
-    if (board.exitRow < 0 || board.exitRow >= board.height) {
-        report("exit row " + std::to_string(board.exitRow) + " lies outside the " + std::to_string(board.height) + " rows");
-    }
-    if (t.dir != 1) {
-        report("faces dir " + std::to_string(t.dir) + ", but it must face dir 1 towards the exit");
-    }
-    if (t.y != board.exitRow) {
-        report("stands on row " + std::to_string(t.y) + ", but the exit row is " + std::to_string(board.exitRow));
-    }
-    if (!InsideGrid(board, t.x, t.y, t.W(), t.H())) {
-        report("lies outside the grid (" + Rect(t.x, t.y, t.W(), t.H()) + ")");
-    }
+  const TargetCar& t = board.target;
+  const auto report = [&](const std::string& what) {
+    problems.push_back({-1, t.tokenIndex, TargetName(board) + ": " + what});
+  };
+  if (board.exitRow < 0 || board.exitRow >= board.height) {
+    report("exit row " + std::to_string(board.exitRow) + " lies outside the " + std::to_string(board.height) + " rows");
+  }
+  if (t.dir != 1) {
+    report("faces dir " + std::to_string(t.dir) + ", but it must face dir 1 towards the exit");
+  }
+  if (t.y != board.exitRow) {
+    report("stands on row " + std::to_string(t.y) + ", but the exit row is " + std::to_string(board.exitRow));
+  }
+  if (!InsideGrid(board, t.x, t.y, t.W(), t.H())) {
+    report("lies outside the grid (" + Rect(t.x, t.y, t.W(), t.H()) + ")");
+  }
 }
 
 // Checks one car's own fields; returns false when its footprint is unknown.
 bool ValidateCarFields(const Board& board, int index, std::vector<Problem>& problems) {
-    const Car& car = board.cars[static_cast<std::size_t>(index)];
-    const auto report = [&](const std::string& what) {
-        problems.push_back({index, car.tokenIndex, CarName(board, index) + ": " + what});
-    };
-    bool footprintKnown = true;
-    if (car.Length() == 0) {
-        report("unknown group '" + car.group + "', expected Car2 or Car3");
-        footprintKnown = false;
-    }
-    if (car.dir < 0 || car.dir > 3) {
-        report("dir " + std::to_string(car.dir) + " is not 0, 1, 2 or 3");
-        footprintKnown = false;
-    }
-    if (footprintKnown && !InsideGrid(board, car.x, car.y, car.W(), car.H())) {
-        report("lies outside the " + std::to_string(board.width) + "x" + std::to_string(board.height) + " grid (" +
-               Rect(car.x, car.y, car.W(), car.H()) + ")");
-    }
-    return footprintKnown;
+  const Car& car = board.cars[static_cast<std::size_t>(index)];
+  const auto report = [&](const std::string& what) {
+    problems.push_back({index, car.tokenIndex, CarName(board, index) + ": " + what});
+  };
+  bool footprintKnown = true;
+  if (car.Length() == 0) {
+    report("unknown group '" + car.group + "', expected Car2 or Car3");
+    footprintKnown = false;
+  }
+  if (car.dir < 0 || car.dir > 3) {
+    report("dir " + std::to_string(car.dir) + " is not 0, 1, 2 or 3");
+    footprintKnown = false;
+  }
+  if (footprintKnown && !InsideGrid(board, car.x, car.y, car.W(), car.H())) {
+    report("lies outside the " + std::to_string(board.width) + "x" + std::to_string(board.height) + " grid (" +
+           Rect(car.x, car.y, car.W(), car.H()) + ")");
+  }
+  return footprintKnown;
 }
 
 }  // namespace
 
 std::vector<Problem> Validate(const Board& board) {
-    std::vector<Problem> problems;
-    if (board.width < 1 || board.height < 1) {
-        problems.push_back({-1, -1, "grid " + std::to_string(board.width) + "x" + std::to_string(board.height) + " has no cells"});
-        return problems;
-    }
-    ValidateTarget(board, problems);
-    // owner[cell] = -2 free, -1 target car, otherwise the car index that took the cell first.
-    std::vector<int> owner(static_cast<std::size_t>(board.width * board.height), -2);
-    const auto claim = [&](int x, int y, int w, int h, int index) {
-        std::set<int> hit;
-        for (int cy = std::max(y, 0); cy < std::min(y + h, board.height); ++cy) {
-            for (int cx = std::max(x, 0); cx < std::min(x + w, board.width); ++cx) {
-                int& cell = owner[static_cast<std::size_t>(cy * board.width + cx)];
-                if (cell == -2) {
-                    cell = index;
-                } else if (hit.insert(cell).second) {
-                    const std::string other = cell == -1 ? "the target car" : "car " + std::to_string(cell);
-                    problems.push_back({index, board.cars[static_cast<std::size_t>(index)].tokenIndex,
-                                        CarName(board, index) + ": overlaps " + other + " at cell (" +
-                                            std::to_string(cx) + ", " + std::to_string(cy) + ")"});
-                }
-            }
-        }
-    };
-    const TargetCar& t = board.target;
-    for (int cy = std::max(t.y, 0); cy < std::min(t.y + t.H(), board.height); ++cy) {
-        for (int cx = std::max(t.x, 0); cx < std::min(t.x + t.W(), board.width); ++cx) {
-            owner[static_cast<std::size_t>(cy * board.width + cx)] = -1;
-        }
-    }
-    for (int i = 0; i < static_cast<int>(board.cars.size()); ++i) {
-        if (ValidateCarFields(board, i, problems)) {
-            const Car& car = board.cars[static_cast<std::size_t>(i)];
-            claim(car.x, car.y, car.W(), car.H(), i);
-        }
-    }
+  std::vector<Problem> problems;
+  if (board.width < 1 || board.height < 1) {
+    problems.push_back(
+        {-1, -1, "grid " + std::to_string(board.width) + "x" + std::to_string(board.height) + " has no cells"});
     return problems;
+  }
+  ValidateTarget(board, problems);
+  // owner[cell] = -2 free, -1 target car, otherwise the car index that took the cell first.
+  std::vector<int> owner(static_cast<std::size_t>(board.width * board.height), -2);
+  const auto claim = [&](int x, int y, int w, int h, int index) {
+    std::set<int> hit;
+    for (int cy = std::max(y, 0); cy < std::min(y + h, board.height); ++cy) {
+      for (int cx = std::max(x, 0); cx < std::min(x + w, board.width); ++cx) {
+        int& cell = owner[static_cast<std::size_t>(cy * board.width + cx)];
+        if (cell == -2) {
+          cell = index;
+        } else if (hit.insert(cell).second) {
+          const std::string other = cell == -1 ? "the target car" : "car " + std::to_string(cell);
+          problems.push_back({index, board.cars[static_cast<std::size_t>(index)].tokenIndex,
+                              CarName(board, index) + ": overlaps " + other + " at cell (" + std::to_string(cx) + ", " +
+                                  std::to_string(cy) + ")"});
+        }
+      }
+    }
+  };
+  const TargetCar& t = board.target;
+  for (int cy = std::max(t.y, 0); cy < std::min(t.y + t.H(), board.height); ++cy) {
+    for (int cx = std::max(t.x, 0); cx < std::min(t.x + t.W(), board.width); ++cx) {
+      owner[static_cast<std::size_t>(cy * board.width + cx)] = -1;
+    }
+  }
+  for (int i = 0; i < static_cast<int>(board.cars.size()); ++i) {
+    if (ValidateCarFields(board, i, problems)) {
+      const Car& car = board.cars[static_cast<std::size_t>(i)];
+      claim(car.x, car.y, car.W(), car.H(), i);
+    }
+  }
+  return problems;
 }
 
 std::string DescribeProblems(const std::vector<Problem>& problems) {
-    std::string text;
-    for (const Problem& problem : problems) {
-        text += problem.message;
-        text += '\n';
-    }
-    return text;
+  std::string text;
+  for (const Problem& problem : problems) {
+    text += problem.message;
+    text += '\n';
+  }
+  return text;
 }
 
 bool IsExitClear(const Board& board) {
-    const TargetCar& t = board.target;
-    const int row = t.y;
-    const int firstFree = t.x + t.W();
-    for (const Car& car : board.cars) {
-        const bool coversRow = car.y <= row && row < car.y + car.H();
-        const bool coversPath = car.x + car.W() > firstFree && car.x < board.width;
-        if (car.Length() > 0 && coversRow && coversPath) {
-            return false;
-        }
+  const TargetCar& t = board.target;
+  const int row = t.y;
+  const int firstFree = t.x + t.W();
+  for (const Car& car : board.cars) {
+    const bool coversRow = car.y <= row && row < car.y + car.H();
+    const bool coversPath = car.x + car.W() > firstFree && car.x < board.width;
+    if (car.Length() > 0 && coversRow && coversPath) {
+      return false;
     }
-    return true;
+  }
+  return true;
 }
 
 }  // namespace GetOut::Puzzle

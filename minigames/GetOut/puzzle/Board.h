@@ -8,67 +8,67 @@
 namespace GetOut::Puzzle {
 
 // Group name of the target car's template; the target car is always 2 cells long.
-inline constexpr std::string_view kTargetGroup = "Player";
-inline constexpr int kTargetLength = 2;
+inline constexpr std::string_view TARGET_GROUP = "Player";
+inline constexpr int TARGET_LENGTH = 2;
 
 // Car length in cells for a movable car's group name: 2 for "Car2", 3 for "Car3", 0 if unknown.
 int CarLengthForGroup(std::string_view group);
 
 // A corner decoration: corner id (0..3, see the level layout) and its template path.
 struct Corner {
-    int id = 0;
-    std::string path;
+  int id = 0;
+  std::string path;
 };
 
 // A movable car. (x, y) is the footprint's lowest column and row whatever the direction;
 // dir 0/2 makes it vertical (1 x len cells), dir 1/3 horizontal (len x 1 cells).
 struct Car {
-    int x = 0;
-    int y = 0;
-    int dir = 0;
-    std::string group = "Car2";
-    int tokenIndex = -1;  // index of the record's first token in the level data, -1 if built in code
+  int x = 0;
+  int y = 0;
+  int dir = 0;
+  std::string group = "Car2";
+  int tokenIndex = -1;  // index of the record's first token in the level data, -1 if built in code
 
-    int Length() const { return CarLengthForGroup(group); }
-    bool IsVertical() const { return dir == 0 || dir == 2; }
-    int W() const { return IsVertical() ? 1 : Length(); }  // footprint columns
-    int H() const { return IsVertical() ? Length() : 1; }  // footprint rows
+  int Length() const { return CarLengthForGroup(group); }
+  bool IsVertical() const { return dir == 0 || dir == 2; }
+  int W() const { return IsVertical() ? 1 : Length(); }  // footprint columns
+  int H() const { return IsVertical() ? Length() : 1; }  // footprint rows
 };
 
 // The target car: it never moves until the exit row in front of it is clear.
 struct TargetCar {
-    int x = 0;
-    int y = 0;
-    int dir = 1;
-    int tokenIndex = -1;  // index of its column token in the level data, -1 if built in code
+  int x = 0;
+  int y = 0;
+  int dir = 1;
+  int tokenIndex = -1;  // index of its column token in the level data, -1 if built in code
 
-    bool IsVertical() const { return dir == 0 || dir == 2; }
-    int W() const { return IsVertical() ? 1 : kTargetLength; }
-    int H() const { return IsVertical() ? kTargetLength : 1; }
+  bool IsVertical() const { return dir == 0 || dir == 2; }
+  int W() const { return IsVertical() ? 1 : TARGET_LENGTH; }
+  int H() const { return IsVertical() ? TARGET_LENGTH : 1; }
 };
 
 // One GetOut level: grid of width x height cells, the target car on the exit row, movable cars.
 struct Board {
-    std::string tutorial = "none";  // tutorial script name, "none" for no tutorial
-    int width = 6;                  // columns
-    int height = 6;                 // rows
-    double fov = 55.0;              // camera field of view in degrees
-    std::vector<Corner> corners;
-    int exitRow = 0;  // row with the gap in the right-hand barrier
-    TargetCar target;
-    std::vector<Car> cars;  // in level-data order; the tutorial refers to cars by this index
+  std::string tutorial = "none";  // tutorial script name, "none" for no tutorial
+  int width = 6;                  // columns
+  int height = 6;                 // rows
+  double fov = 55.0;              // camera field of view in degrees
+  std::vector<Corner> corners;
+  int exitRow = 0;  // row with the gap in the right-hand barrier
+  TargetCar target;
+  std::vector<Car> cars;  // in level-data order; the tutorial refers to cars by this index
 };
 
 // A level data read failure at one token (the token is empty when the data ended early).
 class ParseError : public std::runtime_error {
-public:
-    ParseError(int tokenIndex, std::string token, const std::string& what);
-    int TokenIndex() const { return tokenIndex_; }
-    const std::string& Token() const { return token_; }
+ public:
+  ParseError(int tokenIndex, std::string token, const std::string& what);
+  int TokenIndex() const { return tokenIndex_; }
+  const std::string& Token() const { return token_; }
 
-private:
-    int tokenIndex_;
-    std::string token_;
+ private:
+  int tokenIndex_;
+  std::string token_;
 };
 
 // Builds a board from the level data words; throws ParseError naming the failing token.
@@ -84,9 +84,9 @@ std::string FormatBoard(const Board& board);
 // One thing wrong with a board. carIndex is the car record index, -1 for the board or target car;
 // tokenIndex is the record's first token (-1 if unknown). message names both.
 struct Problem {
-    int carIndex = -1;
-    int tokenIndex = -1;
-    std::string message;
+  int carIndex = -1;
+  int tokenIndex = -1;
+  std::string message;
 };
 
 // Checks that the board is playable as laid out: grid size, the target car on the exit row facing

@@ -1,110 +1,185 @@
 #include "minigames/GetOut/puzzle/LevelSet.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace GetOut::Puzzle {
 
 namespace {
 
-// One row of the level table; moves is the exact count for the early levels (min = max) and
-// a floor for the later ones (max = 0).
+// One row of the level table. Every level but the last asks for an exact move count
+// (min = max) so that play order is difficulty order; the last one takes the hardest board found.
+// Seeds are the level number unless another seed reached the target much faster.
 struct Row {
-    int width;
-    int height;
-    int exitRow;
-    int targetColumn;
-    int cars;
-    int minMoves;
-    int maxMoves;
-    std::uint32_t seed;
+  int width;
+  int height;
+  int exitRow;
+  int targetColumn;
+  int cars;
+  int minMoves;
+  int maxMoves;
+  std::uint32_t seed;
 };
 
-constexpr Row kRows[] = {
+constexpr Row ROWS[] = {
+    // Introductions on 5x5: about one more car and one more move per level.
     {5, 5, 2, 0, 1, 1, 1, 1},
+    {5, 5, 2, 0, 2, 2, 2, 2},
+    {5, 5, 2, 0, 3, 3, 3, 3},
+    {5, 5, 2, 0, 5, 4, 4, 4},
+    {5, 5, 2, 0, 5, 5, 5, 5},
+    {5, 5, 2, 0, 6, 6, 6, 6},
+    {5, 5, 2, 0, 7, 7, 7, 7},
+    {5, 5, 2, 0, 8, 8, 8, 8},
+    // Taller and wider boards.
+    {5, 6, 3, 0, 7, 9, 9, 9},
+    {6, 6, 2, 0, 8, 10, 10, 10},
+    {6, 6, 3, 1, 9, 11, 11, 11},
+    {5, 6, 2, 0, 9, 12, 12, 12},
+    {6, 6, 2, 0, 10, 13, 13, 13},
+    {6, 6, 3, 0, 10, 14, 14, 14},
+    {6, 6, 2, 1, 11, 15, 15, 15},
+    {5, 6, 3, 0, 9, 15, 15, 16},
+    {6, 6, 2, 0, 11, 16, 16, 17},
+    {6, 6, 3, 0, 12, 17, 17, 18},
+    {6, 6, 2, 0, 11, 18, 18, 19},
+    {7, 6, 2, 0, 13, 19, 19, 20},
+    {6, 6, 2, 0, 12, 20, 20, 21},
+    {6, 7, 3, 0, 12, 21, 21, 22},
+    {6, 6, 3, 0, 11, 22, 22, 23},
+    {7, 6, 3, 0, 14, 23, 23, 24},
+    {6, 7, 3, 0, 13, 24, 24, 25},
+    {6, 6, 2, 0, 11, 25, 25, 26},
+    // Expert boards on 7x7.
+    {7, 7, 3, 0, 16, 26, 26, 27},
+    {7, 6, 2, 0, 15, 27, 27, 2804},
+    {6, 7, 3, 0, 13, 28, 28, 29},
+    {7, 7, 3, 0, 16, 29, 29, 30},
+    {7, 7, 3, 0, 17, 30, 30, 31},
+    {7, 7, 3, 0, 17, 32, 32, 3201},
+    {7, 7, 3, 0, 18, 34, 34, 33},
+    {7, 7, 3, 0, 18, 36, 36, 3401},
+    {7, 7, 3, 0, 18, 38, 38, 35},
+    {7, 7, 3, 0, 18, 40, 40, 36},
+    {7, 7, 3, 0, 19, 42, 42, 3704},
+    {7, 7, 3, 0, 19, 44, 44, 38},
+    {7, 7, 3, 0, 19, 46, 46, 3906},
+    {7, 7, 3, 0, 19, 48, 48, 40},
+    {7, 7, 3, 0, 19, 50, 50, 4101},
+    {7, 7, 3, 0, 19, 52, 52, 4211},
+    {7, 7, 3, 0, 19, 60, 0, 4207},
 };
 
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-    static const std::vector<LevelSpec> specs = [] {
-        std::vector<LevelSpec> list;
-        int number = 1;
-        for (const Row& row : kRows) {
-            char name[16];
-            std::snprintf(name, sizeof name, "GetOut_%02d", number);
-            LevelSpec spec;
-            spec.name = name;
-            GenerateOptions& o = spec.options;
-            o.width = row.width;
-            o.height = row.height;
-            o.exitRow = row.exitRow;
-            o.targetColumn = row.targetColumn;
-            o.cars = row.cars;
-            o.minMoves = row.minMoves;
-            o.maxMoves = row.maxMoves;
-            o.seed = row.seed;
-            // The first two levels carry the introductory tutorials.
-            o.tutorial = number <= 2 ? "GetOut_" + std::to_string(number) : "none";
-            list.push_back(spec);
-            ++number;
-        }
-        return list;
-    }();
-    return specs;
+  static const std::vector<LevelSpec> specs = [] {
+    std::vector<LevelSpec> list;
+    int number = 1;
+    for (const Row& row : ROWS) {
+      char name[16];
+      std::snprintf(name, sizeof name, "GetOut_%02d", number);
+      LevelSpec spec;
+      spec.name = name;
+      GenerateOptions& o = spec.options;
+      o.width = row.width;
+      o.height = row.height;
+      o.exitRow = row.exitRow;
+      o.targetColumn = row.targetColumn;
+      o.cars = row.cars;
+      o.minMoves = row.minMoves;
+      o.maxMoves = row.maxMoves;
+      o.seed = row.seed;
+      // The first two levels carry the introductory tutorials.
+      o.tutorial = number <= 2 ? "GetOut_" + std::to_string(number) : "none";
+      list.push_back(spec);
+      ++number;
+    }
+    return list;
+  }();
+  return specs;
 }
 
 std::string GenerateLevelText(const LevelSpec& spec) {
-    const GenerateResult result = Generate(spec.options);
-    if (!result.found) {
-        throw std::runtime_error(spec.name + ": " + result.message);
-    }
-    return FormatBoard(result.board);
+  const GenerateResult result = Generate(spec.options);
+  if (!result.found) {
+    throw std::runtime_error(spec.name + ": " + result.message);
+  }
+  return FormatBoard(result.board);
 }
 
 std::string LevelListJson(const std::vector<LevelSpec>& specs) {
-    std::ostringstream json;
-    json << "[\n";
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        json << "  {\"name\": \"" << specs[i].name << "\", \"scene\": \"GetOut\", \"data\": \"Levels/GetOut/"
-             << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
-    }
-    json << "]\n";
-    return json.str();
+  std::ostringstream json;
+  // A level collection of its own, which the game's "LevelCollection" includes.
+  json << "{\n  \"items\": [\n";
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"GetOut\", \"data\": \"Levels/GetOut/"
+         << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
+  }
+  json << "  ]\n}\n";
+  return json.str();
 }
 
+namespace {
+
+// Levels are independent searches, so they run on all cores; each keeps its own seed.
+std::vector<GenerateResult> GenerateAll(const std::vector<LevelSpec>& specs) {
+  std::vector<GenerateResult> results(specs.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < specs.size(); i = next++) {
+      results[i] = Generate(specs[i].options);
+    }
+  };
+  std::vector<std::thread> threads(std::max(1u, std::thread::hardware_concurrency()));
+  for (std::thread& thread : threads) {
+    thread = std::thread(work);
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  return results;
+}
+
+}  // namespace
+
 bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
-    const std::filesystem::path levelDir = contentDir / "Levels" / "GetOut";
-    std::error_code error;
-    std::filesystem::create_directories(levelDir, error);
-    if (error) {
-        log << "GetOut: cannot create " << levelDir.string() << ": " << error.message() << '\n';
-        return false;
+  const std::filesystem::path levelDir = contentDir / "Levels" / "GetOut";
+  std::error_code error;
+  std::filesystem::create_directories(levelDir, error);
+  if (error) {
+    log << "GetOut: cannot create " << levelDir.string() << ": " << error.message() << '\n';
+    return false;
+  }
+  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file) {
+      log << "GetOut: cannot write " << path.string() << '\n';
     }
-    const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << text;
-        if (!file) {
-            log << "GetOut: cannot write " << path.string() << '\n';
-        }
-        return static_cast<bool>(file);
-    };
-    for (const LevelSpec& spec : ShippedLevelSpecs()) {
-        const GenerateResult result = Generate(spec.options);
-        if (!result.found) {
-            log << "GetOut: " << spec.name << ": " << result.message << '\n';
-            return false;
-        }
-        if (!write(levelDir / (spec.name + ".txt"), FormatBoard(result.board))) {
-            return false;
-        }
-        log << spec.name << ": " << spec.options.width << 'x' << spec.options.height << ", "
-            << result.board.cars.size() << " cars, " << result.moves << " moves, " << result.boardsTried
-            << " boards tried\n";
+    return static_cast<bool>(file);
+  };
+  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
+  const std::vector<GenerateResult> results = GenerateAll(specs);
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const LevelSpec& spec = specs[i];
+    const GenerateResult& result = results[i];
+    if (!result.found) {
+      log << "GetOut: " << spec.name << ": " << result.message << '\n';
+      return false;
     }
-    return write(contentDir / "GetOutLevels.json", LevelListJson(ShippedLevelSpecs()));
+    if (!write(levelDir / (spec.name + ".txt"), FormatBoard(result.board))) {
+      return false;
+    }
+    log << spec.name << ": " << spec.options.width << 'x' << spec.options.height << ", " << result.board.cars.size()
+        << " cars, " << result.moves << " moves, " << result.boardsTried << " boards tried\n";
+  }
+  return write(contentDir / "GetOutLevels.json", LevelListJson(ShippedLevelSpecs()));
 }
 
 }  // namespace GetOut::Puzzle

@@ -1,29 +1,29 @@
 #pragma once
 
-#include "minigames/GetOut/puzzle/Board.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "minigames/GetOut/puzzle/Board.h"
 
 namespace GetOut::Puzzle {
 
 // One move: car `carIndex` slides from grid position (fromX, fromY) to (toX, toY) along its axis.
 struct Move {
-    int carIndex = 0;
-    int fromX = 0;
-    int fromY = 0;
-    int toX = 0;
-    int toY = 0;
+  int carIndex = 0;
+  int fromX = 0;
+  int fromY = 0;
+  int toX = 0;
+  int toY = 0;
 
-    bool operator==(const Move&) const = default;
+  bool operator==(const Move&) const = default;
 };
 
 // What the solver found. moves is -1 when the exit can never be cleared.
 struct SolveResult {
-    bool solvable = false;
-    int moves = -1;               // fewest moves that leave the exit row clear
-    std::vector<Move> solution;   // one shortest move list, empty if unsolvable or already clear
-    std::uint64_t positionsVisited = 0;  // distinct positions the search stored
+  bool solvable = false;
+  int moves = -1;                      // fewest moves that leave the exit row clear
+  std::vector<Move> solution;          // one shortest move list, empty if unsolvable or already clear
+  std::uint64_t positionsVisited = 0;  // distinct positions the search stored
 };
 
 // Finds the fewest moves (a car slid any distance counts as one) that clear the exit row in front

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "minigames/GetOut/puzzle/Board.h"
-#include "minigames/GetOut/puzzle/Solver.h"
-
 #include <string>
 #include <vector>
+
+#include "minigames/GetOut/puzzle/Board.h"
+#include "minigames/GetOut/puzzle/Solver.h"
 
 namespace GetOut::Puzzle::Testing {
 
