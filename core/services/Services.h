@@ -93,6 +93,15 @@ class IHaptics {
   virtual void Pulse(UIFeedbackType type) = 0;
 };
 
+// A car's engine loop whose pitch follows a speed ratio (the shared level props provide it).
+class IEngineSound {
+ public:
+  virtual ~IEngineSound() = default;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  virtual void SetSpeedRatio(float ratio) = 0;  // 0..1
+};
+
 // The data-binding root as the game core publishes into it ("lvl_id", "lvl_name").
 class IContextRoot {
  public:

@@ -131,9 +131,21 @@ void TargetCar::SetGridPosition(int gx, int gy, int gdir) {
   moveVector = cachedTransform->Forward();
 }
 
+Services::IEngineSound* TargetCar::EngineLoop() const {
+  Platform::GameObject* o = engineSound.Get();
+  if (!o) return nullptr;
+  for (auto& c : o->GetComponents())
+    if (auto* e = dynamic_cast<Services::IEngineSound*>(c.get())) return e;
+  return nullptr;
+}
+
 void TargetCar::BeginLevel() {
   LevelItem::BeginLevel();
   isRunning = false;
+  if (auto* e = EngineLoop()) {
+    e->Play();
+    e->SetSpeedRatio(WARM_UP_ENGINE_SOUND_SCALE);
+  }
   if (Level* l = GetLevel()) l->CreateTargetCarEmoji(*this);
 }
 
@@ -169,6 +181,7 @@ bool TargetCar::HasPath() const {
 void TargetCar::Run() {
   runDistance = 0;
   isRunning = true;
+  if (auto* e = EngineLoop()) e->SetSpeedRatio(1);
 }
 
 void TargetCar::UpdateLevel(float dt) {
@@ -180,6 +193,7 @@ void TargetCar::UpdateLevel(float dt) {
     if (Platform::GameObject* o = wheel.Get()) o->RotateLocal({1, 0, 0}, wheelRotateSpeed * dt);
   if (maxRunDistance <= runDistance) {
     isRunning = false;
+    if (auto* e = EngineLoop()) e->Stop();
     if (Level* l = GetLevel()) l->NotifyCarExit();
   }
 }

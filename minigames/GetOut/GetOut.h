@@ -66,13 +66,15 @@ class TargetCar : public LevelItem {
   bool isRunning = false;
   int x = 0, y = 0, w = 2, h = 1, dir = 1;
   float maxRunDistance = 0, runDistance = 0;
+  // The engine loop: a component on the car that offers Services::IEngineSound.
+  Platform::Handle<Platform::GameObject> engineSound;
   Platform::Handle<Platform::GameObject> emojiRoot;
   std::vector<std::string> emojiNames;
   Platform::Handle<Platform::GameObject> emoji;
   static void Describe(Platform::Fields<TargetCar>& f) {
     f("runOffset", &TargetCar::runOffset)("speed", &TargetCar::speed)("wheelRotateSpeed", &TargetCar::wheelRotateSpeed)(
         "wheels", &TargetCar::wheels)("width", &TargetCar::width)("height", &TargetCar::height)(
-        "emojiRoot", &TargetCar::emojiRoot)("emojiNames", &TargetCar::emojiNames);
+        "engineSound", &TargetCar::engineSound)("emojiRoot", &TargetCar::emojiRoot)("emojiNames", &TargetCar::emojiNames);
   }
   void OnCreated() override;
   void BeginLevel() override;
@@ -84,6 +86,9 @@ class TargetCar : public LevelItem {
   void UpdateRunDistance(int gridWidth, int gridHeight);
   bool HasPath() const;
   void Run();
+
+ private:
+  Services::IEngineSound* EngineLoop() const;
 };
 
 class Level : public Base::LevelGeneric<Level, LevelItem> {

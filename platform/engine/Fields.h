@@ -254,7 +254,11 @@ struct FieldCodec<std::vector<T>> {
     out.clear();
     out.resize(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
-      ctx.where.push_back("[" + std::to_string(i) + "]");
+      // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "[" + to_string(i) at -O2 and above.
+      std::string index = "[";
+      index += std::to_string(i);
+      index += "]";
+      ctx.where.push_back(std::move(index));
       FieldCodec<T>::Load(v[i], out[i], ctx);
       ctx.where.pop_back();
     }

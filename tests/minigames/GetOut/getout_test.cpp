@@ -5,6 +5,7 @@
 #include "app/Play.h"
 #include "minigames/GetOut/GetOut.h"
 #include "platform/storage/Files.h"
+#include "tests/core/Fakes.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -119,7 +120,7 @@ TEST(GetOut, APressDuringAGlideEndsTheGlide) {
 }
 
 TEST(GetOut, ShippedLevelsIncludingTheHardestAreWonByTheBot) {
-  for (const char* name : {"GetOut_01", "GetOut_13", "GetOut_32"}) {
+  for (const char* name : {"GetOut_01", "GetOut_20", "GetOut_43"}) {
     App::PlayOptions o;
     o.headless = true;
     o.level = name;
@@ -132,4 +133,96 @@ TEST(GetOut, ShippedLevelsIncludingTheHardestAreWonByTheBot) {
     ASSERT_EQ(session.Results().size(), 1u) << name;
     EXPECT_TRUE(session.Results()[0].won) << name;
   }
+}
+
+TEST(GetOut, BarriersLeaveAGapAtTheExitRowWhereverItIs) {
+  struct Case {
+    int row;
+    size_t barriers;
+  } cases[] = {{0, 4}, {2, 5}, {5, 4}};
+  for (auto& c : cases) {
+    std::string text = "none 6 6 55 1 7 Decor/Cone 0 " + std::to_string(c.row) + " 4 " + (c.row == 0 ? "1" : "0") + " 0 Car2";
+    GetOutSession s(text, false);
+    GetOut::Level* l = s.Level();
+    ASSERT_NE(l, nullptr) << c.row;
+    EXPECT_EQ(l->barrierRoot->GetChildren().size(), c.barriers) << c.row;
+    // Corner ids other than 0, 1 and 2 stand at (width, 0, 0).
+    Vector3 corner = l->objectRoot->GetChildren().front()->GetPosition();
+    EXPECT_NEAR(corner.x, 6, 1e-5);
+    EXPECT_NEAR(corner.z, 0, 1e-5);
+  }
+}
+
+TEST(GetOut, AClearExitIsWonOnlyAfterARelease) {
+  GetOutSession s("none 5 5 50 0 0 2 4 3 0 Car2", false);
+  GetOut::Level* l = s.Level();
+  s.Frames(30);
+  EXPECT_EQ(l->state, GetOut::Level::State::WORKING);
+  GetOut::Car* car = l->GetCar(0);
+  Vector2 press = s.Screen(car->position + Vector3{0, 0.5f, 0});
+  s.E().GetInput().Press(press);
+  s.E().GetInput().Release(press);  // released where it started: same cells, finish test still runs
+  s.Frames(1);
+  EXPECT_TRUE(car->IsStayingAtPosition(4, 3) || car->isSnapping);
+  EXPECT_NE(l->state, GetOut::Level::State::WORKING);
+  for (int i = 0; i < 300 && s.session->Results().empty(); ++i) s.session->Frame();
+  ASSERT_EQ(s.session->Results().size(), 1u);
+}
+
+TEST(GetOut, ASecondFingerIsIgnored) {
+  GetOutSession s(BOARD, false);
+  GetOut::Level* l = s.Level();
+  GetOut::Car* car = l->GetCar(0);
+  Vector2 press = s.Screen(car->position + Vector3{0, 0.5f, 0});
+  Vector3 ground = l->GetGroundPosition(press);
+  s.E().GetInput().Press(press, 1);
+  s.E().GetInput().Move(s.Screen(ground + Vector3{0, 0, -2}), 1);
+  s.E().GetInput().Release(s.Screen(ground + Vector3{0, 0, -2}), 1);
+  s.Frames(1);
+  EXPECT_FALSE(car->isDragging);
+  EXPECT_TRUE(car->IsStayingAtPosition(3, 2));
+  EXPECT_TRUE(l->HasOccupiedCells(3, 2, 1, 2));
+}
+
+TEST(GetOut, TutorialWaitsForTheCarToSettleOnItsCell) {
+  Fakes::Views views;
+  GetOutSession s("GetOut_1 5 5 50 0 0 2 3 2 2 Car2", false);
+  s.E().SetService<Services::IViewManager>(&views);
+  GetOut::Level* l = s.Level();
+  l->LoadTutorial("GetOut_1");  // again, now that a view stack exists
+  s.Frames(1);
+  ASSERT_NE(views.lastView, nullptr);
+  EXPECT_EQ(views.lastView->calls, std::vector<std::string>{"swipe"});
+  GetOut::Car* car = l->GetCar(0);
+  Vector2 press = s.Screen(car->position + Vector3{0, 0.5f, 0});
+  Vector3 ground = l->GetGroundPosition(press);
+  s.E().GetInput().Press(press);
+  s.E().GetInput().Move(s.Screen(ground + Vector3{0, 0, -1.7f}));
+  s.E().GetInput().Release(s.Screen(ground + Vector3{0, 0, -1.7f}));
+  s.Frames(1);
+  ASSERT_TRUE(car->isSnapping);
+  EXPECT_EQ(views.lastView->calls.size(), 1u);  // still gliding onto row 0
+  for (int i = 0; i < 30 && views.lastView->calls.size() < 2; ++i) s.Frames(1);
+  EXPECT_FALSE(car->isSnapping);
+  EXPECT_EQ(views.lastView->calls, (std::vector<std::string>{"swipe", "hide"}));
+  s.E().SetService<Services::IViewManager>(nullptr);
+}
+
+TEST(GetOut, TheEngineRevsUpForTheDriveOutAndStopsAtTheEnd) {
+  struct FakeEngine : Component, Services::IEngineSound {
+    std::vector<std::string> calls;
+    void Play() override { calls.push_back("play"); }
+    void Stop() override { calls.push_back("stop"); }
+    void SetSpeedRatio(float r) override { calls.push_back("ratio " + std::to_string(r).substr(0, 4)); }
+  };
+  GetOutSession s("none 5 5 50 0 0 2 4 3 0 Car2", false);
+  GetOut::Level* l = s.Level();
+  GetOut::TargetCar* target = l->targetCar.Get();
+  auto* engine = target->GetGameObject()->AddComponent<FakeEngine>();
+  target->engineSound = target->GetGameObject();
+  Vector2 press = s.Screen(l->GetCar(0)->position + Vector3{0, 0.5f, 0});
+  s.E().GetInput().Press(press);
+  s.E().GetInput().Release(press);
+  for (int i = 0; i < 300 && s.session->Results().empty(); ++i) s.session->Frame();
+  EXPECT_EQ(engine->calls, (std::vector<std::string>{"ratio 1.00", "stop"}));
 }
