@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/LevelsTool.h"
+#include "platform/storage/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome Levels(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int code = App::RunLevels(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::string Fixtures() { return TestSupport::ContentDir() + "/../tests/fixtures/levels"; }
+}  // namespace
+
+TEST(LevelsTool, CheckReportsEveryBrokenLevelByNameAndToken) {
+  Outcome r = Levels({"check", "--json", "--content-dir", Fixtures()});
+  EXPECT_EQ(r.code, 1);
+  std::map<std::string, nlohmann::json> byName;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line);
+    byName[j["level"]] = j;
+  }
+  EXPECT_EQ(byName["Good"]["moves"], 1);
+  struct Case {
+    const char* level;
+    const char* words[2];
+  } cases[] = {
+      {"Overlap", {"car 1", "overlaps car 0"}},
+      {"Typo", {"token 6 'two'", "target car row"}},
+      {"BadTutorial", {"Tutorials/Wrong line 2", "car 4 is not a car of this board"}},
+      {"Missing", {"LevelList", "not in the level collection"}},
+  };
+  for (auto& c : cases) {
+    ASSERT_TRUE(byName.count(c.level)) << c.level;
+    EXPECT_FALSE(byName[c.level]["ok"].get<bool>());
+    for (const char* w : c.words)
+      EXPECT_NE(byName[c.level]["error"].get<std::string>().find(w), std::string::npos) << byName[c.level];
+  }
+}
+
+TEST(LevelsTool, ShippedContentPasses) {
+  Outcome r = Levels({"check"});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find(" 0 broken"), std::string::npos);
+}
+
+TEST(LevelsTool, SolveAnswersInJsonAndFailsOnlyOnMalformedData) {
+  TestSupport::TempDir dir;
+  auto file = [&](const char* name, const char* text) {
+    std::string path = Platform::JoinPath(dir.Path(), name);
+    Platform::WriteFileAtomically(path, text);
+    return path;
+  };
+  Outcome ok = Levels({"solve", "--game", "GetOut", Fixtures() + "/Levels/GetOut/Good.txt", "--json"});
+  ASSERT_EQ(ok.code, 0) << ok.err;
+  auto j = nlohmann::json::parse(ok.out);
+  EXPECT_TRUE(j["solvable"].get<bool>());
+  EXPECT_EQ(j["moves"], 1);
+  EXPECT_EQ(j["solution"].size(), 1u);
+  // A horizontal car on the exit row can never leave it.
+  Outcome stuck = Levels({"solve", "--game", "GetOut", file("stuck.txt", "none 5 5 50 0 0 2 3 2 1 Car2"), "--json"});
+  EXPECT_EQ(stuck.code, 0);
+  EXPECT_FALSE(nlohmann::json::parse(stuck.out)["solvable"].get<bool>());
+  Outcome bad = Levels({"solve", "--game", "GetOut", Fixtures() + "/Levels/GetOut/Typo.txt"});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("token 6"), std::string::npos);
+}
