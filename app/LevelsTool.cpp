@@ -5,7 +5,7 @@
 
 #include "app/Options.h"
 #include "core/application/LevelCollection.h"
-#include "core/level/LevelData.h"
+#include "core/leveldata/LevelData.h"
 #include "core/level/Tutorial.h"
 #include "minigames/GetOut/puzzle/Board.h"
 #include "minigames/GetOut/puzzle/GenerateCommand.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level/LevelData.h"
+#include "core/leveldata/LevelData.h"
 #include "core/level/Tutorial.h"
 #include "platform/engine/Engine.h"
 

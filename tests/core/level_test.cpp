@@ -58,12 +58,6 @@ void TItem::UpdateLevel(float) {
   if (spawnOnFirstUpdate && updates == 1) GetLevel()->AddItem(GetLevel()->MakeItem(id + "+"));
 }
 
-std::vector<std::string> Tokens(std::string_view text) {
-  std::vector<std::string> t;
-  Base::Tokenize(text, t);
-  return t;
-}
-
 struct LevelFixture {
   TestSupport::TestEngine t;
   std::vector<std::string> log;
@@ -75,22 +69,6 @@ struct LevelFixture {
   ~LevelFixture() { events = nullptr; }
 };
 }  // namespace
-
-TEST(LevelData, Tokenising) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> tokens;
-  } cases[] = {
-      {"", {}},
-      {"\n \t \r\n\r\n   \t", {}},
-      {"3\t 4\n\n5", {"3", "4", "5"}},
-      {"a\rb\r\nc\nd", {"a", "b", "c", "d"}},
-      {"x\xC2\xA0y\xE3\x80\x80z", {"x", "y", "z"}},       // no-break and ideographic spaces
-      {"\xE2\x80\x83lead trail\xE2\x80\xA8", {"lead", "trail"}},  // em space, line separator
-      {"caf\xC3\xA9 #1 \"q\"", {"caf\xC3\xA9", "#1", "\"q\""}},    // no comments or quoting
-  };
-  for (auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
-}
 
 TEST(LevelData, ReaderNamesTheTokenAndTheExpectation) {
   std::vector<std::string> t{"none", "6", "x"};

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "minigames/GetOut/puzzle/Tokenize.h"
+#include "core/leveldata/LevelData.h"
 
 namespace GetOut::Puzzle {
 
@@ -137,7 +137,9 @@ Board ParseBoard(const std::vector<std::string>& tokens) {
 }
 
 Board ParseBoardText(std::string_view text) {
-  return ParseBoard(Tokenize(text));
+  std::vector<std::string> tokens;
+  Base::Tokenize(text, tokens);
+  return ParseBoard(tokens);
 }
 
 std::string FormatBoard(const Board& board) {

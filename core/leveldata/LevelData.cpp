@@ -1,4 +1,4 @@
-#include "core/level/LevelData.h"
+#include "core/leveldata/LevelData.h"
 
 #include <charconv>
 #include <cmath>
@@ -38,6 +38,8 @@ bool IsWhiteSpace(char32_t c) {
 void Tokenize(std::string_view text, std::vector<std::string>& tokens) {
   std::string current;
   size_t i = 0;
+  // A leading byte order mark (editors add one) is not part of the first token.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
   while (i < text.size()) {
     size_t start = i;
     char32_t c = Decode(text, i);

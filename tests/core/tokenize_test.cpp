@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "minigames/GetOut/puzzle/Tokenize.h"
+#include "core/leveldata/LevelData.h"
 
-namespace GetOut::Puzzle {
 namespace {
 
 struct TokenizeCase {
@@ -19,7 +18,9 @@ void PrintTo(const TokenizeCase& c, std::ostream* out) {
 class TokenizeTest : public testing::TestWithParam<TokenizeCase> {};
 
 TEST_P(TokenizeTest, SplitsIntoWords) {
-  EXPECT_EQ(Tokenize(GetParam().text), GetParam().tokens);
+  std::vector<std::string> tokens;
+  Base::Tokenize(GetParam().text, tokens);
+  EXPECT_EQ(tokens, GetParam().tokens);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,8 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "NonSpaceUnicodeStaysInWord", "D\u00E9cor/\u6811 \u00E9", {"D\u00E9cor/\u6811", "\u00E9"}},
                     TokenizeCase{"ByteOrderMarkIgnored", "\xEF\xBB\xBFnone 5", {"none", "5"}},
                     TokenizeCase{"ZeroWidthSpaceIsNotWhiteSpace", "a\u200Bb", {"a\u200Bb"}},
-                    TokenizeCase{"MalformedBytesKept", "a\xFF b", {"a\xFF", "b"}}),
+                    TokenizeCase{"MalformedBytesKept", "a\xFF b", {"a\xFF", "b"}},
+                    TokenizeCase{"TabSpaceAndEmptyLine", "3\t 4\n\n5", {"3", "4", "5"}},
+                    TokenizeCase{"EmSpaceAndLineSeparatorAtTheEnds", "\u2003lead trail\u2028", {"lead", "trail"}},
+                    TokenizeCase{"NoCommentsOrQuoting", "caf\u00E9 #1 \"q\"", {"caf\u00E9", "#1", "\"q\""}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace GetOut::Puzzle

@@ -8,6 +8,7 @@ namespace Base {
 
 // Splits a data text into tokens. Lines end at LF, CR or CR LF; tabs and every Unicode
 // white-space character end a token; empty tokens are never produced. No comments or quoting.
+// A leading byte order mark is skipped.
 void Tokenize(std::string_view text, std::vector<std::string>& tokens);
 
 // Reads tokens in order with clear errors ("token 4 'x': expected an integer (width)").
