@@ -25,11 +25,11 @@ struct Checked {
 };
 
 // Wait lines of a GetOut tutorial must name a car of the board.
-std::string CheckTutorial(const std::string& contentDir, const Puzzle::Board& board) {
+std::string CheckTutorial(Platform::Resources& resources, const Puzzle::Board& board) {
   if (board.tutorial == "none") return "";
-  auto text = Platform::ReadFile(Platform::JoinPath(contentDir, "Tutorials/" + board.tutorial + ".txt"));
-  if (!text) return "token 0 '" + board.tutorial + "': no tutorial script Tutorials/" + board.tutorial;
-  std::istringstream in(*text);
+  auto script = resources.LoadText("Tutorials/" + board.tutorial);
+  if (!script) return "token 0 '" + board.tutorial + "': no tutorial script Tutorials/" + board.tutorial;
+  std::istringstream in(script->text);
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     auto words = Base::Tutorial::SplitWords(line);
@@ -43,13 +43,13 @@ std::string CheckTutorial(const std::string& contentDir, const Puzzle::Board& bo
   return "";
 }
 
-Checked CheckGetOut(const std::string& contentDir, const std::string& text) {
+Checked CheckGetOut(Platform::Resources& resources, const std::string& text) {
   Checked c;
   try {
     Puzzle::Board b = Puzzle::ParseBoardText(text);
     auto problems = Puzzle::Validate(b);
     if (!problems.empty()) return {false, -1, Puzzle::DescribeProblems(problems)};
-    if (auto t = CheckTutorial(contentDir, b); !t.empty()) return {false, -1, t};
+    if (auto t = CheckTutorial(resources, b); !t.empty()) return {false, -1, t};
     auto r = Puzzle::Solve(b);
     if (!r.solvable) return {false, -1, "the board cannot be solved"};
     c.moves = r.moves;
@@ -92,7 +92,7 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
     if (item.scene != "GetOut") continue;  // the only mini-game with a checker so far
     ++checked;
     report(item.name, item.scene,
-           item.data ? CheckGetOut(contentDir, item.data.asset->text) : Checked{false, -1, "the level has no data text"});
+           item.data ? CheckGetOut(resources, item.data.asset->text) : Checked{false, -1, "the level has no data text"});
   }
   // Every name of the shipped order must be a level of the collection.
   if (auto order = resources.LoadText("LevelList")) {

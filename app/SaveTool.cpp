@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
+#include "core/application/LevelProgress.h"
 #include "core/application/SaveFile.h"
 #include "platform/storage/Files.h"
 
@@ -53,19 +54,13 @@ int RunSaveShow(const std::vector<std::string>& argv, std::ostream& out, std::os
   if (levels) {
     // The same filtering and numbering the game applies to its level list.
     auto names = SplitNames(*levels);
+    LevelListProgress p = FilterLevelList(names, c.levels);
     nlohmann::json finished = nlohmann::json::array();
-    nlohmann::json indices = nlohmann::json::array();
-    int played = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
-      bool done = c.levels.count(LevelHash::Of(names[i])) != 0;
-      finished.push_back(done);
-      if (done) ++played;
-      else indices.push_back(static_cast<int>(i));
-    }
+    for (auto& h : p.hashes) finished.push_back(c.levels.count(h) != 0);
     j["finished"] = finished;
-    j["levelIndices"] = indices;
-    j["numPlayedLevels"] = played;
-    j["startLevelNumber"] = static_cast<int>(names.size()) - static_cast<int>(indices.size()) + 1;
+    j["levelIndices"] = p.indices;
+    j["numPlayedLevels"] = p.numPlayedLevels;
+    j["startLevelNumber"] = p.startLevelNumber;
   }
   if (!r.complete) {
     j["error"] = r.error;

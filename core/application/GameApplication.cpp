@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <locale>
 
+#include "core/application/LevelProgress.h"
 #include "core/services/Services.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
@@ -66,15 +67,11 @@ void GameApplication::UpdateLevelList() {
     levelIndices.clear();
     return;
   }
-  levelIndices.clear();
-  numPlayedLevels = 0;
-  levelHashList.assign(levelList->size(), LevelHash{});
-  for (size_t i = 0; i < levelList->size(); ++i) {
-    levelHashList[i] = GetHash((*levelList)[i]);
-    if (savedLevelHashes.count(levelHashList[i])) ++numPlayedLevels;
-    else levelIndices.push_back(static_cast<int>(i));
-  }
-  startLevelNumber = static_cast<int>(levelList->size()) - static_cast<int>(levelIndices.size()) + 1;
+  LevelListProgress p = FilterLevelList(*levelList, savedLevelHashes);
+  levelHashList = std::move(p.hashes);
+  levelIndices = std::move(p.indices);
+  numPlayedLevels = p.numPlayedLevels;
+  startLevelNumber = p.startLevelNumber;
 }
 
 void GameApplication::GetLevelData(const std::string& name, std::string& sceneName, Platform::TextRef& data) {

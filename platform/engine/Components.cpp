@@ -62,7 +62,9 @@ Camera* Camera::Main() {
 void Collider::OnEnable() {
   GameObject* o = GetGameObject();
   lastScale = o->GetLossyScale();
-  body = Engine::Current().Physics().AddBody(Shape(), o->TransformPoint(center), o->GetRotation(), o->layer, this);
+  lastPosition = o->TransformPoint(center);
+  lastRotation = o->GetRotation();
+  body = Engine::Current().Physics().AddBody(Shape(), lastPosition, lastRotation, o->layer, this);
   Engine::Current().RegisterCollider(this);
 }
 
@@ -85,7 +87,13 @@ void Collider::SyncPose() {
     physics.SetShape(body, Shape());
   }
   physics.SetLayer(body, o->layer);
-  physics.SetPose(body, o->TransformPoint(center), o->GetRotation());
+  // Most colliders stand still; only a moved one needs its bounds in the broad phase updated.
+  Vector3 p = o->TransformPoint(center);
+  Quaternion r = o->GetRotation();
+  if (p == lastPosition && r == lastRotation) return;
+  lastPosition = p;
+  lastRotation = r;
+  physics.SetPose(body, p, r);
 }
 
 ShapeDesc BoxCollider::Shape() const {

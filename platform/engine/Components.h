@@ -48,6 +48,8 @@ class Collider : public Component {
  protected:
   int body = -1;
   Vector3 lastScale{-1, -1, -1};
+  Vector3 lastPosition;
+  Quaternion lastRotation;
 };
 
 class BoxCollider : public Collider {

@@ -88,11 +88,11 @@ void Engine::CollectComponents(std::vector<Component*>& out) {
 template <class F>
 void Engine::ForEachLive(F&& f) {
   std::vector<Component*> list;
-  list.reserve(scratch.capacity());
+  list.reserve(liveComponentCount);
   CollectComponents(list);
   for (Component* c : list)
     if (c->live && !c->IsDestroyed()) f(c);
-  if (list.capacity() > scratch.capacity()) scratch.reserve(list.capacity());
+  liveComponentCount = list.size();
 }
 
 void Engine::Step(float realSeconds) {

@@ -154,7 +154,7 @@ class Engine {
   std::vector<Handle<GameObject>> destroyQueue;
   std::vector<GameObject*> destroyRaw;
   std::vector<Collider*> colliders;
-  std::vector<Component*> scratch;
+  size_t liveComponentCount = 0;  // last count, to size the next collection at once
   struct SingletonSlot {
     void* ptr;
     void (*destroy)(void*);

@@ -15,16 +15,7 @@ struct Session {
   Game* game = nullptr;
   GameApplication* app = nullptr;
   explicit Session(std::vector<std::pair<std::string, bool>> levels, TestSupport::TempDir* sharedDir = nullptr)
-      : t(1, sharedDir == nullptr) {
-    if (sharedDir) {
-      // Reopen with a given data folder (a restart of the application).
-      t.engine.reset();
-      EngineOptions o;
-      o.contentDir = TestSupport::ContentDir();
-      o.dataDir = sharedDir->Path();
-      t.engine = std::make_unique<Engine>(std::move(o));
-      t->GetLog().SetSink([](LogLevel, const std::string&) {});
-    }
+      : t(1, true, sharedDir ? sharedDir->Path() : "") {
     t->SetService<Services::ITracking>(&tracking);
     app = &GameApplication::Instance();
     app->Init();
@@ -74,7 +65,7 @@ TEST(Game, WinsAdvanceThroughTheListAndSaveEachLevel) {
   EXPECT_EQ(s.app->savedLevelHashes.size(), 2u);
   EXPECT_EQ(s.tracking.Count("level_attempts_1"), 1);
   EXPECT_EQ(s.tracking.Count("completed_level_2"), 1);
-  EXPECT_FALSE(s.app->HasUnplayedLevel() && s.app->levelIndexPos < 2);
+  EXPECT_EQ(s.app->levelIndexPos, 2);  // past the last level: no further load
 }
 
 TEST(Game, ALostLevelIsRetriedWithItsLevelVariables) {

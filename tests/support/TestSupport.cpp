@@ -23,11 +23,11 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path, ec);
 }
 
-TestEngine::TestEngine(uint64_t seed, bool withDataDir) {
+TestEngine::TestEngine(uint64_t seed, bool withDataDir, const std::string& dataDir) {
   App::RegisterAllComponents();
   Platform::EngineOptions o;
   o.contentDir = ContentDir();
-  o.dataDir = withDataDir ? dir.Path() : "";
+  o.dataDir = !dataDir.empty() ? dataDir : (withDataDir ? dir.Path() : "");
   o.seed = seed;
   engine = std::make_unique<Platform::Engine>(std::move(o));
   engine->GetLog().SetSink([](Platform::LogLevel, const std::string&) {});

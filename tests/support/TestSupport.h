@@ -23,7 +23,8 @@ class TempDir {
 
 // A headless engine with every component type registered.
 struct TestEngine {
-  explicit TestEngine(uint64_t seed = 1, bool withDataDir = true);
+  // With dataDir the engine uses that folder (a restart over the same files), else its own.
+  explicit TestEngine(uint64_t seed = 1, bool withDataDir = true, const std::string& dataDir = "");
   TempDir dir;
   std::unique_ptr<Platform::Engine> engine;
   Platform::Engine* operator->() { return engine.get(); }
