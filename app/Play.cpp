@@ -38,7 +38,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     // Screenshots and frame-rate reports run unpaced with a steady clock, so they repeat exactly.
-    bool measured = !options.screenshot.empty() || options.fpsReport;
+    bool measured = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
     wo.fixedStep = measured;
     wo.pace = !measured;
     wo.vsync = !measured;

@@ -29,6 +29,7 @@ struct PlayOptions {
   int windowWidth = 0, windowHeight = 0;  // 0: 720 x 1280 fitted to the desktop
   std::string screenshot;  // after the last frame, write it to this PNG file
   bool fpsReport = false;  // print the frames per second of the run (unpaced)
+  bool steadyClock = false;  // window: every frame is one frame at the target rate, unpaced (tests)
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote

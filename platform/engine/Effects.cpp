@@ -116,13 +116,8 @@ void TrailRenderer::LateUpdate(float) {
   while (!points.empty() && now - points.front().birth >= time) points.pop_front();
   if (!emitting) return;
   Vector3 here = GetGameObject()->GetPosition();
-  // The newest point rides on the object until it is far enough from the one before to stay.
-  if (points.size() >= 2 && Vector3::Distance(points[points.size() - 2].position, here) < minVertexDistance) {
-    points.back().position = here;
-    return;
-  }
-  if (!points.empty() && Vector3::Distance(points.back().position, here) < 1e-6f) return;
-  points.push_back({here, now});
+  if (points.empty() || Vector3::Distance(points.back().position, here) >= minVertexDistance)
+    points.push_back({here, now});
 }
 
 }  // namespace Platform

@@ -80,7 +80,8 @@ class TrailRenderer : public Component {
     Vector3 position;
     double birth = 0;  // scaled game time, seconds
   };
-  // Recorded points, oldest first; the newest follows the object while emitting.
+  // Recorded points, oldest first, at least minVertexDistance apart. While emitting, the
+  // ribbon runs on from the newest to the object itself.
   const std::deque<Point>& Points() const { return points; }
   void Clear() { points.clear(); }
   // 0 at the object, 1 at the end of a point's life.

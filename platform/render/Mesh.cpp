@@ -32,7 +32,7 @@ MeshData Box() {
 MeshData Cylinder() {
   MeshData m;
   const int n = 24;
-  const float r = 0.5f, h = 1.0f;
+  const float r = 0.5f, h = 0.5f;  // h is half the height
   for (int i = 0; i < n; ++i) {
     float a0 = 2 * PI * static_cast<float>(i) / n, a1 = 2 * PI * static_cast<float>(i + 1) / n;
     Vector3 p0{r * std::cos(a0), 0, r * std::sin(a0)}, p1{r * std::cos(a1), 0, r * std::sin(a1)};

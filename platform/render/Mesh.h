@@ -3,7 +3,7 @@
 //
 // Primitives (object space, y up, sizes as authored scenes expect):
 //   "box"      unit cube centred on the origin
-//   "cylinder" radius 0.5, height 2 along y, centred
+//   "cylinder" radius 0.5, height 1 along y, centred (a unit cylinder, like the unit cube)
 //   "sphere"   radius 0.5
 //   "plane"    10 x 10 in the xz plane, facing +y
 //   "quad"     1 x 1 in the xy plane, facing -z (towards a camera looking along +z)

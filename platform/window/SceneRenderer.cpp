@@ -295,8 +295,12 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     }
     DrawDynamic(verts, ps->texture.empty() ? dotTexture : textures.Get(ps->texture));
   }
+  std::vector<TrailRenderer::Point> pts;
   for (TrailRenderer* tr : engine.FindObjectsOfType<TrailRenderer>()) {
-    const auto& pts = tr->Points();
+    pts.assign(tr->Points().begin(), tr->Points().end());
+    Vector3 head = tr->GetGameObject()->GetPosition();
+    if (tr->emitting && !pts.empty() && Vector3::Distance(pts.back().position, head) > 1e-4f)
+      pts.push_back({head, engine.GetTime().time});
     if (!tr->IsEnabled() || pts.size() < 2) continue;
     verts.clear();
     // A ribbon that faces the camera: each point is widened across the view direction.
