@@ -4,6 +4,7 @@
 #include "minigames/Sample/Sample.h"
 #include "platform/engine/Components.h"
 #include "minigames/GetOut/GetOut.h"
+#include "sdk/foundation/Foundation.h"
 
 namespace App {
 
@@ -12,6 +13,7 @@ void RegisterAllComponents() {
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  Corvane::RegisterComponents();
 }
 
 }  // namespace App
