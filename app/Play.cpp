@@ -8,6 +8,7 @@
 
 #include "app/Options.h"
 #include "app/Registry.h"
+#include "core/shop/ShopCatalogue.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
 
@@ -43,7 +44,13 @@ PlaySession::~PlaySession() {
 
 bool PlaySession::Start() {
   GameApplication& app = GameApplication::Instance();
-  app.Init();
+  ShopCatalogue::Instance();  // read by Init with the other data tables
+  try {
+    app.Init();
+  } catch (const Ini::Error& e) {
+    error = e.what();
+    return false;
+  }
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
     auto text = Platform::ReadFile(options.levelDataFile);
