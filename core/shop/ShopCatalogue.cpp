@@ -96,6 +96,8 @@ void ShopCatalogue::ResolveActiveItems(const std::function<std::string(const std
     if (!c->canChange) continue;
     std::string name = storedName ? storedName(ActiveItemKey(c->name)) : "";
     const ShopItemData* active = name.empty() ? nullptr : FindShopItemData(name);
+    // An item that an update moved to another category no longer fits this slot.
+    if (active && active->categoryName != c->name) active = nullptr;
     if (!active) active = FindStartShopItem(c->name);
     shopCategoryActiveItems[c->name] = active;
   }

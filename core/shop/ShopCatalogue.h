@@ -69,8 +69,9 @@ class ShopCatalogue {
   void InitShop();
   // Replaces the catalogue with the parsed tables; throws Ini::Error. Active items are cleared.
   void Build(const Ini::Document& categories, const Ini::Document& items);
-  // Active item per changeable category: the stored name when it names an existing item,
-  // else the category's start item (may be none). storedName gives the stored name or "".
+  // Active item per changeable category: the stored name when it names an existing item of
+  // that category, else the category's start item (may be none). storedName gives the stored
+  // name or "".
   void ResolveActiveItems(const std::function<std::string(const std::string& key)>& storedName);
   // The preference key that holds a category's active item.
   static std::string ActiveItemKey(const std::string& categoryName) { return "shop_active_" + categoryName; }

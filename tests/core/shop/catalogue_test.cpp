@@ -88,7 +88,7 @@ TEST(ShopCatalogue, ActiveItemsComeFromTheStoredNameOrFallBackToTheStartItem) {
   struct Case {
     std::string storedCar;
     const char* activeCar;
-  } cases[] = {{"", "car_b"}, {"car_a", "car_a"}, {"car_gone", "car_b"}};
+  } cases[] = {{"", "car_b"}, {"car_a", "car_a"}, {"car_gone", "car_b"}, {"sticker_1", "car_b"}};
   for (const Case& k : cases) {
     std::map<std::string, std::string> prefs{{"shop_active_car", k.storedCar}, {"shop_active_sticker", "sticker_1"}};
     c.ResolveActiveItems([&](const std::string& key) { return prefs[key]; });
