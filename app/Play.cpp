@@ -9,6 +9,7 @@
 
 #include "app/Options.h"
 #include "app/Registry.h"
+#include "core/shop/ShopCatalogue.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
 
@@ -65,7 +66,13 @@ bool PlaySession::Start() {
     return false;
   }
   GameApplication& app = GameApplication::Instance();
-  app.Init();
+  ShopCatalogue::Instance();  // read by Init with the other data tables
+  try {
+    app.Init();
+  } catch (const Ini::Error& e) {
+    error = e.what();
+    return false;
+  }
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
     auto text = Platform::ReadFile(options.levelDataFile);
