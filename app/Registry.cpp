@@ -4,6 +4,8 @@
 #include "minigames/Sample/Sample.h"
 #include "platform/engine/Components.h"
 #include "minigames/GetOut/GetOut.h"
+#include "audio/SoundSystem.h"
+#include "minigames/shared/Props.h"
 
 namespace App {
 
@@ -12,6 +14,8 @@ void RegisterAllComponents() {
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  RegisterSoundComponents();
+  RegisterSharedComponents();
 }
 
 }  // namespace App
