@@ -132,6 +132,10 @@ AudioSource* AudioSourceCrossFader::CrossFade(std::shared_ptr<const Platform::Au
 }
 
 void AudioSourceCrossFader::Stop(float fadingTime) {
+  // A fade-out cut short would leave its source playing at part volume for good; it was on
+  // its way to silence, so it stops now.
+  if (fadeOut.active && fadeOut.stopAtEnd)
+    if (AudioSource* s = fadeOut.source.Get()) s->Stop();
   fadeOut.active = fadeIn.active = false;
   if (sources.size() != 2) return;
   AudioSource* current = sources[static_cast<size_t>(curSourceId)].Get();
