@@ -49,7 +49,7 @@ void EngineSound::Update(float dt) {
   s->pitch = Platform::Lerp(s->pitch, targetPitch, k);
   // The volume read back already carries the scale, so a scale other than 1 settles lower.
   float v = Platform::Lerp(s->volume, targetPitch * 0.7f + 0.3f, k);
-  s->volume = v * volumeScale;
+  s->volume = Platform::Clamp01(v * volumeScale);  // a source's volume is 0..1
 }
 
 // ---- AutoDestroy ----
