@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SdlAudio.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
@@ -253,4 +254,23 @@ TEST(AudioContent, EveryShippedClipReadsAndIsShortMono) {
     for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
     EXPECT_GT(peak, 0.1f) << entry.path() << " is silent";
   }
+}
+
+TEST(SdlAudio, OpensTheOutputAndTakesOverFromTheFrameClock) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's silent driver: no sound card needed
+  TestSupport::TestEngine t;
+  ASSERT_TRUE(OpenSdlAudioDevice(*t.engine));
+  AudioSystem& audio = Audio(*t.engine);
+  EXPECT_STREQ(audio.Device().Name(), "sdl");
+  EXPECT_FALSE(audio.Device().DrivenByFrames());
+  EXPECT_GT(audio.Device().SampleRate(), 0);
+  // Frames no longer move the clock: the device does, on its own thread.
+  Mixer& m = audio.GetMixer();
+  int v = m.CreateVoice();
+  m.SetFloat("MasterVolume", -80);
+  audio.SetDevice(nullptr);  // back to the null device; the SDL output closes
+  EXPECT_STREQ(audio.Device().Name(), "null");
+  m.Play(v, Clip(100), false);
+  audio.Tick(1000, 1);
+  EXPECT_FALSE(m.IsPlaying(v));
 }
