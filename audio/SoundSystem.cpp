@@ -1,5 +1,6 @@
 #include "audio/SoundSystem.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
@@ -38,11 +39,22 @@ void AudioSetting::Describe(Platform::Fields<AudioSetting>& f) {
       "sfxEnabled", &AudioSetting::sfxEnabled)("ambEnabled", &AudioSetting::ambEnabled);
 }
 
+namespace {
+// The float's shortest decimal form as a double, so 0.1f is written "0.1", not "0.10000000149011612".
+double Shortest(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  return d;
+}
+}  // namespace
+
 std::string AudioSetting::ToJson() const {
   nlohmann::ordered_json j;
-  j["sfxVolume"] = sfxVolume;
-  j["musicVolume"] = musicVolume;
-  j["ambVolume"] = ambVolume;
+  j["sfxVolume"] = Shortest(sfxVolume);
+  j["musicVolume"] = Shortest(musicVolume);
+  j["ambVolume"] = Shortest(ambVolume);
   j["musicEnabled"] = musicEnabled;
   j["sfxEnabled"] = sfxEnabled;
   j["ambEnabled"] = ambEnabled;
@@ -169,6 +181,12 @@ void SoundSystem::OnCreated() {
   Mixer = &Platform::Audio(e).GetMixer();
   e.SetService<SoundSystem>(this);
   e.SetService<Services::ISound>(this);
+  // The groups exist from creation on: the session may play one in the frame the scene loads.
+  soundGroups.clear();
+  soundGroups["ITEM"] = {SoundIDs::SFX_ITEM, SoundIDs::SFX_ITEM_2};
+  soundGroups["IMPACT"] = {SoundIDs::SFX_IMPACT, SoundIDs::SFX_IMPACT_2, SoundIDs::SFX_IMPACT_3};
+  soundGroups["SWIPE"] = {SoundIDs::SFX_SWIPE, SoundIDs::SFX_SWIPE_2, SoundIDs::SFX_SWIPE_3, SoundIDs::SFX_SWIPE_4};
+  soundGroups["CAR_PASS"] = {SoundIDs::SFX_CAR_PASS, SoundIDs::SFX_CAR_PASS_2};
 }
 
 void SoundSystem::OnDestroy() {
@@ -179,18 +197,12 @@ void SoundSystem::OnDestroy() {
 }
 
 void SoundSystem::Start() {
-  soundGroups.clear();
-  soundGroups["ITEM"] = {SoundIDs::SFX_ITEM, SoundIDs::SFX_ITEM_2};
-  soundGroups["IMPACT"] = {SoundIDs::SFX_IMPACT, SoundIDs::SFX_IMPACT_2, SoundIDs::SFX_IMPACT_3};
-  soundGroups["SWIPE"] = {SoundIDs::SFX_SWIPE, SoundIDs::SFX_SWIPE_2, SoundIDs::SFX_SWIPE_3, SoundIDs::SFX_SWIPE_4};
-  soundGroups["CAR_PASS"] = {SoundIDs::SFX_CAR_PASS, SoundIDs::SFX_CAR_PASS_2};
   LoadSetting();
   CheckMasterVolume();
   OnEnableMusic(setting.musicEnabled);
   OnEnableSFX(setting.sfxEnabled);
   // The stored ambience switch counts from the start too, not only after the player touches it.
   OnEnableAmb(setting.ambEnabled);
-  started = true;
 }
 
 void SoundSystem::LoadSetting() {

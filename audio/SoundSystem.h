@@ -177,7 +177,6 @@ class SoundSystem : public Platform::Component, public Services::ISound {
   void SetMixer(const char* param, float level);
   void LoadSetting();
   static bool isDestroy;
-  bool started = false;
   std::map<int, Platform::Handle<Platform::AudioSource>> loops;
   int nextLoop = 1;
 };

@@ -244,24 +244,24 @@ TEST(SoundSystemTest, SettingsAreWrittenInTheBackgroundAndAtQuitAndSurviveAResta
   TestSupport::TempDir data;
   {
     Sound s(data.Path());
-    s.ss->OnVolumeChanged(SoundType::SFX, 0.25f);
+    s.ss->OnVolumeChanged(SoundType::SFX, 0.1f);
     s.ss->OnSoundStatusChanged(SoundType::MUSIC, false);
     EXPECT_EQ(s.Stored(), "");  // not written on every change
     s.t->SetApplicationPause(true);
     EXPECT_EQ(s.Stored(),
-              R"({"sfxVolume":0.25,"musicVolume":1.0,"ambVolume":1.0,"musicEnabled":false,"sfxEnabled":true,"ambEnabled":true})");
+              R"({"sfxVolume":0.1,"musicVolume":1.0,"ambVolume":1.0,"musicEnabled":false,"sfxEnabled":true,"ambEnabled":true})");
     // Closing the window without going to the background first still keeps this change.
     s.ss->OnSoundStatusChanged(SoundType::AMBIENCE, false);
     s.ss->OnVolumeChanged(SoundType::AMBIENCE, 0.5f);
     s.t->Quit();
   }
   Sound s(data.Path());
-  EXPECT_FLOAT_EQ(s.ss->setting.sfxVolume, 0.25f);
+  EXPECT_FLOAT_EQ(s.ss->setting.sfxVolume, 0.1f);
   EXPECT_FLOAT_EQ(s.ss->setting.ambVolume, 0.5f);
   EXPECT_FALSE(s.ss->IsMusicEnable());
   EXPECT_FALSE(s.ss->IsAmbEnable());
   EXPECT_TRUE(s.ss->IsSFXEnable());
-  EXPECT_FLOAT_EQ(s.Db("SFXVolume"), -60);
+  EXPECT_FLOAT_EQ(s.Db("SFXVolume"), -72);
   EXPECT_FLOAT_EQ(s.Db("MusicVolume"), -80);
   EXPECT_FLOAT_EQ(s.Db("AmbienceVolume"), -80);  // the stored ambience switch holds from the start
 }
