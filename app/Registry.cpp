@@ -6,6 +6,8 @@
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
 #include "sdk/foundation/Foundation.h"
+#include "audio/SoundSystem.h"
+#include "minigames/shared/Props.h"
 
 namespace App {
 
@@ -16,6 +18,8 @@ void RegisterAllComponents() {
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
   Corvane::RegisterComponents();
+  RegisterSoundComponents();
+  RegisterSharedComponents();
 }
 
 }  // namespace App
