@@ -8,6 +8,7 @@
 
 #include "app/Options.h"
 #include "app/Registry.h"
+#include "binding/components/ContextServices.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
 
@@ -35,6 +36,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   eo.backend = std::make_unique<Platform::HeadlessBackend>();
   RegisterAllComponents();
   engine = std::make_unique<Platform::Engine>(std::move(eo));
+  Binding::InstallContextServices(*engine);
 }
 
 PlaySession::~PlaySession() {
