@@ -10,6 +10,7 @@
 #include "app/Options.h"
 #include "app/Registry.h"
 #include "core/shop/ShopCatalogue.h"
+#include "binding/components/ContextServices.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
 
@@ -54,6 +55,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   if (!eo.backend) eo.backend = std::make_unique<Platform::HeadlessBackend>();
   RegisterAllComponents();
   engine = std::make_unique<Platform::Engine>(std::move(eo));
+  Binding::InstallContextServices(*engine);
 }
 
 PlaySession::~PlaySession() {

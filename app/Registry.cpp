@@ -8,6 +8,7 @@
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
+#include "binding/components/ContextBinders.h"
 
 namespace App {
 
@@ -20,6 +21,7 @@ void RegisterAllComponents() {
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
+  Binding::RegisterComponents();
 }
 
 }  // namespace App
