@@ -3,12 +3,14 @@
 #include "core/game/Game.h"
 #include "minigames/Sample/Sample.h"
 #include "platform/engine/Components.h"
+#include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
 
 namespace App {
 
 void RegisterAllComponents() {
   Platform::RegisterEngineComponents();
+  Platform::RegisterUIComponents();
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();

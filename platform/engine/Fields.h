@@ -65,8 +65,20 @@ struct FieldInfo {
   std::function<Json(const void* owner)> save;
 };
 
+// A method without arguments that content can name, e.g. a button's "OnClose".
+struct MethodInfo {
+  std::string name;
+  std::function<void(void* owner)> call;
+};
+
 struct FieldList {
   std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+  const MethodInfo* FindMethod(const std::string& name) const {
+    for (auto& m : methods)
+      if (m.name == name) return &m;
+    return nullptr;
+  }
   const FieldInfo* Find(const std::string& name) const {
     for (auto& f : fields)
       if (f.name == name) return &f;
@@ -90,6 +102,13 @@ class Fields {
           FieldCodec<T>::Load(v, static_cast<C*>(owner)->*member, ctx);
         },
         [member](const void* owner) { return FieldCodec<T>::Save(static_cast<const C*>(owner)->*member); }});
+    return *this;
+  }
+  // Lists a method that content may call by name (button clicks, animation events).
+  template <class B>
+  Fields& Method(const char* name, void (B::*method)()) {
+    static_assert(std::is_base_of_v<B, C>, "method of another class");
+    list.methods.push_back(MethodInfo{name, [method](void* owner) { (static_cast<C*>(owner)->*method)(); }});
     return *this;
   }
 
