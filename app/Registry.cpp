@@ -5,6 +5,11 @@
 #include "platform/engine/Components.h"
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
+#include "minigames/shared/Emoji/Emoji.h"
+#include "platform/animation/Animator.h"
+#include "ui/hud/HUDView.h"
+#include "ui/tutorial/TutorialView.h"
+#include "ui/views/UIManager.h"
 
 namespace App {
 
@@ -14,6 +19,11 @@ void RegisterAllComponents() {
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  Platform::RegisterAnimationComponents();
+  RegisterViewComponents();
+  RegisterHUDComponents();
+  RegisterTutorialViewComponents();
+  RegisterEmojiComponents();
 }
 
 }  // namespace App
