@@ -9,6 +9,11 @@
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
 #include "binding/components/ContextBinders.h"
+#include "minigames/shared/Emoji/Emoji.h"
+#include "platform/animation/Animator.h"
+#include "ui/hud/HUDView.h"
+#include "ui/tutorial/TutorialView.h"
+#include "ui/views/UIManager.h"
 
 namespace App {
 
@@ -22,6 +27,11 @@ void RegisterAllComponents() {
   RegisterSoundComponents();
   RegisterSharedComponents();
   Binding::RegisterComponents();
+  Platform::RegisterAnimationComponents();
+  RegisterViewComponents();
+  RegisterHUDComponents();
+  RegisterTutorialViewComponents();
+  RegisterEmojiComponents();
 }
 
 }  // namespace App

@@ -112,7 +112,8 @@ void Game::SetLose() {
 void Game::GoHome(bool force) {
   if (!force && state != State::RUN) return;
   if (levelHandle) level->HomeCleanup();
-  if (auto* views = Services::Get<Services::IViewManager>()) {
+  auto* views = Services::Get<Services::IViewManager>();
+  if (views && views->HasView("UI/Views/Shop")) {
     views->PushView("UI/Views/Shop", UILayer::FOREGROUND, nullptr);
   } else {
     // Without the home screen the session goes straight on, as the home screen would.
@@ -150,7 +151,8 @@ void Game::EndShop() { state = prevShopState; }
 
 void Game::ShowEndGame() {
   endGameShown = true;
-  if (auto* views = Services::Get<Services::IViewManager>())
+  auto* views = Services::Get<Services::IViewManager>();
+  if (views && views->HasView("UI/Views/EndGame"))
     views->PushView("UI/Views/EndGame", UILayer::FOREGROUND, nullptr);
   else
     Engine::Current().GetLog().Info("[Game] every level is finished");
@@ -306,6 +308,7 @@ void Game::OnHUDLoaded(Platform::Component* view) {
   auto* h = dynamic_cast<Services::IHUD*>(view);
   if (!h) return;
   hud = h;
+  hud->Init(this);
   GameApplication* app = App();
   if (app && app->isDebugMode) hud->ShowDebugButton();
   hud->SetHomeButtonVisible(homeButtonVisible);
@@ -476,7 +479,7 @@ void Game::NotifyEndResult() {
   }
   int i = app->GetLevelIndex();
   auto* views = Services::Get<Services::IViewManager>();
-  if (i == app->RateLevel && views) {
+  if (i == app->RateLevel && views && views->HasView("UI/Views/Rate")) {
     views->PushView("UI/Views/Rate", UILayer::FOREGROUND, [this](Platform::Component* v) { OnRatePopupLoaded(v); });
   } else {
     shopLocation = ShopLocation::RESULT;
@@ -484,7 +487,7 @@ void Game::NotifyEndResult() {
   }
   if (i >= app->PlayApartLevel && !app->HasShownPlayApart()) {
     app->MarkShownPlayApart();
-    if (views) views->PushView("UI/Views/PlayApart", UILayer::FOREGROUND, nullptr);
+    if (views && views->HasView("UI/Views/PlayApart")) views->PushView("UI/Views/PlayApart", UILayer::FOREGROUND, nullptr);
   }
 }
 

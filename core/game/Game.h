@@ -15,7 +15,7 @@
 
 
 // Where the home screen opens.
-enum class ShopLocation { START = 0, RESULT = 1 };
+enum class ShopLocation { START = 0, RESULT = 1, GAME = 2 };
 
 // One finished level, as tools and autoplay report it.
 struct LevelResultInfo {

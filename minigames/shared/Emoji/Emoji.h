@@ -1,0 +1,39 @@
+#pragma once
+// The face bubble over a car: a HUD attachment that follows the car on screen and shows a face
+// picked by type, by name or at random from a list of names.
+#include <string>
+#include <vector>
+
+#include "ui/hud/HUDParts.h"
+
+// A face sprite by name; entry i is the face of FaceType i.
+struct EmojiSprite {
+  std::string name;
+  std::string sprite;  // sprite resource path
+  static void Describe(Platform::Fields<EmojiSprite>& f) { f("name", &EmojiSprite::name)("sprite", &EmojiSprite::sprite); }
+};
+
+class Emoji : public AttachmentObject {
+ public:
+  enum class FaceType : int32_t { ANGRY = 0, CONFOUNDED = 1, HEART = 2, NEUTRAL = 3, SWEAT_SMILE = 4 };
+  Platform::Handle<Platform::Animator> animator;
+  std::vector<EmojiSprite> spriteMap;
+  Platform::Handle<Platform::Image> tip;
+  Platform::Handle<Platform::Image> image;
+  static void Describe(Platform::Fields<Emoji>& f) {
+    f("animator", &Emoji::animator)("spriteMap", &Emoji::spriteMap)("tip", &Emoji::tip)("image", &Emoji::image);
+  }
+  // The face of that type; a sprite map without that entry is an error entry naming the face.
+  void Show(FaceType faceType);
+  // The face stored under name (none for an empty or unknown name).
+  void Show(const std::string& name);
+  // One of the names, drawn uniformly.
+  void Show(const std::vector<std::string>& names);
+  void SetVisible(bool value) override;
+
+ private:
+  void SetFace(const std::string& sprite);
+};
+
+// Registers "Emoji" (idempotent).
+void RegisterEmojiComponents();
