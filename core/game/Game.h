@@ -14,8 +14,10 @@
 
 
 
-// Where the home screen opens.
-enum class ShopLocation { START = 0, RESULT = 1, GAME = 2 };
+// Where the home screen opens: START (a run begins), RESULT (after a won level, the result
+// phase is pending), NEXT / NEXT_ADS (result done with / without a watched video), GAME
+// (opened from a running level).
+enum class ShopLocation : int32_t { START = 0, RESULT = 1, NEXT = 2, NEXT_ADS = 3, GAME = 4 };
 
 // One finished level, as tools and autoplay report it.
 struct LevelResultInfo {

@@ -7,10 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "core/game/Game.h"
+
 namespace Result {
 
 // Where the home screen opens; shared by every instance of the home screen.
-enum class Location : int32_t { START = 0, RESULT = 1, NEXT = 2, NEXT_ADS = 3, GAME = 4 };
+using Location = ShopLocation;
 // The home screen's state; outside the result phase it stays START until it closes (NEXT).
 enum class State : int32_t { START = 0, VIEW_VIDEO = 1, ADD_CASH = 2, FINISH = 3, NEXT = 4 };
 
