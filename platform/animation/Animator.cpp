@@ -53,14 +53,6 @@ void Animator::Load() {
 
 void Animator::OnCreated() { Load(); }
 
-void Animator::OnEnable() {
-  // A re-enabled controller starts over from its default state, as freshly created.
-  if (!asset) return;
-  for (auto& [name, v] : values)
-    if (v.type == AnimatorParameterType::TRIGGER) v.number = 0;
-  Enter(asset->defaultState);
-}
-
 void Animator::Update(float dt) {
   Advance(unscaledTime ? GetGameObject()->GetEngine().GetTime().unscaledDeltaTime : dt);
 }
@@ -139,12 +131,19 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
   return true;
 }
 
+bool Animator::UsesTrigger(const AnimatorTransition& t) const {
+  for (auto& c : t.conditions)
+    if (const Value* v = Find(c.parameter); v && v->type == AnimatorParameterType::TRIGGER) return true;
+  return false;
+}
+
 bool Animator::TryTransitions() {
   if (!asset) return false;
   for (auto& t : asset->transitions) {
     if (t.from != "ANY" && t.from != stateName) continue;
-    // A transition from any state does not restart the state it leads to by itself.
-    if (t.from == "ANY" && t.to == stateName && t.conditions.empty()) continue;
+    // A transition from any state restarts the state it leads to only when a trigger asks:
+    // a condition that simply holds would restart it every frame.
+    if (t.from == "ANY" && t.to == stateName && !UsesTrigger(t)) continue;
     if (t.exitTime >= 0) {
       float length = state ? state->clip.length : 0;
       if (length > 0 ? stateTime < t.exitTime * length - 1e-6f : false) continue;

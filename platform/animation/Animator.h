@@ -121,7 +121,6 @@ class Animator : public Component {
   static void Describe(Fields<Animator>& f);
 
   void OnCreated() override;
-  void OnEnable() override;
   void Update(float dt) override;
 
   // Parameters; an unknown name is an error entry in the log, never a crash.
@@ -156,6 +155,7 @@ class Animator : public Component {
   void Enter(const std::string& name);
   bool TryTransitions();
   bool ConditionsHold(const AnimatorTransition& t) const;
+  bool UsesTrigger(const AnimatorTransition& t) const;
   void FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
   void ApplyTracks(const AnimationClip& clip, float t);
   void CallMethod(const std::string& method);

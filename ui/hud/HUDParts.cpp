@@ -11,6 +11,10 @@ using Platform::Vector2;
 
 // ---- progress bars ----
 
+void ProgressBar::OnCreated() {
+  if (Platform::Image* i = fillImage.Get()) i->type = Platform::Image::FILLED;
+}
+
 void ProgressBar::SetProgress(float value) {
   if (Platform::Image* i = fillImage.Get()) i->fillAmount = value;
 }
@@ -21,7 +25,9 @@ float ProgressBar::GetFill() const {
 }
 
 void LevelProgressBar::OnCreated() {
+  ProgressBar::OnCreated();
   if (Platform::Image* n = nextFillImage.Get()) {
+    n->type = Platform::Image::FILLED;
     nextFillRectTransform = n->GetGameObject()->GetComponent<Platform::RectTransform>();
     if (nextFillRectTransform) width = nextFillRectTransform->Size().x;
     n->GetGameObject()->SetActive(false);

@@ -15,6 +15,8 @@ class ProgressBar : public Platform::Component {
  public:
   Platform::Handle<Platform::Image> fillImage;
   static void Describe(Platform::Fields<ProgressBar>& f) { f("fillImage", &ProgressBar::fillImage); }
+  // Fill images are drawn filled (the image's fill type cannot be authored: "type" names the component).
+  void OnCreated() override;
   // Sets the fill at once.
   virtual void SetProgress(float value);
   float GetFill() const;
