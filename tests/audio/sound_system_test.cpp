@@ -379,5 +379,7 @@ TEST(SoundSystemTest, GetOutPlaysTheCityAmbienceAndTheTargetCarsEngine) {
   EXPECT_GT(engine->sound->pitch, idle + 0.3f);
   for (int i = 0; i < 600 && session.Results().empty(); ++i) session.Frame();
   EXPECT_FALSE(engine->sound->IsPlaying());  // stopped once the car has driven out
+  // The level ends once the HUD's result icon has played and the session has moved on.
+  for (int i = 0; i < 600 && ss->ambPool[0]->IsPlaying(); ++i) session.GetEngine().RunFrame();
   EXPECT_FALSE(ss->ambPool[0]->IsPlaying());  // the level's end stops its ambience
 }
