@@ -79,7 +79,7 @@ void ResultPhase::SetState(State newState) {
   state = newState;
   switch (newState) {
     case State::NEXT:
-      host.Close();
+      host.CloseView();
       break;
     case State::FINISH:
       End();

@@ -64,7 +64,7 @@ class ResultHost {
   virtual void ShowFlyingIcon(bool visible) = 0;
   // t in [0, 1] along the flight (already eased), angle in degrees.
   virtual void PlaceFlyingIcon(float t, float angle) = 0;
-  virtual void Close() = 0;  // closes the view towards NEXT
+  virtual void CloseView() = 0;  // closes the view towards NEXT
 };
 
 class ResultPhase {

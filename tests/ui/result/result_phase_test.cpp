@@ -52,7 +52,7 @@ struct FakeHost : ResultHost {
   void SetCounter(int v) override { counter = v; }
   void ShowFlyingIcon(bool v) override { icon = v; }
   void PlaceFlyingIcon(float t, float) override { placements.push_back(t); }
-  void Close() override { closed = true; }
+  void CloseView() override { closed = true; }
 };
 
 struct Phase {
