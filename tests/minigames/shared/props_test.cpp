@@ -157,3 +157,68 @@ TEST(PropsTest, DraggingRotateTurnsOnlyWhenTheFingerIsOnATouchTaggedCollider) {
   drag(at, 100);
   EXPECT_FLOAT_EQ(table->GetLocalEulerAngles().y, turned);
 }
+
+namespace {
+// Stands in for the paint canvas a car wash puts beside the spawner.
+struct PaintCanvas : Platform::Component {};
+}  // namespace
+
+TEST(PropsTest, SpawnerPointsClearUnderTheFingerUntilTheSurfaceIsClean) {
+  TypeRegistry::Global().Register<PaintCanvas>("PaintCanvas");
+  TestSupport::TestEngine t;
+  GameObject* cam = t->CreateGameObject("Camera");
+  cam->tag = "MainCamera";
+  Camera* camera = cam->AddComponent<Camera>();
+  cam->SetPosition({0, 6, 0});
+  cam->SetRotation(Quaternion::Euler(90, 0, 0));
+  GameObject* surface = t->Instantiate(*t->GetResources().LoadTemplate("Prefabs/Shared/Spawner"));
+  surface->localScale = {4, 4, 1};  // the quad lies flat (rotated on the template), 4 × 4 units
+  auto* canvasComponent = static_cast<PaintCanvas*>(surface->AddComponentOfType(*TypeRegistry::Global().Find("PaintCanvas")));
+  Spawner* spawner = surface->GetComponent<Spawner>();
+  spawner->cleanPercentage = 30;
+  t->StepFrames(1);
+  ASSERT_EQ(spawner->TouchPoints.size(), 4u);
+  EXPECT_EQ(spawner->maxTouchPoints, 4);
+  for (auto& p : spawner->TouchPoints) {
+    EXPECT_NEAR(std::fabs(p->GetPosition().x), 2, 1e-4f);
+    EXPECT_NEAR(std::fabs(p->GetPosition().z), 2, 1e-4f);
+    EXPECT_EQ(p->GetComponent<TouchPoint>()->spawner.Get(), spawner);
+  }
+  auto tap = [&](Vector3 world) {
+    Vector3 s = camera->WorldToScreenPoint(world);
+    t->GetInput().Press({s.x, s.y});
+    t->StepFrames(1);
+    t->GetInput().Release({s.x, s.y});
+    t->StepFrames(1);
+  };
+  tap({0, 0, 0});  // between the points
+  EXPECT_EQ(spawner->TouchPoints.size(), 4u);
+  std::vector<Vector3> corners;
+  for (auto& p : spawner->TouchPoints) corners.push_back(p->GetPosition());
+  tap(corners[0]);
+  tap(corners[1]);
+  EXPECT_EQ(spawner->TouchPoints.size(), 2u);
+  EXPECT_FALSE(spawner->isWin);  // 50 % left
+  tap(corners[2]);               // 25 % left: under 30
+  EXPECT_TRUE(spawner->isWin);
+  EXPECT_FALSE(spawner->canDrag);
+  EXPECT_FALSE(canvasComponent->IsEnabled());
+  EXPECT_FLOAT_EQ(surface->GetComponent<MeshRenderer>()->color.r, 0xf2 / 255.0f);
+  tap(corners[3]);  // no more clearing once clean
+  EXPECT_EQ(spawner->TouchPoints.size(), 1u);
+}
+
+TEST(PropsTest, ASpawnerWithoutVerticesNeverWins) {
+  TestSupport::TestEngine t;
+  GameObject* o = t->CreateGameObject("Surface");
+  o->AddComponent<MeshRenderer>()->mesh = "Meshes/Unknown.obj";
+  Spawner* s = o->AddComponent<Spawner>();
+  s->crumb = {"Prefabs/Shared/TouchPoint", t->GetResources().LoadTemplate("Prefabs/Shared/TouchPoint")};
+  t->StepFrames(1);
+  EXPECT_TRUE(s->TouchPoints.empty());
+  EXPECT_FALSE(s->isClean());
+  s->UpdateList(o);
+  EXPECT_FALSE(s->isWin);
+  EXPECT_EQ(Spawner::MeshVertices("plane").size(), 121u);
+  EXPECT_EQ(Spawner::MeshVertices("box").size(), 8u);
+}
