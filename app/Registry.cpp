@@ -5,6 +5,7 @@
 #include "platform/engine/Components.h"
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
+#include "sdk/foundation/Foundation.h"
 
 namespace App {
 
@@ -14,6 +15,7 @@ void RegisterAllComponents() {
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  Corvane::RegisterComponents();
 }
 
 }  // namespace App
