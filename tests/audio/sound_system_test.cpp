@@ -4,6 +4,7 @@
 
 #include "app/Play.h"
 #include "audio/SoundSystem.h"
+#include "core/game/Game.h"
 #include "minigames/GetOut/GetOut.h"
 #include "minigames/shared/Props.h"
 #include "platform/storage/Files.h"
@@ -380,4 +381,33 @@ TEST(SoundSystemTest, GetOutPlaysTheCityAmbienceAndTheTargetCarsEngine) {
   for (int i = 0; i < 600 && session.Results().empty(); ++i) session.Frame();
   EXPECT_FALSE(engine->sound->IsPlaying());  // stopped once the car has driven out
   EXPECT_FALSE(ss->ambPool[0]->IsPlaying());  // the level's end stops its ambience
+}
+
+TEST(SoundSystemTest, TheSessionPlaysTheMusicAndTheResultJingles) {
+  for (auto [result, jingle, other] : {std::tuple{"win", "Sounds/Win", "Sounds/Lose"},
+                                       std::tuple{"lose", "Sounds/Lose", "Sounds/Win"}}) {
+    SCOPED_TRACE(result);
+    TestSupport::TestEngine t;
+    GameApplication* app = &GameApplication::Instance();
+    app->Init();
+    auto asset = std::make_shared<TextAsset>();
+    asset->path = "Levels/One";
+    asset->text = std::string("none 0.5 ") + result;
+    app->levelCollection->items.push_back({"One", "Sample", {asset->path, asset}});
+    app->levelCollection->Init();
+    app->GenerateLevelList({"One"});
+    t->Scenes().LoadScene("Game");
+    Game* game = t->FindObjectOfType<Game>();
+    game->StartRoutine(game->Startup());
+    SoundSystem* ss = SoundSystem::Instance();
+    auto played = [&](const std::string& path) {
+      for (auto& p : ss->sfxPool)
+        if (p->clip.path == path && p->IsPlaying()) return true;
+      return false;
+    };
+    ASSERT_TRUE(t.StepUntil([&] { return played(jingle); }, 600));
+    EXPECT_FALSE(played(other));
+    AudioSourceCrossFader* fader = ss->MusicCrossFader.Get();
+    EXPECT_EQ(fader->sources[static_cast<size_t>(fader->curSourceId)]->clip.path, "Sounds/Music");
+  }
 }
