@@ -108,7 +108,9 @@ class SoundSystem : public Platform::Component, public Services::ISound {
   AudioSetting setting;                                      // the current settings
   static void Describe(Platform::Fields<SoundSystem>& f);
 
-  // The sound system of the running engine, or null.
+  static constexpr const char* TEMPLATE = "Prefabs/Audio/SoundSystem";
+  // The sound system of the running engine, created from TEMPLATE on first use when no scene
+  // brought one; null without an engine or template.
   static SoundSystem* Instance();
   static bool IsDestroy() { return isDestroy; }
 

@@ -411,3 +411,21 @@ TEST(SoundSystemTest, TheSessionPlaysTheMusicAndTheResultJingles) {
     EXPECT_EQ(fader->sources[static_cast<size_t>(fader->curSourceId)]->clip.path, "Sounds/Music");
   }
 }
+
+TEST(SoundSystemTest, OneSoundSystemPerRunCreatedOnFirstUse) {
+  TestSupport::TestEngine t;
+  EXPECT_EQ(Services::Get<Services::ISound>(), nullptr);
+  SoundSystem* first = SoundSystem::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(SoundSystem::Instance(), first);
+  EXPECT_EQ(first->GetGameObject()->GetScene(), t->Scenes().PersistentScene());
+  t->Scenes().LoadScene("Game");  // its own copy gives way
+  t->StepFrames(2);
+  EXPECT_EQ(SoundSystem::Instance(), first);
+  EXPECT_EQ(t->FindObjectsOfType<SoundSystem>().size(), 1u);
+  EXPECT_FALSE(SoundSystem::IsDestroy());
+  t->Destroy(first->GetGameObject());
+  t->StepFrames(1);
+  EXPECT_TRUE(SoundSystem::IsDestroy());
+  EXPECT_EQ(Services::Get<Services::ISound>(), nullptr);
+}
