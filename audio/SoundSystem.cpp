@@ -228,9 +228,10 @@ void SoundSystem::LoadSetting() {
   if (AudioSetting::FromJson(prefs.GetString(SETTING_KEY), read, error)) {
     setting = read;
   } else {
-    GetGameObject()->GetEngine().GetLog().Error(std::string(TAG) + "preference \"" + SETTING_KEY + "\" (" +
-                                                GetGameObject()->GetEngine().DataFolder() + "/prefs.json): " + error +
-                                                "; the default settings are used");
+    Engine& e = GetGameObject()->GetEngine();
+    std::string where = e.DataFolder().empty() ? "in memory" : e.DataFolder() + "/prefs.json";
+    e.GetLog().Error(std::string(TAG) + "preference \"" + SETTING_KEY + "\" (" + where + "): " + error +
+                     "; the default settings are used");
   }
 }
 
