@@ -285,6 +285,7 @@ TEST(SoundSystemTest, UnreadableStoredSettingsFallBackToTheDefaults) {
     ASSERT_EQ(s.errors.size(), 1u);
     EXPECT_NE(s.errors[0].find("[SoundSystem]preference \"AUDIO_SETTING\""), std::string::npos) << s.errors[0];
     EXPECT_NE(s.errors[0].find(c.reason), std::string::npos) << s.errors[0];
+    EXPECT_NE(s.errors[0].find(s.t.dir.Path() + "/prefs.json"), std::string::npos) << s.errors[0];
     EXPECT_EQ(s.t->Prefs().GetString("AUDIO_SETTING"), c.text);  // left as it is until the next save
   }
   // Keys that are missing keep their defaults.
