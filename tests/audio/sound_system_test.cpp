@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "app/Play.h"
@@ -429,4 +431,25 @@ TEST(SoundSystemTest, OneSoundSystemPerRunCreatedOnFirstUse) {
   t->StepFrames(1);
   EXPECT_TRUE(SoundSystem::IsDestroy());
   EXPECT_EQ(Services::Get<Services::ISound>(), nullptr);
+}
+
+TEST(SoundSystemTest, ADisabledChannelRendersSilenceAndTheOthersStillSound) {
+  Sound s;
+  Mixer& m = Audio(*s.t.engine).GetMixer();
+  auto peak = [&] {
+    std::vector<float> out(2 * 2048);
+    m.Render(out.data(), 2048, 22050);
+    float p = 0;
+    for (float x : out) p = std::max(p, std::fabs(x));
+    return p;
+  };
+  s.ss->OnEnableSFX(false);
+  s.ss->PlaySFX(SoundIDs::SFX_CRASH);
+  EXPECT_EQ(peak(), 0);
+  s.ss->PlayAmbience(SoundIDs::AMBIENCE_CITY, true, 1);
+  EXPECT_GT(peak(), 0.01f);
+  s.ss->OnEnableAmb(false);
+  EXPECT_EQ(peak(), 0);
+  s.ss->OnEnableSFX(true);
+  EXPECT_GT(peak(), 0.01f);  // the crash is still going
 }
