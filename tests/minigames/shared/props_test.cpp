@@ -17,12 +17,12 @@ std::shared_ptr<AudioClip> Clip(float seconds) {
 }
 
 // An engine sound built in code: an optional 0.5 s ignition and a looping engine clip.
-struct Engine_ {
+struct EngineRig {
   TestSupport::TestEngine t;
   EngineSound* e = nullptr;
   AudioSource* start = nullptr;
   AudioSource* loop = nullptr;
-  explicit Engine_(bool withStart, float volumeScale = 1) {
+  explicit EngineRig(bool withStart, float volumeScale = 1) {
     GameObject* root = t->CreateGameObject("Car");
     root->SetActive(false);  // fields are set before the object is created, as content loading does
     loop = t->CreateGameObject("Loop", root)->AddComponent<AudioSource>();
@@ -45,7 +45,7 @@ struct Engine_ {
 }  // namespace
 
 TEST(EngineSoundTest, TheIgnitionPlaysFirstThenTheLoop) {
-  Engine_ s(true, 0.8f);
+  EngineRig s(true, 0.8f);
   EXPECT_FLOAT_EQ(s.loop->volume, 0.8f);  // set when created
   EXPECT_EQ(s.e->targetPitch, 1);
   s.e->Play();
@@ -63,7 +63,7 @@ TEST(EngineSoundTest, TheIgnitionPlaysFirstThenTheLoop) {
 }
 
 TEST(EngineSoundTest, StopDuringTheIgnitionStopsOnlyTheIgnition) {
-  Engine_ s(true);
+  EngineRig s(true);
   s.e->Play();
   s.t->StepFrames(5);
   s.e->Stop();
@@ -87,7 +87,7 @@ TEST(EngineSoundTest, PitchAndVolumeSettleOnTheSpeedRatio) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.ratio);
-    Engine_ s(false, c.scale);
+    EngineRig s(false, c.scale);
     s.e->Play();
     EXPECT_TRUE(s.loop->IsPlaying());
     s.e->SetSpeedRatio(c.ratio);
