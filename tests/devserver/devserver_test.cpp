@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/http/HttpClient.h"
 #include "tests/support/TestSupport.h"
@@ -248,6 +249,33 @@ TEST(DevServerScripts, BadScriptsNameTheField) {
   RouteBehaviour b = ParseBehaviour(R"({"path": "a/b", "status": 302, "headers": {"Location": "http://x/"}, "times": 1})");
   EXPECT_EQ(b.path, "/a/b");
   EXPECT_EQ(b.headers.at("Location"), "http://x/");
+}
+
+}  // namespace
+
+namespace {
+
+// The configurations served out of the box are records the game can read, naming shipped levels.
+TEST(DevServerFixtures, ShippedConfigurationsNameShippedLevels) {
+  std::filesystem::path content = MINICARS_CONTENT_DIR;
+  std::set<std::string> shipped;
+  std::ifstream list(content / "LevelList.txt");
+  for (std::string name; std::getline(list, name);)
+    if (!name.empty()) shipped.insert(name);
+  auto folder = content.parent_path() / "tools" / "devserver" / "fixtures";
+  int configs = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder / "configs")) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path());
+    nlohmann::json j = nlohmann::json::parse(in);
+    ASSERT_TRUE(j["cfgId"].is_string());
+    ASSERT_TRUE(j["levelsData"].is_array());
+    for (auto& level : j["levelsData"]) EXPECT_TRUE(shipped.count(level.get<std::string>())) << level;
+    ++configs;
+  }
+  EXPECT_GT(configs, 0);
+  std::ifstream promo(folder / "promo.json");
+  EXPECT_TRUE(nlohmann::json::parse(promo).is_array());
 }
 
 }  // namespace
