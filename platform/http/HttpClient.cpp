@@ -156,6 +156,7 @@ HttpClient& HttpClient::Of(Engine& engine) {
   Engine* e = &engine;
   client.reachable = [e] { return e->GetBackend().InternetReachable(); };
   client.log = [e](const std::string& text) { e->GetLog().Info(text); };
+  if (std::string(engine.GetBackend().Name()) == "headless") client.settings.pumpWaitMilliseconds = 5;
   engine.AddFramePump([&client] { client.Pump(); });
   return client;
 }
@@ -271,6 +272,8 @@ void HttpClient::Pump() {
   }
 
   int running = 0;
+  if (settings.pumpWaitMilliseconds > 0 && !impl->transfers.empty())
+    curl_multi_poll(impl->multi, nullptr, 0, settings.pumpWaitMilliseconds, nullptr);
   curl_multi_perform(impl->multi, &running);
   int left = 0;
   while (CURLMsg* m = curl_multi_info_read(impl->multi, &left)) {

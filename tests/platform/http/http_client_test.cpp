@@ -307,11 +307,8 @@ TEST_F(Loopback, ARoutineAwaitsItsRequest) {
   auto* f = t->CreateGameObject("fetcher")->AddComponent<Fetcher>();
   f->StartRoutine(f->Fetch(server->BaseUrl() + "configs/default.json"));
   EXPECT_FALSE(f->finished);
-  for (int i = 0; i < 3000 && !f->finished; ++i) {
-    t->StepFrames(1);
-    client->WaitForActivity(10);
-  }
-  EXPECT_TRUE(f->finished);
+  // Headless pumps wait briefly for the network, so plain frame stepping reaches the answer.
+  EXPECT_TRUE(t.StepUntil([&] { return f->finished; }));
   EXPECT_EQ(f->result, R"({"cfgId":"dev"})");
 }
 
