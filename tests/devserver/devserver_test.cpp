@@ -90,12 +90,17 @@ struct Serving : ::testing::Test {
 };
 
 TEST_F(Serving, TheGameRoutesAnswerFromFixtures) {
-  std::ofstream(settings.fixturesDir + "/promo.json") << R"([{"campaignId":"c1"}])";
+  std::ofstream(settings.fixturesDir + "/promo.json") << R"([{"campaignId":"c1","imageLink":"{base}files/c1.png"}])";
+  std::filesystem::create_directories(settings.fixturesDir + "/files");
+  std::ofstream(settings.fixturesDir + "/files/c1.png", std::ios::binary) << std::string("\x89PNG\0\1", 6);
   Start();
   auto lookup = Post("config/lookup", R"({"bundleId":"b","cvUid":"","platform":"Android","buildNumber":3})");
   EXPECT_EQ(lookup->response.body, nlohmann::json({{"message", server->BaseUrl() + "configs/default.json"}}).dump());
   EXPECT_EQ(Get("configs/spring.json")->response.body, R"({"cfgId":"spring"})");
-  EXPECT_EQ(Post("player/promo/fetch/v2", "{}")->response.body, R"([{"campaignId":"c1"}])");
+  auto promo = nlohmann::json::parse(Post("player/promo/fetch/v2", "{}")->response.body);
+  EXPECT_EQ(promo[0]["imageLink"], server->BaseUrl() + "files/c1.png");
+  EXPECT_EQ(Get(promo[0]["imageLink"])->response.body, std::string("\x89PNG\0\1", 6));
+  EXPECT_EQ(Get("files/..%2Fpromo.json")->response.statusCode, 404);
   for (const char* path : {"tracking/event", "tracking/xpromo", "tracking/impression", "player/push/registration"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(Post(path, "{}")->response.statusCode, 200);
