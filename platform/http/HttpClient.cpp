@@ -101,6 +101,7 @@ struct Transfer {
   curl_slist* headers = nullptr;
   std::vector<std::string> secrets;  // values to keep out of error text and logs
   bool sinkRefused = false;
+  std::string refusal;  // why it was never sent
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -136,6 +137,10 @@ HttpClient::HttpClient(HttpClientSettings s) : settings(std::move(s)), impl(std:
 }
 
 HttpClient::~HttpClient() {
+  for (auto& t : impl->unsent) {
+    t->op->response.networkError = true;
+    t->op->response.error = t->refusal;
+  }
   // Whoever still waits learns that the request ended, instead of waiting forever.
   for (auto& [easy, t] : impl->transfers) {
     curl_multi_remove_handle(impl->multi, easy);
@@ -177,7 +182,16 @@ std::shared_ptr<HttpOperation> HttpClient::Send(const HttpRequest& request, std:
         if (!value.empty()) t->secrets.push_back(value);
       }
 
-  if (reachable && !reachable()) {
+  // A line break in the method or a header would let a value add headers or a second request.
+  auto broken = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+  std::string refusal;
+  if (broken(request.method) || request.method.empty()) refusal = "invalid method";
+  for (auto& [name, value] : request.headers)
+    if (refusal.empty() && (name.empty() || broken(name) || broken(value) || name.find(':') != std::string::npos))
+      refusal = "invalid header \"" + (broken(name) ? std::string("?") : name) + "\"";
+  if (refusal.empty() && reachable && !reachable()) refusal = "network not reachable";
+  if (!refusal.empty()) {
+    t->refusal = refusal;
     impl->unsent.push_back(std::move(t));
     return op;
   }
@@ -256,7 +270,7 @@ void HttpClient::Pump() {
     t.op->isDone = true;
   };
 
-  for (auto& t : impl->unsent) finish(*t, "network not reachable", true);
+  for (auto& t : impl->unsent) finish(*t, t->refusal, true);
   impl->unsent.clear();
 
   for (auto it = impl->transfers.begin(); it != impl->transfers.end();) {
