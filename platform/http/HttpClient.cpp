@@ -32,6 +32,15 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Hosts that never go through a proxy: the system's list plus this machine itself, so the
+// development server on loopback is reached directly even where a proxy is configured.
+std::string NoProxyHosts() {
+  std::string hosts = "localhost,127.0.0.1,::1";
+  for (const char* name : {"no_proxy", "NO_PROXY"})
+    if (const char* v = std::getenv(name); v && *v) return std::string(v) + "," + hosts;
+  return hosts;
+}
+
 HttpClientSettings DefaultSettings() {
   HttpClientSettings s;
   if (const char* ca = std::getenv("MINICARS_HTTP_CA_FILE")) s.extraCaFile = ca;
@@ -201,6 +210,8 @@ std::shared_ptr<HttpOperation> HttpClient::Send(const HttpRequest& request, std:
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  static const std::string noProxy = NoProxyHosts();
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
