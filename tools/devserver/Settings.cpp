@@ -127,7 +127,7 @@ std::string Usage() {
          "Serves the publisher's routes from local fixtures and records every request in SQLite.\n"
          "  --port P             HTTP port (0: a free one)\n"
          "  --https-port Q       HTTPS port with a self-signed certificate made at start\n"
-         "  --db FILE            request database (default: in memory)\n"
+         "  --db FILE            request database (default: requests.db; \":memory:\" keeps none)\n"
          "  --fixtures DIR       folder with configs/<name>.json and promo.json (default: tools/devserver/fixtures)\n"
          "  --cert-dir DIR       where the certificate is written (default: ./devserver-certs)\n"
          "  --token TOKEN        the Corvane-Token the API routes require (or MINICARS_DEVSERVER_TOKEN)\n"
