@@ -21,7 +21,10 @@ class JsonHelper {
   // The items of a bare JSON array such as "[{...},{...}]"; source names it in errors.
   template <class T>
   static std::vector<T> getJsonArray(const std::string& json, const std::string& source = "JSON array") {
-    std::string wrapped = "{ \"array\": " + json + "}";
+    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on literal + string chains at -O2.
+    std::string wrapped = "{ \"array\": ";
+    wrapped += json;
+    wrapped += "}";
     return Corvane::Records::FromJson<Wrapper<T>>(wrapped, source, false).array;
   }
 

@@ -22,11 +22,15 @@ std::function<std::string()>& UserIdSource() {
   return source;
 }
 
-void Write(Platform::LogLevel level, const std::string& text) {
-  if (auto* engine = Platform::Engine::CurrentOrNull()) {
-    engine->GetLog().Write(level, text);
-  } else if (level != Platform::LogLevel::INFO) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+// Logging never fails its caller: a failing sink loses the entry, not the caller's work.
+void Write(Platform::LogLevel level, const std::string& text) noexcept {
+  try {
+    if (auto* engine = Platform::Engine::CurrentOrNull()) {
+      engine->GetLog().Write(level, text);
+    } else if (level != Platform::LogLevel::INFO) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
+  } catch (...) {
   }
 }
 

@@ -41,6 +41,16 @@ class Logger {
   // Any printable message object (numbers, records with operator<<).
   template <class M>
     requires(!std::is_convertible_v<const M&, std::string_view>)
+  static void Info(const M& message, std::string_view tag = TAG, const Platform::GameObject* context = nullptr) {
+    if (isDebug()) Info(std::string_view(ToText(message)), tag, context);
+  }
+  template <class M>
+    requires(!std::is_convertible_v<const M&, std::string_view>)
+  static void Warning(const M& message, std::string_view tag = TAG, const Platform::GameObject* context = nullptr) {
+    if (isDebug()) Warning(std::string_view(ToText(message)), tag, context);
+  }
+  template <class M>
+    requires(!std::is_convertible_v<const M&, std::string_view>)
   static void Error(const M& message, std::string_view tag = TAG, const Platform::GameObject* context = nullptr) {
     Error(std::string_view(ToText(message)), tag, context);
   }

@@ -105,7 +105,11 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   }
   static void Read(const Json& j, T& out, Place& p) {
     if (!j.is_number()) p.Fail("expected a number, found " + j.dump());
-    out = static_cast<T>(j.get<double>());
+    double d = j.get<double>();
+    // A double beyond the field's range has no value of the field's type.
+    if (d > static_cast<double>(std::numeric_limits<T>::max()) || d < -static_cast<double>(std::numeric_limits<T>::max()))
+      p.Fail("number out of range: " + j.dump());
+    out = static_cast<T>(d);
   }
 };
 template <>

@@ -35,10 +35,19 @@ T* FindOrCreate(bool keepAcrossScenes) {
   auto& slot = Slot<T>();
   if (T* existing = slot.Get()) return existing;
   std::string name = TypeName(typeid(T));
-  Logger::Info("Don't have " + name + " on Scene");
+  // Messages built piecewise: GCC 12 warns falsely (-Wrestrict) on literal + string chains at -O2.
+  std::string missing = "Don't have ";
+  missing += name;
+  missing += " on Scene";
+  Logger::Info(missing);
   auto& engine = Platform::Engine::Current();
   auto found = engine.FindObjectsOfType<T>();
-  if (found.size() > 1) Logger::Error("There is more than one " + name + " in the scene.", Logger::TAG);
+  if (found.size() > 1) {
+    std::string several = "There is more than one ";
+    several += name;
+    several += " in the scene.";
+    Logger::Error(several, Logger::TAG);
+  }
   T* instance = found.empty() ? engine.CreateGameObject(name)->template AddComponent<T>() : found.front();
   slot = instance;
   if (keepAcrossScenes) engine.DontDestroyOnLoad(instance->GetGameObject());

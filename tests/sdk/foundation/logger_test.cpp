@@ -40,13 +40,16 @@ TEST(Logger, ErrorAndImportantCarryTheUserIdOnceKnown) {
   }
 }
 
-TEST(Logger, AFailingIdLookupStillWritesTheEntry) {
+TEST(Logger, LoggingNeverFailsItsCaller) {
   SdkTest::SdkEngine e;
   Logger::SetUserIdSource([]() -> std::string { throw std::runtime_error("no identity"); });
   Logger::Error("still here");
   Logger::SetUserIdSource({});
   ASSERT_EQ(e.log.size(), 1u);
   EXPECT_EQ(e.log[0].text, "[Corvane]still here");
+  e->GetLog().SetSink([](LogLevel, const std::string&) { throw std::runtime_error("sink down"); });
+  EXPECT_NO_THROW(Logger::Error("lost"));
+  EXPECT_NO_THROW(Logger::Important("lost"));
 }
 
 TEST(Logger, InfoAndWarningAreSilentUntilDebugIsOnForThatEngine) {

@@ -76,6 +76,7 @@ TEST(Records, DamagedTextIsAnErrorNamingTheSourceAndPlace) {
       {"{\"on\": 1}", "save.bin: on: expected true or false"},
       {"{\"counts\": {\"a\": 99999999999}}", "save.bin: counts.a: integer out of range"},
       {"{\"cash\": 5}", "save.bin: unknown field \"cash\""},
+      {"{\"ratio\": 1e300}", "save.bin: ratio: number out of range"},
       {std::string(100, '[') + std::string(100, ']'), "nesting deeper than"},
   };
   for (const Case& c : cases) {

@@ -237,3 +237,20 @@ TEST(Utils, MiddlePointWithLengthHalvesTowardsTheStart) {
   EXPECT_EQ(Utils::getMiddlePointWithLengh(a, b, 5).x, 4);
   EXPECT_EQ(Utils::getMiddlePointWithLengh(a, b, -1).x, 0);  // ends even when no midpoint is near enough
 }
+
+TEST(Utils, DestroyChildrenRemovesEveryChildAndKeepsTheParent) {
+  for (bool now : {false, true}) {
+    SCOPED_TRACE(now ? "immediate" : "end of frame");
+    SdkTest::SdkEngine e;
+    auto* parent = e->CreateGameObject("parent");
+    for (int i = 0; i < 3; ++i) e->CreateGameObject("child", parent)->AddComponent<Owner>();
+    Platform::Handle<Platform::GameObject> last = parent->GetChildren().back().get();
+    if (now) Utils::DestroyChildrenImmediate(parent);
+    else Utils::DestroyChildren(parent);
+    EXPECT_FALSE(last);
+    e->StepFrames(1);
+    EXPECT_TRUE(parent->GetChildren().empty());
+    EXPECT_FALSE(parent->IsDestroyed());
+    Utils::DestroyChildren(nullptr);
+  }
+}
