@@ -14,6 +14,9 @@
 #include "ui/hud/HUDView.h"
 #include "ui/tutorial/TutorialView.h"
 #include "ui/views/UIManager.h"
+#include "ui/result/EndGameView.h"
+#include "ui/settings/SettingsViews.h"
+#include "ui/shop/ShopView.h"
 
 namespace App {
 
@@ -32,6 +35,9 @@ void RegisterAllComponents() {
   RegisterHUDComponents();
   RegisterTutorialViewComponents();
   RegisterEmojiComponents();
+  RegisterShopComponents();
+  RegisterEndGameComponents();
+  RegisterSettingsComponents();
 }
 
 }  // namespace App

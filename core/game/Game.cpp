@@ -315,9 +315,10 @@ void Game::OnHUDLoaded(Platform::Component* view) {
 }
 
 void Game::OnRatePopupLoaded(Platform::Component* view) {
-  if (!view) return;
+  auto* rate = dynamic_cast<Services::IRateView*>(view);
+  if (!rate) return;
   shopLocation = ShopLocation::RESULT;
-  // The rating view calls back through its close callback; views come with the view stack.
+  rate->SetCloseCallback([this] { GoHome(true); });
 }
 
 bool Game::IsTouchOverUI(Platform::Vector2 screenPos) {
@@ -456,9 +457,14 @@ void Game::SetState(State newState) {
   } else {
     Services::PlaySound("LOSE");
   }
-  LevelResultInfo info{app && app->HasLevelList() ? app->GetLevelName() : "", levelScene, hasWon,
-                       Engine::Current().GetTime().frameCount - levelStartFrame,
-                       Engine::Current().GetTime().time - levelStartTime};
+  LevelResultInfo info;
+  info.level = app && app->HasLevelList() ? app->GetLevelName() : "";
+  info.scene = levelScene;
+  info.won = hasWon;
+  info.number = app ? app->GetLevelNumber() : 0;
+  info.cash = app ? app->GetCashAmount() : 0;
+  info.frames = Engine::Current().GetTime().frameCount - levelStartFrame;
+  info.seconds = Engine::Current().GetTime().time - levelStartTime;
   auto listeners = onLevelResult;
   for (auto& f : listeners)
     if (f) f(info);

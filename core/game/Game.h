@@ -24,6 +24,8 @@ struct LevelResultInfo {
   std::string level;  // level name ("" when played without a level list)
   std::string scene;
   bool won = false;
+  int number = 0;  // the level number shown to the player
+  int cash = 0;    // the balance once the result is done (a win: after the home screen credits it)
   int frames = 0;
   double seconds = 0;  // game time
 };

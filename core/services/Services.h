@@ -31,6 +31,13 @@ class IViewManager {
   virtual bool HasView(const std::string& /*path*/) { return true; }
 };
 
+// The rating view as the session controller sees it: it calls back once when it closes.
+class IRateView {
+ public:
+  virtual ~IRateView() = default;
+  virtual void SetCloseCallback(std::function<void()> callback) = 0;
+};
+
 // The in-level HUD as the session controller drives it.
 class IHUD {
  public:
