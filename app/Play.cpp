@@ -116,7 +116,8 @@ bool PlaySession::Start() {
     return false;
   }
   game->onLevelResult.push_back([this](const LevelResultInfo& r) { OnResult(r); });
-  game->StartRoutine(game->Startup());
+  // One level tried out on its own starts in the level; the sequence starts on the home screen.
+  game->StartRoutine(singleLevel ? game->StartupAtLevel() : game->Startup());
   return true;
 }
 

@@ -348,6 +348,17 @@ Routine Game::Startup() {
     while (!views->IsReady()) co_await Platform::NextFrame();
 }
 
+Routine Game::StartupAtLevel() {
+  GameApplication& app = GameApplication::Instance();
+  app.game = this;
+  if (auto* s = Services::Get<Services::ISound>()) s->PlayMusic("MUSIC");
+  RegisterRewardedAds();
+  ShowHUD();
+  if (Services::Get<Services::IViewManager>())
+    while (!hud) co_await Platform::NextFrame();
+  BeginLevel();
+}
+
 Routine Game::SceneUnloadRoutine(Platform::Scene* scene) {
   for (auto& r : scene->GetRootGameObjects()) r->SetActive(false);
   co_await Platform::NextFrame();

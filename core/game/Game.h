@@ -67,6 +67,9 @@ class Game : public Platform::Component, public Base::LevelHost {
   void LateUpdate(float dt) override;
 
   Platform::Routine Startup();
+  // Start-up for trying out one level (tools): the HUD, then the current level without the
+  // home screen before it.
+  Platform::Routine StartupAtLevel();
   void BeginLevel();
   void BeginLevelShop();
   void LoadLevel(bool isRefresh);

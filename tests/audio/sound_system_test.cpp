@@ -403,7 +403,8 @@ TEST(SoundSystemTest, TheSessionPlaysTheMusicAndTheResultJingles) {
     app->GenerateLevelList({"One"});
     t->Scenes().LoadScene("Game");
     Game* game = t->FindObjectOfType<Game>();
-    game->StartRoutine(game->Startup());
+    // Straight into the level: the home screen before it would wait for a press.
+    game->StartRoutine(game->StartupAtLevel());
     SoundSystem* ss = SoundSystem::Instance();
     auto played = [&](const std::string& path) {
       for (auto& p : ss->sfxPool)
