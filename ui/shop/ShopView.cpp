@@ -212,6 +212,11 @@ Routine ShopView::SceneLoadRoutine() {
   for (size_t i = 0; i < tabs.size(); ++i)
     if (static_cast<int>(i) != skinTabId)
       if (ShopCategoryButton* b = tabs[i].button.Get()) b->Init(cat ? cat->FindShopCategoryData(tabs[i].name) : nullptr);
+  // The bonus game is offered only when its level ships with this build.
+  bonusGameAvailable = !bonusGameName.empty() &&
+                       ((app && app->levelCollection && app->levelCollection->GetItem(bonusGameName)) ||
+                        Engine::Current().GetResources().LoadSceneFile(bonusGameName));
+  SetShown(bonusGameButton, bonusGameAvailable);
   if (UIManager* m = UIManager::Instance()) m->HideBackground();
   sceneReady = true;
   isInMenuTransision = false;
@@ -316,7 +321,7 @@ void ShopView::OpenShop() {
 void ShopView::HideShop() {
   SetShown(itemPanel, false);
   SetShown(itemPanelBackground, false);
-  SetShown(bonusGameButton, true);
+  SetShown(bonusGameButton, bonusGameAvailable);
   if (ShopScene* s = shopScene.Get()) s->HideShop();
   if (IsResultLocation()) SetShown(crossPromoButton, true);
   if (Platform::RectTransform* c = cashPanel.Get(); c && cashPanelTop) {
@@ -440,7 +445,7 @@ void ShopView::GetVideoCash() {
 
 void ShopView::PlayBonusGame() {
   Services::PlaySound("SFX_SELECT");
-  if (state != State::START && state != State::FINISH) return;
+  if (!bonusGameAvailable || (state != State::START && state != State::FINISH)) return;
   GameApplication* app = App();
   if (app && app->DecBonusActiveStamina()) {
     playBonusGame = true;

@@ -194,6 +194,7 @@ class ShopView : public UIView, private Result::ResultHost {
   std::string curSkinCategory = "skin";
   std::string bonusGameName;
   bool playBonusGame = false;
+  bool bonusGameAvailable = false;  // its level exists in this build
   Platform::Handle<Platform::GameObject> bonusGameButton;
   Platform::Handle<Platform::Image> bonusGameStaminaFill;
   Platform::Handle<Platform::Text> bonusGameStaminaText;
