@@ -88,9 +88,13 @@ void ShopView::OnCreated() {
   floating.maxFloatingPackCount = maxFloatingPackCountField;
   floating.floatingDefaultBaseValue = floatingDefaultBaseValueField;
   floating.skipAppearTime = skipAppearTimeField;
-  // Values that would divide by zero or never finish stop the screen before it runs.
+  // Values that would divide by zero or never finish are refused with an error naming the
+  // field; the screen then flies the cash with the built-in settings instead of hanging.
   std::string bad = Result::ValidateFloatingSettings(floating);
-  if (!bad.empty()) throw std::runtime_error("ShopView: " + bad);
+  if (!bad.empty()) {
+    Engine::Current().GetLog().Error("[ShopView] UI/Views/Shop: " + bad + "; the default flight settings are used");
+    floating = Result::FloatingSettings{};
+  }
   for (size_t i = 0; i < tabs.size(); ++i) {
     ShopCategoryButton* b = tabs[i].button.Get();
     if (!b || !b->button) continue;

@@ -5,6 +5,7 @@
 #include "audio/SoundSystem.h"
 #include "platform/device/UrlOpener.h"
 #include "tests/support/TestSupport.h"
+#include "core/shop/ShopCatalogue.h"
 #include "ui/settings/SettingsViews.h"
 #include "ui/shop/ShopView.h"
 #include "ui/views/UIManager.h"
@@ -14,11 +15,11 @@ namespace {
 struct Session {
   TestSupport::TempDir dir;
   std::unique_ptr<App::PlaySession> session;
-  Session() {
+  explicit Session(const std::string& dataDir = "") {
     App::PlayOptions o;
     o.headless = true;
     o.seed = 2;
-    o.dataDir = dir.Path();
+    o.dataDir = dataDir.empty() ? dir.Path() : dataDir;
     session = std::make_unique<App::PlaySession>(o);
     session->GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
     EXPECT_TRUE(session->Start()) << session->Error();
@@ -158,4 +159,29 @@ TEST(TextSizerTest, HorizontalSizeIsClampedThenPadded) {
   Platform::Vector2 out = s.SizeFor({500, 40}, {100, 60});
   EXPECT_FLOAT_EQ(out.x, 320);
   EXPECT_FLOAT_EQ(out.y, 60);  // not controlled: stays the rectangle's height
+}
+
+TEST(SettingsViewTest, SwitchesLanguageAndPurchasesAreKeptAfterARestart) {
+  TestSupport::TempDir data;
+  {
+    Session s(data.Path());
+    auto* v = s.Push<SettingsView>("UI/Views/Settings");
+    ASSERT_NE(v, nullptr);
+    v->OnMusicClick();
+    v->OnSFXClick();
+    GameApplication::Instance().localization.LoadLanguage(2);
+    auto& cat = ShopCatalogue::Instance();
+    const ShopItemData* taxi = cat.FindShopItemData("car_taxi");
+    cat.SaveShopItemData(taxi, true);
+    cat.SaveShopActiveItem(taxi);
+  }
+  Session again(data.Path());
+  SoundSystem* ss = SoundSystem::Instance();
+  again.Until([&] { return ss && !ss->IsMusicEnable(); }, 10);
+  EXPECT_FALSE(ss->IsMusicEnable());
+  EXPECT_FALSE(ss->IsAmbEnable());
+  EXPECT_FALSE(ss->IsSFXEnable());
+  EXPECT_EQ(GameApplication::Instance().localization.GetLanguageIndex(), 2);
+  EXPECT_EQ(ShopCatalogue::Instance().GetShopActiveItem("car")->name, "car_taxi");
+  EXPECT_EQ(ShopView::Find()->shopScene->templatePath, "Prefabs/Shop/Cars/taxi");
 }

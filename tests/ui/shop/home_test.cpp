@@ -265,3 +265,29 @@ TEST(HomeResult, SkipButtonFollowsAfterItsDelayWhileTheGameIsPaused) {
   ASSERT_TRUE(h.Until([&] { return v->skipButton->GetGameObject()->IsActiveSelf(); }, 60 * 3));
   g->ResumeGame();
 }
+
+TEST(HomeResult, FlightSettingsThatCannotFinishAreRefusedByName) {
+  struct Case {
+    const char* field;
+    std::function<void(ShopView&)> set;
+  };
+  for (const Case& c : {Case{"floatingTime", [](ShopView& v) { v.floatingTimeField = 0; }},
+                        Case{"maxFloatingPackCount", [](ShopView& v) { v.maxFloatingPackCountField = 0; }},
+                        Case{"floatingDefaultBaseValue", [](ShopView& v) { v.floatingDefaultBaseValueField = 0; }}}) {
+    TestSupport::TestEngine t;
+    std::vector<std::string> errors;
+    t->GetLog().SetSink([&](Platform::LogLevel l, const std::string& m) {
+      if (l == Platform::LogLevel::ERROR) errors.push_back(m);
+    });
+    Platform::GameObject* o = t->CreateGameObject("Shop");
+    o->SetActive(false);
+    ShopView* v = o->AddComponent<ShopView>();
+    c.set(*v);
+    o->SetActive(true);
+    ASSERT_EQ(errors.size(), 1u) << c.field;
+    EXPECT_NE(errors[0].find(c.field), std::string::npos) << errors[0];
+    EXPECT_GT(v->floating.floatingTime, 0);
+    EXPECT_GT(v->floating.maxFloatingPackCount, 0);
+    EXPECT_GT(v->floating.floatingDefaultBaseValue, 0);
+  }
+}
