@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Play.h"
+#include "platform/ui/UIDraw.h"
 #include "minigames/GetOut/GetOut.h"
 #include "tests/support/TestSupport.h"
 #include "ui/hud/HUDView.h"
@@ -192,5 +193,50 @@ TEST(TutorialPlay, TheBotFollowsTheHandAndTheLevelEndsThroughTheResultIcon) {
   for (int i = 0; i < 300 && !game->endGameShown; ++i) e.StepFrames(1);
   EXPECT_FALSE(hud->resultIcon->GetGameObject()->IsActiveSelf());
   EXPECT_TRUE(game->endGameShown);
+}
+}  // namespace
+
+namespace {
+// What a player sees in the window: the HUD over a running level, and a mouse click on its buttons.
+TEST(HUDInALevel, TheHUDIsDrawnOverTheLevelAndItsRetryButtonTakesAMouseClick) {
+  TestSupport::TempDir dir;
+  App::PlayOptions o;
+  o.headless = true;
+  o.level = "GetOut_03";
+  o.dataDir = dir.Path();
+  App::PlaySession session(o);
+  ASSERT_TRUE(session.Start()) << session.Error();
+  Game* game = session.GetGame();
+  for (int i = 0; i < 300 && !(game->IsRunning() && game->GetLevel()); ++i) session.Frame();
+  ASSERT_TRUE(game->IsRunning());
+  for (int i = 0; i < 30; ++i) session.Frame();  // the HUD has faded in
+  auto* hud = dynamic_cast<HUDView*>(game->hud);
+  ASSERT_NE(hud, nullptr);
+  std::vector<UIDrawItem> items;
+  CollectUIDrawList(items);
+  bool title = false, bar = false, background = false;
+  for (auto& it : items) {
+    if (it.source == hud->nameTextContext->GetGameObject()) title = it.color.a > 0.99f;
+    if (it.source == hud->progressBar->GetGameObject()) bar = true;
+    if (it.source && it.source->name == "LoadingBackground") background = true;
+  }
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(bar);
+  EXPECT_FALSE(background);  // hidden once the level has loaded
+  GameObject* retry = hud->normalButtonGroup->Find("Retry");
+  ASSERT_NE(retry, nullptr);
+  Vector2 corners[4];
+  retry->GetComponent<RectTransform>()->GetScreenCorners(corners);
+  Vector2 centre = (corners[0] + corners[2]) * 0.5f;
+  EXPECT_TRUE(game->IsTouchOverUI(centre));
+  auto& input = session.GetEngine().GetInput();
+  input.Press(centre);
+  session.Frame();
+  input.Release(centre);
+  session.Frame();
+  EXPECT_TRUE(game->IsLoading());  // the retry reloads the level
+  for (int i = 0; i < 300 && !game->IsRunning(); ++i) session.Frame();
+  EXPECT_TRUE(game->IsRunning());
+  EXPECT_TRUE(game->GetLevelRefresh());
 }
 }  // namespace
