@@ -5,6 +5,10 @@
 #include "platform/engine/Components.h"
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
+#include "sdk/foundation/Foundation.h"
+#include "audio/SoundSystem.h"
+#include "minigames/shared/Props.h"
+#include "binding/components/ContextBinders.h"
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/animation/Animator.h"
 #include "ui/hud/HUDView.h"
@@ -19,6 +23,10 @@ void RegisterAllComponents() {
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  Corvane::RegisterComponents();
+  RegisterSoundComponents();
+  RegisterSharedComponents();
+  Binding::RegisterComponents();
   Platform::RegisterAnimationComponents();
   RegisterViewComponents();
   RegisterHUDComponents();
