@@ -222,6 +222,9 @@ TEST(HUDInALevel, TheHUDIsDrawnOverTheLevelAndItsRetryButtonTakesAMouseClick) {
   }
   EXPECT_TRUE(title);
   EXPECT_TRUE(bar);
+  // The title is bound to the localized string and the level number.
+  EXPECT_EQ(hud->nameTextContext->text, "Level 1") << hud->titleTemplate;
+  EXPECT_EQ(hud->normalButtonGroup->Find("Retry/Label")->GetComponent<Text>()->text, "Retry");
   EXPECT_FALSE(background);  // hidden once the level has loaded
   GameObject* retry = hud->normalButtonGroup->Find("Retry");
   ASSERT_NE(retry, nullptr);
