@@ -249,14 +249,14 @@ TEST(HUDEmoji, FacesByTypeByNameAndAtRandom) {
   auto tpl = f.t->GetResources().LoadTemplate("Prefabs/Shared/Emoji");
   auto* e = f.game->AddHUDAttachmentObject(*tpl)->GetComponent<Emoji>();
   e->Show(Emoji::FaceType::HEART);
-  EXPECT_EQ(e->image->sprite, e->spriteMap[2].sprite);
+  EXPECT_EQ(e->image->sprite, e->spriteMap.entries[2].sprite);
   e->Show("ANGRY");
-  EXPECT_EQ(e->image->sprite, e->spriteMap[0].sprite);
+  EXPECT_EQ(e->image->sprite, e->spriteMap.entries[0].sprite);
   e->Show("NO_SUCH_FACE");
   EXPECT_EQ(e->image->sprite, "");
   e->Show(std::vector<std::string>{"COOL"});
   EXPECT_EQ(e->image->sprite, "UI/Emoji/COOL");
-  e->spriteMap.resize(2);
+  e->spriteMap.entries.resize(2);
   e->Show(Emoji::FaceType::SWEAT_SMILE);  // an error entry, not a crash
   e->SetVisible(false);
   EXPECT_FALSE(e->image->IsEnabled());
