@@ -3,6 +3,7 @@
 #include "app/Play.h"
 #include "platform/ui/UIDraw.h"
 #include "minigames/GetOut/GetOut.h"
+#include "minigames/shared/Emoji/Emoji.h"
 #include "tests/support/TestSupport.h"
 #include "ui/hud/HUDView.h"
 #include "ui/tutorial/TutorialView.h"
@@ -226,6 +227,20 @@ TEST(HUDInALevel, TheHUDIsDrawnOverTheLevelAndItsRetryButtonTakesAMouseClick) {
   EXPECT_EQ(hud->nameTextContext->text, "Level 1") << hud->titleTemplate;
   EXPECT_EQ(hud->normalButtonGroup->Find("Retry/Label")->GetComponent<Text>()->text, "Retry");
   EXPECT_FALSE(background);  // hidden once the level has loaded
+  // The target car's face bubble follows the car's emoji point through the level camera.
+  auto* level = dynamic_cast<GetOut::Level*>(game->GetLevel());
+  ASSERT_NE(level, nullptr);
+  GameObject* bubbleObject = level->targetCar->emoji.Get();
+  ASSERT_NE(bubbleObject, nullptr);
+  auto* bubble = bubbleObject->GetComponent<Emoji>();
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_EQ(bubble->followTarget.Get(), level->targetCar->emojiRoot.Get());
+  EXPECT_EQ(bubble->followCamera.Get(), level->gameCamera.Get());
+  EXPECT_FALSE(bubble->image->sprite.empty());
+  Vector3 s = level->gameCamera->WorldToScreenPoint(level->targetCar->emojiRoot->GetPosition());
+  Vector2 expected = hud->GetHUDPosition({s.x, s.y});
+  EXPECT_NEAR(bubble->rectTransform->anchoredPosition.x, expected.x, 1e-2f);
+  EXPECT_NEAR(bubble->rectTransform->anchoredPosition.y, expected.y, 1e-2f);
   GameObject* retry = hud->normalButtonGroup->Find("Retry");
   ASSERT_NE(retry, nullptr);
   Vector2 corners[4];
