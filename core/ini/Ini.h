@@ -3,7 +3,7 @@
 //
 // Reading rules (markers as set in Syntax; the game uses "#", "{" and "}"):
 // - Lines end at LF or CR LF. A leading UTF-8 byte order mark is skipped.
-// - Every line is trimmed of surrounding spaces and tabs first.
+// - Every line is trimmed of surrounding ASCII white space (space, tab, CR, VT, FF) first.
 // - A blank line is skipped.
 // - A line starting with the comment marker is a comment. There are no end-of-line comments:
 //   "#" inside a value is part of it ("iconColor = #FF0000").
