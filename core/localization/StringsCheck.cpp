@@ -95,6 +95,15 @@ StringsCheckReport CheckStrings(Platform::Resources& resources) {
       if (!files.data->font.file.empty() && !Platform::FileExists(files.data->font.file))
         report.warnings.push_back(code + ": font file " + files.data->font.file + " is not installed here");
       const Ini::Document& doc = files.strings;
+      // A template path splits at ".", so such a key could never be shown.
+      for (const auto& p : doc.global.properties)
+        if (p.key.find('.') != std::string::npos)
+          errors.push_back(doc.source + ":" + std::to_string(p.line) + ": text id " + p.key +
+                           " holds \".\", which no template can reach");
+      for (const auto& sec : doc.sections)
+        if (sec.name.find('.') != std::string::npos)
+          errors.push_back(doc.source + ":" + std::to_string(sec.line) + ": section " + sec.name +
+                           " holds \".\", which no template can reach");
       LoadedLanguage lang;
       for (const auto& p : doc.global.properties) {
         lang.globals.push_back(p.key);
