@@ -1,5 +1,6 @@
 #include "app/Play.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -8,6 +9,7 @@
 
 #include "app/Options.h"
 #include "app/Registry.h"
+#include "core/shop/ShopCatalogue.h"
 #include "binding/components/ContextServices.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
@@ -33,7 +35,24 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   eo.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   eo.dataDir = dataDir;
   eo.seed = options.seed;
-  eo.backend = std::make_unique<Platform::HeadlessBackend>();
+  if (options.window) {
+    Platform::WindowOptions wo;
+    wo.width = options.windowWidth;
+    wo.height = options.windowHeight;
+    // Screenshots and frame-rate reports run unpaced with a steady clock, so they repeat exactly.
+    bool measured = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
+    wo.fixedStep = measured;
+    wo.pace = !measured;
+    wo.vsync = !measured;
+    try {
+      auto w = std::make_unique<Platform::WindowBackend>(wo);
+      window = w.get();
+      eo.backend = std::move(w);
+    } catch (const std::exception& e) {
+      windowError = e.what();
+    }
+  }
+  if (!eo.backend) eo.backend = std::make_unique<Platform::HeadlessBackend>();
   RegisterAllComponents();
   engine = std::make_unique<Platform::Engine>(std::move(eo));
   Binding::InstallContextServices(*engine);
@@ -44,8 +63,18 @@ PlaySession::~PlaySession() {
 }
 
 bool PlaySession::Start() {
+  if (options.window && !window) {
+    error = "cannot open the game window: " + windowError;
+    return false;
+  }
   GameApplication& app = GameApplication::Instance();
-  app.Init();
+  ShopCatalogue::Instance();  // read by Init with the other data tables
+  try {
+    app.Init();
+  } catch (const Ini::Error& e) {
+    error = e.what();
+    return false;
+  }
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
     auto text = Platform::ReadFile(options.levelDataFile);
@@ -132,9 +161,26 @@ bool PlaySession::Frame() {
 int PlaySession::Run(std::ostream& o) {
   out = &o;
   if (!Start()) return 2;
+  auto started = std::chrono::steady_clock::now();
   while (Frame()) {
   }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!error.empty()) return 2;
+  if (options.fpsReport) {
+    o << "fps: " << framesRun << " frames in " << std::fixed << std::setprecision(2) << seconds << " s = "
+      << std::setprecision(1) << (seconds > 0 ? framesRun / seconds : 0.0) << " frames per second"
+      << (window ? " (" + window->RendererInfo() + ", " + std::to_string(static_cast<int>(window->ScreenSize().x)) +
+                       "x" + std::to_string(static_cast<int>(window->ScreenSize().y)) + ")"
+                 : std::string(" (headless)"))
+      << "\n";
+  }
+  if (!options.screenshot.empty()) {
+    std::string e;
+    if (!window || !window->SaveScreenshot(*engine, options.screenshot, &e)) {
+      error = window ? e : "a screenshot needs the window";
+      return 2;
+    }
+  }
   if (game && game->endGameShown && !options.json) o << "every level is finished\n";
   return 0;
 }
@@ -145,14 +191,23 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   o.headless = a.Flag("--headless");
   o.json = a.Flag("--json");
   o.autoplay = a.Flag("--autoplay");
+  o.fpsReport = a.Flag("--fps-report");
+  if (auto v = a.Value("--screenshot")) o.screenshot = *v;
   if (auto v = a.Value("--data-dir")) o.dataDir = *v;
   if (auto v = a.Value("--content-dir")) o.contentDir = *v;
   if (auto v = a.Value("--level")) o.level = *v;
   try {
     if (auto v = a.Value("--seed")) o.seed = std::stoull(*v);
     if (auto v = a.Value("--frames")) o.frames = std::stoi(*v);
+    if (auto v = a.Value("--window-size")) {
+      auto x = v->find('x');
+      if (x == std::string::npos) throw std::invalid_argument("size");
+      o.windowWidth = std::stoi(v->substr(0, x));
+      o.windowHeight = std::stoi(v->substr(x + 1));
+      if (o.windowWidth <= 0 || o.windowHeight <= 0) throw std::invalid_argument("size");
+    }
   } catch (const std::exception&) {
-    err << "minicars play: --seed and --frames take a number\n";
+    err << "minicars play: --seed and --frames take a number, --window-size takes WIDTHxHEIGHT\n";
     return 1;
   }
   if (auto v = a.Value("--level-data")) {
@@ -168,12 +223,17 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     err << "minicars play: " << (a.error.empty() ? "unknown argument " + a.Rest().front() : a.error) << "\n";
     return 1;
   }
-  if (!o.headless) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display && *display) || (wayland && *wayland))
-      err << "minicars: this build has no window back end yet; playing headless\n";
+  if (!o.screenshot.empty() && o.headless) {
+    err << "minicars play: --screenshot draws in a window; leave out --headless\n";
+    return 1;
   }
+  if (!o.headless && Platform::DisplayAvailable()) {
+    o.window = true;
+  } else if (!o.screenshot.empty()) {
+    err << "minicars play: --screenshot needs a display (run it under xvfb-run -a)\n";
+    return 1;
+  }
+  if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
   PlaySession session(o);
   int code = session.Run(out);
   if (code != 0) err << "minicars: " << session.Error() << "\n";

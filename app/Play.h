@@ -11,6 +11,7 @@
 
 #include "core/autoplay/Bot.h"
 #include "core/game/Game.h"
+#include "platform/window/Window.h"
 
 namespace App {
 
@@ -24,6 +25,11 @@ struct PlayOptions {
   std::string levelDataScene, levelDataFile;  // play a data text in a level scene
   bool json = false;
   bool autoplay = false;
+  bool window = false;     // play in a window (the caller checked that a display exists)
+  int windowWidth = 0, windowHeight = 0;  // 0: 720 x 1280 fitted to the desktop
+  std::string screenshot;  // after the last frame, write it to this PNG file
+  bool fpsReport = false;  // print the frames per second of the run (unpaced)
+  bool steadyClock = false;  // window: every frame is one frame at the target rate, unpaced (tests)
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote
@@ -44,6 +50,8 @@ class PlaySession {
   const std::vector<LevelResultInfo>& Results() const { return results; }
   const std::string& Error() const { return error; }
   Platform::Engine& GetEngine() { return *engine; }
+  // The window back end, or null when the session runs headless.
+  Platform::WindowBackend* GetWindow() const { return window; }
   Game* GetGame() const { return game; }
   int FramesRun() const { return framesRun; }
   bool Over() const { return over; }
@@ -52,11 +60,13 @@ class PlaySession {
   void OnResult(const LevelResultInfo& r);
   PlayOptions options;
   std::unique_ptr<Platform::Engine> engine;
+  Platform::WindowBackend* window = nullptr;
   Game* game = nullptr;
   std::vector<LevelResultInfo> results;
   std::vector<LevelResultInfo> printed;
   std::ostream* out = nullptr;
   std::string error;
+  std::string windowError;
   int framesRun = 0;
   bool singleLevel = false;
   bool over = false;

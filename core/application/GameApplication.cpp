@@ -32,6 +32,8 @@ void GameApplication::Init() {
   auto& engine = Platform::Engine::Current();
   engine.targetFrameRate = 60;
   hasShownPlayApart = engine.Prefs().GetInt("PLAY_APART", 0) != 0;
+  InitGameParams();
+  if (initShop) initShop();
   try {
     levelCollection = LoadLevelCollection(engine.GetResources(), "LevelCollection");
   } catch (const std::exception& e) {
@@ -41,6 +43,24 @@ void GameApplication::Init() {
   levelCollection->Init();
   LoadData();
   initialised = true;
+}
+
+GameParams GameApplication::ReadGameParams(const Ini::Document& doc) {
+  GameParams p;
+  p.levelCash = doc.global.GetInt("levelCash");
+  p.levelVideoCashMultiplier = doc.global.GetInt("levelVideoCashMultiplier");
+  p.shopVideoCash = doc.global.GetInt("shopVideoCash");
+  p.cashPerNote = doc.global.GetInt("cashPerNote");
+  p.bonusStamina = doc.global.GetInt("bonusStamina");
+  p.bonusStaminaRefillCash = doc.global.GetInt("bonusStaminaRefillCash");
+  return p;
+}
+
+void GameApplication::InitGameParams() {
+  auto& resources = Platform::Engine::Current().GetResources();
+  auto text = resources.LoadText("Data/game_params");
+  if (!text) throw Ini::Error("no game parameters: " + resources.FilePath("Data/game_params") + ".ini is missing");
+  params = ReadGameParams(parser.Parse(text->text, text->file));
 }
 
 void GameApplication::GenerateLevelList(std::vector<std::string> list) {

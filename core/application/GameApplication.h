@@ -11,10 +11,12 @@
 #include "core/application/LevelCollection.h"
 #include "core/application/LevelHash.h"
 #include "core/application/SaveFile.h"
+#include "core/ini/Ini.h"
 
 
 
-// Economy numbers; the game-parameter table replaces these defaults at start-up.
+// Economy numbers (cash amounts, stamina plays); "Data/game_params" replaces these defaults
+// at start-up.
 struct GameParams {
   int levelCash = 100;
   int levelVideoCashMultiplier = 3;
@@ -59,12 +61,29 @@ class GameApplication {
   int cashAmount = 0;
   int bonusActiveStamina = 0;
   std::set<LevelHash> savedItemHashes;
+  // The reader of the data tables: "#" comments, "{name}" sections.
+  Ini::Reader parser{DataTableSyntax()};
   GameParams params;
+  // Reads the shop catalogue during Init, after the game parameters (the catalogue sets it).
+  std::function<void()> initShop;
   // Names of the active shop item of every category (the shop catalogue fills this).
   std::function<std::vector<std::string>()> activeShopItems;
 
-  // Start-up: culture, frame rate, tables, level collection, save file.
+  // Start-up: culture, frame rate, tables, level collection, save file. A broken or missing
+  // game-parameter table throws Ini::Error naming the file: the game cannot start without it.
   void Init();
+  // The markers of the data tables and language files.
+  static Ini::Syntax DataTableSyntax() { return Ini::Syntax{"#", "{", "}"}; }
+  // Reads "Data/game_params" into params; throws Ini::Error.
+  void InitGameParams();
+  // The six parameters of a parsed game-parameter table (global keys, all required).
+  static GameParams ReadGameParams(const Ini::Document& doc);
+  int GetLevelCash() const { return params.levelCash; }
+  int GetLevelVideoCashMultiplier() const { return params.levelVideoCashMultiplier; }
+  int GetCashPerNote() const { return params.cashPerNote; }
+  int GetBonusStamina() const { return params.bonusStamina; }
+  int GetBonusStaminaRefillCash() const { return params.bonusStaminaRefillCash; }
+  int GetShopVideoCash() const { return params.shopVideoCash; }
   bool IsInitialised() const { return initialised; }
   // A routine step: true once the level list has arrived.
   bool HasData() const { return levelList != nullptr; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/Effects.h"
 #include "platform/engine/Engine.h"
 
 namespace Platform {
@@ -168,6 +169,8 @@ void RegisterEngineComponents() {
   r.Register<TouchSurface>("TouchSurface");
   r.Register<MeshRenderer>("MeshRenderer");
   r.Register<Light>("Light");
+  r.Register<ParticleSystem>("ParticleSystem");
+  r.Register<TrailRenderer>("TrailRenderer");
 }
 
 }  // namespace Platform

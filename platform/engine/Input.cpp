@@ -13,6 +13,8 @@ std::vector<PointerAction> Input::BeginFrame() {
     t.phase = TouchPhase::STATIONARY;
     t.deltaPosition = {};
   }
+  backPressed = backQueued;
+  backQueued = false;
   std::vector<PointerAction> actions = std::move(queued);
   queued.clear();
   for (auto& a : actions) {

@@ -98,12 +98,18 @@ class Input {
   const Touch& GetTouch(int i) const { return touches.at(static_cast<size_t>(i)); }
   bool AnyPointerDown() const { return !touches.empty(); }
   Vector2 PointerPosition(int pointerId) const;
+  // The phone's back button (Escape in a window): queued like pointer actions, seen next frame.
+  void PressBack() { backQueued = true; }
+  // True for the one frame after the back button was pressed.
+  bool BackButtonPressed() const { return backPressed; }
   // Called by the engine at frame start: turns queued actions into touches; returns them.
   std::vector<PointerAction> BeginFrame();
 
  private:
   std::vector<PointerAction> queued;
   std::vector<Touch> touches;
+  bool backQueued = false;
+  bool backPressed = false;
 };
 
 class EventSystem {

@@ -1,0 +1,40 @@
+// A GetOut level played in the window at the default size (720 x 1280 fitted to the desktop):
+// each iteration is one whole frame, game update, drawing and buffer swap, unpaced.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+
+#include "app/Play.h"
+#include "minigames/GetOut/GetOut.h"
+#include "platform/window/Window.h"
+
+namespace {
+using namespace Platform;
+
+void BM_GetOutWindowFrame(benchmark::State& state, const char* level) {
+  if (!DisplayAvailable()) {
+    state.SkipWithError("no display: run under scripts/with_display.sh");
+    return;
+  }
+  App::PlayOptions o;
+  o.level = level;
+  o.window = true;
+  o.fpsReport = true;  // unpaced, no vsync
+  App::PlaySession s(o);
+  s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+  if (!s.Start()) {
+    state.SkipWithError(s.Error().c_str());
+    return;
+  }
+  for (int i = 0; i < 20 && !s.GetGame()->IsRunning(); ++i) s.Frame();
+  for (auto _ : state) s.Frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  Vector2 size = s.GetEngine().ScreenSize();
+  state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
+                 s.GetWindow()->RendererInfo());
+}
+BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_01, "GetOut_01")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_43, "GetOut_43")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+}  // namespace
+
+BENCHMARK_MAIN();

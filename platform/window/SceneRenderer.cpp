@@ -1,0 +1,347 @@
+#include "platform/window/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/engine/Effects.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+
+namespace Platform {
+
+namespace {
+
+const char* VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMvp;
+uniform mat3 uNormal;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  gl_Position = uMvp * vec4(aPos, 1.0);
+  vNormal = uNormal * aNormal;
+  vUv = aUv;
+  vColor = aColor;
+}
+)";
+
+const char* FRAGMENT = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform int uLit;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  vec4 c = uColor * vColor * texture(uTex, vUv);
+  if (uLit == 1) {
+    float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
+    c.rgb *= vec3(uAmbient) + d * uLightColor;
+  }
+  fragColor = c;
+}
+)";
+
+// The normal matrix: inverse transpose of the model matrix's upper 3x3 (column-major).
+void NormalMatrix(const Matrix4& model, float out[9]) {
+  Matrix4 inv = model.Inverse();
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.At(c, r);
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
+  program = CompileProgram(VERTEX, FRAGMENT);
+  uMvp = glGetUniformLocation(program, "uMvp");
+  uNormal = glGetUniformLocation(program, "uNormal");
+  uColor = glGetUniformLocation(program, "uColor");
+  uLightDir = glGetUniformLocation(program, "uLightDir");
+  uLightColor = glGetUniformLocation(program, "uLightColor");
+  uAmbient = glGetUniformLocation(program, "uAmbient");
+  uLit = glGetUniformLocation(program, "uLit");
+  uTex = glGetUniformLocation(program, "uTex");
+
+  glGenVertexArrays(1, &dynVao);
+  glGenBuffers(1, &dynVbo);
+  glBindVertexArray(dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, px)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, nx)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+  glBindVertexArray(0);
+
+  // A soft dot: opaque in the middle, fading to the rim.
+  Image dot;
+  dot.width = dot.height = 32;
+  dot.rgba.resize(32 * 32 * 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      float dx = (static_cast<float>(x) + 0.5f) / 16 - 1, dy = (static_cast<float>(y) + 0.5f) / 16 - 1;
+      float a = Clamp01(1 - std::sqrt(dx * dx + dy * dy));
+      uint8_t* p = &dot.rgba[static_cast<size_t>((y * 32 + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(std::lround(255 * a * a * (3 - 2 * a)));
+    }
+  dotTexture = UploadTexture(dot, false);
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [name, m] : meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  glDeleteVertexArrays(1, &dynVao);
+  glDeleteBuffers(1, &dynVbo);
+  glDeleteTextures(1, &dotTexture);
+  glDeleteProgram(program);
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::string& name) {
+  if (auto it = meshes.find(name); it != meshes.end()) return &it->second;
+  if (failedMeshes.count(name)) return nullptr;
+  MeshData data;
+  if (IsPrimitiveMesh(name)) {
+    data = MakePrimitiveMesh(name);
+  } else {
+    std::string file = engine.GetResources().FilePath(name + ".json");
+    auto text = ReadFile(file);
+    try {
+      if (!text) throw ContentError("mesh \"" + name + "\": no file " + file);
+      data = ParseMeshFile(*text, file);
+    } catch (const ContentError& e) {
+      // Reported once; objects with this mesh are left out rather than stopping the game.
+      engine.GetLog().Error(e.what());
+      failedMeshes.insert(name);
+      return nullptr;
+    }
+  }
+  std::vector<float> interleaved;
+  interleaved.reserve(data.positions.size() * 8);
+  for (size_t i = 0; i < data.positions.size(); ++i) {
+    interleaved.insert(interleaved.end(), {data.positions[i].x, data.positions[i].y, data.positions[i].z,
+                                           data.normals[i].x, data.normals[i].y, data.normals[i].z, data.uvs[i].x,
+                                           data.uvs[i].y});
+  }
+  GpuMesh m;
+  m.count = static_cast<GLsizei>(data.indices.size());
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glDisableVertexAttribArray(3);  // the per-vertex colour is the constant white below
+  glBindVertexArray(0);
+  return &meshes.emplace(name, m).first->second;
+}
+
+void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
+  drawCalls = 0;
+  std::vector<Camera*> cameras;
+  for (Camera* c : engine.FindObjectsOfType<Camera>())
+    if (c->IsActiveAndEnabled()) cameras.push_back(c);
+  // Lower depth draws first; later cameras draw over it.
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+  if (cameras.empty()) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* c : cameras) DrawCamera(engine, *c, static_cast<float>(vw) / static_cast<float>(std::max(vh, 1)));
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
+  switch (camera.clearFlags) {
+    case Camera::SKYBOX:
+    case Camera::SOLID_COLOR:
+      glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case Camera::DEPTH:
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case Camera::NOTHING:
+      break;
+  }
+  Matrix4 view = camera.ViewMatrix();
+  Matrix4 viewProj = camera.ProjectionMatrix(aspect) * view;
+  Vector3 eye = camera.GetGameObject()->GetPosition();
+
+  glUseProgram(program);
+  glUniform1i(uTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  Vector3 lightDir{0, -1, 0};
+  Vector3 lightColor{0, 0, 0};
+  float ambient = 1;
+  if (Light* light = engine.FindObjectOfType<Light>(); light && light->IsActiveAndEnabled()) {
+    lightDir = light->GetGameObject()->Forward().Normalized();
+    float k = light->intensity * (1 - light->ambient);
+    lightColor = {light->color.r * k, light->color.g * k, light->color.b * k};
+    ambient = light->ambient;
+  }
+  glUniform3f(uLightDir, lightDir.x, lightDir.y, lightDir.z);
+  glUniform3f(uLightColor, lightColor.x, lightColor.y, lightColor.z);
+  glUniform1f(uAmbient, ambient);
+  glUniform1i(uLit, 1);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);  // scaled and mirrored objects show both sides
+  glVertexAttrib4f(3, 1, 1, 1, 1);
+
+  struct Item {
+    MeshRenderer* renderer;
+    Matrix4 model;
+    float distance;
+  };
+  std::vector<Item> transparent;
+  auto drawOne = [&](MeshRenderer& r, const Matrix4& model) {
+    const GpuMesh* mesh = MeshFor(engine, r.mesh);
+    if (!mesh) return;
+    Matrix4 mvp = viewProj * model;
+    float normal[9];
+    NormalMatrix(model, normal);
+    glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m);
+    glUniformMatrix3fv(uNormal, 1, GL_FALSE, normal);
+    glUniform4f(uColor, r.color.r, r.color.g, r.color.b, r.color.a);
+    glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
+    glBindVertexArray(mesh->vao);
+    glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls;
+  };
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->IsEnabled()) continue;
+    Matrix4 model = r->GetGameObject()->LocalToWorld();
+    if (r->transparent || r->color.a < 1) {
+      Vector3 p{model.m[12], model.m[13], model.m[14]};
+      transparent.push_back({r, model, Vector3::Distance(p, eye)});
+      continue;
+    }
+    drawOne(*r, model);
+  }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  for (auto& t : transparent) drawOne(*t.renderer, t.model);
+
+  // Effects: unlit, blended, in world space.
+  glUniform1i(uLit, 0);
+  float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix3fv(uNormal, 1, GL_FALSE, identity);
+  glUniform4f(uColor, 1, 1, 1, 1);
+  Quaternion camRot = camera.GetGameObject()->GetRotation();
+  Vector3 right = camRot * Vector3{1, 0, 0}, up = camRot * Vector3{0, 1, 0};
+  std::vector<Vertex> verts;
+  auto push = [&](Vector3 p, float u, float v, Color c) {
+    verts.push_back({p.x, p.y, p.z, 0, 0, 1, u, v, c.r, c.g, c.b, c.a});
+  };
+  for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
+    if (!ps->IsEnabled() || ps->Particles().empty()) continue;
+    verts.clear();
+    // Far particles first, so blending looks right.
+    std::vector<const ParticleSystem::Particle*> order;
+    for (auto& p : ps->Particles()) order.push_back(&p);
+    std::sort(order.begin(), order.end(), [&](auto* a, auto* b) {
+      return Vector3::Distance(a->position, eye) > Vector3::Distance(b->position, eye);
+    });
+    for (auto* p : order) {
+      float h = ps->SizeAt(*p) * 0.5f;
+      Color c = ps->ColorAt(*p);
+      Vector3 rx = right * h, uy = up * h;
+      Vector3 a = p->position - rx - uy, b = p->position + rx - uy, cc = p->position + rx + uy, d = p->position - rx + uy;
+      push(a, 0, 0, c);
+      push(b, 1, 0, c);
+      push(cc, 1, 1, c);
+      push(a, 0, 0, c);
+      push(cc, 1, 1, c);
+      push(d, 0, 1, c);
+    }
+    DrawDynamic(verts, ps->texture.empty() ? dotTexture : textures.Get(ps->texture));
+  }
+  std::vector<TrailRenderer::Point> pts;
+  for (TrailRenderer* tr : engine.FindObjectsOfType<TrailRenderer>()) {
+    pts.assign(tr->Points().begin(), tr->Points().end());
+    Vector3 head = tr->GetGameObject()->GetPosition();
+    if (tr->emitting && !pts.empty() && Vector3::Distance(pts.back().position, head) > 1e-4f)
+      pts.push_back({head, engine.GetTime().time});
+    if (!tr->IsEnabled() || pts.size() < 2) continue;
+    verts.clear();
+    // A ribbon that faces the camera: each point is widened across the view direction.
+    auto side = [&](size_t i) {
+      Vector3 along = i + 1 < pts.size() ? pts[i + 1].position - pts[i].position : pts[i].position - pts[i - 1].position;
+      Vector3 toEye = eye - pts[i].position;
+      return Vector3::Cross(along, toEye).Normalized();
+    };
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      float f0 = tr->AgeFraction(pts[i]), f1 = tr->AgeFraction(pts[i + 1]);
+      Vector3 s0 = side(i) * (tr->WidthAt(f0) * 0.5f), s1 = side(i + 1) * (tr->WidthAt(f1) * 0.5f);
+      Color c0 = tr->ColorAt(f0), c1 = tr->ColorAt(f1);
+      float u0 = static_cast<float>(i) / static_cast<float>(pts.size() - 1);
+      float u1 = static_cast<float>(i + 1) / static_cast<float>(pts.size() - 1);
+      push(pts[i].position - s0, u0, 0, c0);
+      push(pts[i + 1].position - s1, u1, 0, c1);
+      push(pts[i + 1].position + s1, u1, 1, c1);
+      push(pts[i].position - s0, u0, 0, c0);
+      push(pts[i + 1].position + s1, u1, 1, c1);
+      push(pts[i].position + s0, u0, 1, c0);
+    }
+    DrawDynamic(verts, textures.Get(tr->texture));
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture) {
+  if (vertices.empty()) return;
+  glBindVertexArray(dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+  size_t bytes = vertices.size() * sizeof(Vertex);
+  if (bytes > dynCapacity) {
+    dynCapacity = std::max(bytes, dynCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dynCapacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  ++drawCalls;
+}
+
+}  // namespace Platform

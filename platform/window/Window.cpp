@@ -1,0 +1,300 @@
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+#include "platform/engine/Engine.h"
+#include "platform/window/GL.h"
+#include "platform/window/GLCommon.h"
+#include "platform/window/SceneRenderer.h"
+
+namespace Platform {
+
+namespace {
+// The aspect the scenes were authored for: portrait 720 x 1280.
+constexpr float AUTHORED_WIDTH = 720, AUTHORED_HEIGHT = 1280;
+}  // namespace
+
+bool DisplayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+struct WindowBackend::Impl {
+  WindowOptions options;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool vsyncOn = false;
+  std::unique_ptr<TextureCache> textures;
+  std::unique_ptr<SceneRenderer> scene;
+  // The game area inside the drawable, in pixels (origin bottom-left).
+  int vx = 0, vy = 0, vw = 720, vh = 1280, dw = 720, dh = 1280;
+  uint64_t lastCounter = 0;
+  uint64_t frameStart = 0;
+  bool mouseDown = false;
+  bool paused = false;
+  bool focused = true;
+  std::map<SDL_FingerID, int> fingers;  // SDL finger -> pointer id 0..n
+  int framesRendered = 0;
+
+  void UpdateViewport() {
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    dw = std::max(dw, 1);
+    dh = std::max(dh, 1);
+    float aspect = AUTHORED_WIDTH / AUTHORED_HEIGHT;
+    if (static_cast<float>(dw) / static_cast<float>(dh) > aspect) {
+      vh = dh;
+      vw = std::max(1, static_cast<int>(std::lround(static_cast<float>(dh) * aspect)));
+    } else {
+      vw = dw;
+      vh = std::max(1, static_cast<int>(std::lround(static_cast<float>(dw) / aspect)));
+    }
+    vx = (dw - vw) / 2;
+    vy = (dh - vh) / 2;
+  }
+
+  // Window coordinates (top-left origin, window units) to game-area pixels (bottom-left origin).
+  Vector2 ToScreen(float wx, float wy) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
+    float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
+    return {wx * sx - static_cast<float>(vx), (static_cast<float>(wh) - wy) * sy - static_cast<float>(vy)};
+  }
+  bool InGameArea(Vector2 p) const {
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(vw) && p.y < static_cast<float>(vh);
+  }
+
+  void SetPaused(Engine& engine, bool value) {
+    if (paused == value) return;
+    paused = value;
+    engine.SetApplicationPause(value);
+  }
+  void SetFocused(Engine& engine, bool value) {
+    if (focused == value) return;
+    focused = value;
+    engine.SetApplicationFocus(value);
+  }
+
+  void DrawFrame(Engine& engine) {
+    SDL_GL_MakeCurrent(window, context);
+    UpdateViewport();
+    glViewport(0, 0, dw, dh);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);  // the letterbox bars
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene->Draw(engine, vx, vy, vw, vh);
+  }
+};
+
+WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_unique<Impl>()) {
+  impl->options = options;
+  // Touches arrive as touches only; the mouse is a pointer of its own.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  int w = options.width, h = options.height;
+  if (w <= 0 || h <= 0) {
+    // 720 x 1280, shrunk to fit the desktop with a margin for the title bar and panels.
+    SDL_Rect usable{0, 0, 720, 1280};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 720, 1280};
+    float scale = std::min({1.0f, 0.92f * static_cast<float>(usable.h) / AUTHORED_HEIGHT,
+                            0.92f * static_cast<float>(usable.w) / AUTHORED_WIDTH});
+    w = static_cast<int>(AUTHORED_WIDTH * scale);
+    h = static_cast<int>(AUTHORED_HEIGHT * scale);
+  }
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!impl->window) {
+    std::string e = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("cannot open a window: " + e);
+  }
+  impl->context = SDL_GL_CreateContext(impl->window);
+  if (!impl->context) {
+    std::string e = SDL_GetError();
+    SDL_DestroyWindow(impl->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + e);
+  }
+  impl->vsyncOn = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  if (!impl->vsyncOn) SDL_GL_SetSwapInterval(0);
+  impl->UpdateViewport();
+  impl->lastCounter = SDL_GetPerformanceCounter();
+  impl->frameStart = impl->lastCounter;
+}
+
+WindowBackend::~WindowBackend() {
+  if (impl->context) SDL_GL_MakeCurrent(impl->window, impl->context);
+  impl->scene.reset();
+  impl->textures.reset();
+  if (impl->context) SDL_GL_DeleteContext(impl->context);
+  if (impl->window) SDL_DestroyWindow(impl->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void WindowBackend::Attach(Engine& engine) {
+  Engine* e = &engine;
+  impl->textures = std::make_unique<TextureCache>(engine.GetResources(), [e](const std::string& m) { e->GetLog().Error(m); });
+  impl->scene = std::make_unique<SceneRenderer>(engine, *impl->textures);
+}
+
+bool WindowBackend::PollEvents(Engine& engine) {
+  Input& input = engine.GetInput();
+  bool keepRunning = true;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        // As on a phone: the game goes to the background first, then the run ends.
+        impl->SetFocused(engine, false);
+        impl->SetPaused(engine, true);
+        keepRunning = false;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            impl->SetPaused(engine, false);
+            impl->SetFocused(engine, true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            impl->SetFocused(engine, false);
+            impl->SetPaused(engine, true);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            impl->SetPaused(engine, true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            impl->SetPaused(engine, false);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            impl->UpdateViewport();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) input.PressBack();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+        if (Vector2 p = impl->ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            impl->InGameArea(p)) {
+          impl->mouseDown = true;
+          input.Press(p, MOUSE_POINTER_ID);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which == SDL_TOUCH_MOUSEID || !impl->mouseDown) break;
+        input.Move(impl->ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)), MOUSE_POINTER_ID);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !impl->mouseDown) break;
+        impl->mouseDown = false;
+        input.Release(impl->ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)), MOUSE_POINTER_ID);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(impl->window, &ww, &wh);
+        Vector2 p = impl->ToScreen(ev.tfinger.x * static_cast<float>(ww), ev.tfinger.y * static_cast<float>(wh));
+        auto it = impl->fingers.find(ev.tfinger.fingerId);
+        if (ev.type == SDL_FINGERDOWN) {
+          if (it != impl->fingers.end() || !impl->InGameArea(p)) break;
+          // The lowest pointer id no other finger holds.
+          int id = 0;
+          for (bool taken = true; taken; ++id) {
+            taken = false;
+            for (auto& [f, pid] : impl->fingers) taken = taken || pid == id;
+            if (!taken) break;
+          }
+          impl->fingers[ev.tfinger.fingerId] = id;
+          input.Press(p, id);
+        } else if (it != impl->fingers.end()) {
+          if (ev.type == SDL_FINGERMOTION) {
+            input.Move(p, it->second);
+          } else {
+            input.Release(p, it->second);
+            impl->fingers.erase(it);
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return keepRunning;
+}
+
+float WindowBackend::FrameSeconds(Engine& engine) {
+  uint64_t now = SDL_GetPerformanceCounter();
+  double real = static_cast<double>(now - impl->lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+  impl->lastCounter = now;
+  impl->frameStart = now;
+  if (impl->options.fixedStep) return 1.0f / static_cast<float>(engine.targetFrameRate > 0 ? engine.targetFrameRate : 60);
+  return static_cast<float>(std::max(real, 0.0));
+}
+
+void WindowBackend::Render(Engine& engine) {
+  impl->DrawFrame(engine);
+  SDL_GL_SwapWindow(impl->window);
+  ++impl->framesRendered;
+}
+
+Vector2 WindowBackend::ScreenSize() const { return {static_cast<float>(impl->vw), static_cast<float>(impl->vh)}; }
+
+void WindowBackend::Pace(Engine& engine) {
+  if (!impl->options.pace || engine.targetFrameRate <= 0) return;
+  // With a blocking vsync the swap already waited; this only sleeps off what is left of the
+  // frame when it did not (no vsync, or a driver that returns at once).
+  double frame = 1.0 / engine.targetFrameRate;
+  double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - impl->frameStart) / freq;
+  if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000));
+}
+
+void WindowBackend::ShowToast(Engine& engine, const std::string& text) { Backend::ShowToast(engine, text); }
+
+Image WindowBackend::Capture(Engine& engine) {
+  impl->DrawFrame(engine);
+  glFinish();
+  Image image;
+  image.width = impl->vw;
+  image.height = impl->vh;
+  image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(impl->vx, impl->vy, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  FlipRows(image);
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // the screen is opaque
+  return image;
+}
+
+bool WindowBackend::SaveScreenshot(Engine& engine, const std::string& path, std::string* error) {
+  return SavePng(path, Capture(engine), error);
+}
+
+std::string WindowBackend::RendererInfo() const {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?") + (impl->vsyncOn ? ", vsync" : "");
+}
+
+int WindowBackend::FramesRendered() const { return impl->framesRendered; }
+
+}  // namespace Platform

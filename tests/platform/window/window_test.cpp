@@ -1,0 +1,315 @@
+// Frames drawn by the window back end, read back from the screen. The suite runs under a
+// display (scripts/with_display.sh starts a virtual one when there is none).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <tuple>
+
+#include "app/Play.h"
+#include "app/Registry.h"
+#include "minigames/GetOut/GetOut.h"
+#include "platform/engine/Effects.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+#include "platform/window/Window.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+
+namespace {
+
+bool NoDisplay() { return std::getenv("MINICARS_NO_DISPLAY") != nullptr || !DisplayAvailable(); }
+#define SKIP_WITHOUT_DISPLAY() \
+  if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested"
+
+struct Rgb {
+  float r, g, b;
+};
+
+Rgb PixelAt(const Image& im, Vector2 screen) {
+  // Screen points have their origin bottom-left; image rows run top to bottom.
+  int x = Clamp(static_cast<int>(screen.x), 0, im.width - 1);
+  int y = Clamp(im.height - 1 - static_cast<int>(screen.y), 0, im.height - 1);
+  const uint8_t* p = &im.rgba[static_cast<size_t>((y * im.width + x) * 4)];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+}
+
+// The colour an upward face of this colour takes under the scene's light.
+Rgb LitTop(Color c, Light* light) {
+  float d = std::max(0.0f, Vector3::Dot({0, 1, 0}, -light->GetGameObject()->Forward().Normalized()));
+  float k = light->ambient + d * light->intensity * (1 - light->ambient);
+  return {std::min(1.0f, c.r * k * 1), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k)};
+}
+
+void ExpectColour(Rgb actual, Rgb expected, const std::string& what) {
+  const float tolerance = 0.03f;
+  EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+  EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+  EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+// GetOut_01 played through the real "Game" scene in a 360 x 640 window.
+struct WindowedGetOut {
+  TestSupport::TempDir dir;
+  std::unique_ptr<App::PlaySession> session;
+  explicit WindowedGetOut(int width = 360, int height = 640) {
+    App::PlayOptions o;
+    o.level = "GetOut_01";
+    o.window = true;
+    o.windowWidth = width;
+    o.windowHeight = height;
+    o.steadyClock = true;
+    o.dataDir = dir.Path();
+    o.seed = 3;
+    session = std::make_unique<App::PlaySession>(o);
+    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    EXPECT_TRUE(session->Start()) << session->Error();
+    for (int i = 0; i < 30 && !Level(); ++i) session->Frame();
+  }
+  GetOut::Level* Level() {
+    Game* g = session->GetGame();
+    return g && g->IsRunning() ? dynamic_cast<GetOut::Level*>(g->GetLevel()) : nullptr;
+  }
+  Vector2 Screen(Vector3 w) {
+    Vector3 s = Level()->gameCamera->WorldToScreenPoint(w);
+    return {s.x, s.y};
+  }
+  WindowBackend& Window() { return *session->GetWindow(); }
+};
+
+Color RendererColour(GameObject* o) {
+  auto* r = o->GetComponentInChildren<MeshRenderer>();
+  return r ? r->color : Color{};
+}
+
+void PushMouse(Uint32 type, Vector2 window) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.which = 0;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = static_cast<Sint32>(window.x);
+    e.motion.y = static_cast<Sint32>(window.y);
+  } else {
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(window.x);
+    e.button.y = static_cast<Sint32>(window.y);
+  }
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST(Window, AGetOutBoardDrawsTheTargetCarRoadAndTilesWhereTheCameraProjectsThem) {
+  SKIP_WITHOUT_DISPLAY();
+  WindowedGetOut g;
+  GetOut::Level* level = g.Level();
+  ASSERT_NE(level, nullptr);
+  Light* light = g.session->GetEngine().FindObjectOfType<Light>();
+  ASSERT_NE(light, nullptr);
+  Image frame = g.Window().Capture(g.session->GetEngine());
+  ASSERT_EQ(frame.width, 360);
+  ASSERT_EQ(frame.height, 640);
+
+  // The target car: the top of its body near the front, clear of the cabin.
+  GameObject* body = level->targetCar->GetGameObject()->Find("Body");
+  ASSERT_NE(body, nullptr);
+  Vector2 carPoint = g.Screen(body->TransformPoint({0, 0.5f, 0.4f}));
+  ExpectColour(PixelAt(frame, carPoint), LitTop(RendererColour(body), light), "target car body");
+
+  // The road: the empty cell of the exit row, beside the stripe.
+  int row = static_cast<int>(level->road->GetPosition().z);
+  int freeColumn = -1;
+  for (int x = 0; x < level->GetWidth() && freeColumn < 0; ++x)
+    if (!level->HasOccupiedCells(x, row, 1, 1)) freeColumn = x;
+  ASSERT_GE(freeColumn, 0);
+  Vector2 roadPoint = g.Screen({freeColumn + 0.5f, 0.015f, row + 0.5f + 0.3f});
+  ExpectColour(PixelAt(frame, roadPoint), LitTop(RendererColour(level->road.Get()), light), "road");
+
+  // Every free tile shows its own colour at its centre: a checkerboard of two greys.
+  int checked = 0;
+  std::set<std::tuple<float, float, float>> tileColours;
+  for (auto& tile : level->blockRoot->GetChildren()) {
+    Vector3 p = tile->GetPosition();
+    int cx = static_cast<int>(p.x), cy = static_cast<int>(p.z);
+    if (level->HasOccupiedCells(cx, cy, 1, 1)) continue;
+    Color c = RendererColour(tile.get());
+    tileColours.insert({c.r, c.g, c.b});
+    ExpectColour(PixelAt(frame, g.Screen(p)), LitTop(c, light), "tile " + std::to_string(cx) + "," + std::to_string(cy));
+    ++checked;
+  }
+  EXPECT_GE(checked, 10);
+  EXPECT_EQ(tileColours.size(), 2u);
+}
+
+TEST(Window, TheMouseDragsACarInTheWindow) {
+  SKIP_WITHOUT_DISPLAY();
+  WindowedGetOut g;
+  GetOut::Level* level = g.Level();
+  ASSERT_NE(level, nullptr);
+  GetOut::Car* car = level->GetCar(0);
+  ASSERT_NE(car, nullptr);
+  Vector3 start = car->GetGameObject()->GetPosition();
+  // Window coordinates: the game area fills the window, y runs down.
+  auto toWindow = [&](Vector2 s) { return Vector2{s.x, 640 - s.y}; };
+  Vector2 press = g.Screen(start + Vector3{0, 0.5f, 0});
+  Vector3 ground = level->GetGroundPosition(press);
+  PushMouse(SDL_MOUSEBUTTONDOWN, toWindow(press));
+  g.session->Frame();
+  float moved = 0;
+  for (float dz : {-9.0f, 9.0f}) {
+    PushMouse(SDL_MOUSEMOTION, toWindow(g.Screen(ground + Vector3{0, 0, dz})));
+    for (int i = 0; i < 5; ++i) g.session->Frame();
+    EXPECT_TRUE(car->isDragging);
+    moved = std::max(moved, std::fabs(car->GetGameObject()->GetPosition().z - start.z));
+  }
+  EXPECT_GT(moved, 0.5f);  // the car followed the pointer along its lane
+  EXPECT_NEAR(car->GetGameObject()->GetPosition().x, start.x, 1e-3f);
+  PushMouse(SDL_MOUSEBUTTONUP, toWindow(g.Screen(ground + Vector3{0, 0, 9})));
+  for (int i = 0; i < 60; ++i) g.session->Frame();
+  EXPECT_FALSE(car->isDragging);
+}
+
+namespace {
+struct Recorder : Component {
+  std::vector<std::string> seen;
+  bool backSeen = false;
+  void Update(float) override {
+    if (Engine::Current().GetInput().BackButtonPressed()) seen.push_back("back");
+  }
+  void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+  void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+  void OnApplicationQuit() override { seen.push_back("quit"); }
+};
+
+std::unique_ptr<Engine> WindowEngine(int w, int h, const std::string& contentDir = TestSupport::ContentDir()) {
+  App::RegisterAllComponents();
+  WindowOptions wo;
+  wo.width = w;
+  wo.height = h;
+  wo.fixedStep = true;
+  wo.pace = false;
+  EngineOptions eo;
+  eo.contentDir = contentDir;
+  eo.seed = 1;
+  eo.backend = std::make_unique<WindowBackend>(wo);
+  auto e = std::make_unique<Engine>(std::move(eo));
+  e->GetLog().SetSink([](LogLevel, const std::string&) {});
+  return e;
+}
+
+void PushWindowEvent(Uint8 kind) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = kind;
+  SDL_PushEvent(&e);
+}
+}  // namespace
+
+TEST(Window, EscapeIsTheBackButtonFocusReachesTheGameAndClosingPausesBeforeQuitting) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  auto* rec = engine->CreateGameObject("rec")->AddComponent<Recorder>();
+  engine->RunFrame();
+  rec->seen.clear();  // whatever the window manager said on opening
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&key);
+  engine->RunFrame();
+  engine->RunFrame();
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  engine->RunFrame();
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  engine->RunFrame();
+  EXPECT_EQ(rec->seen, (std::vector<std::string>{"back", "blur", "pause", "resume", "focus"}));
+  rec->seen.clear();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(engine->RunFrame());
+  EXPECT_TRUE(engine->QuitRequested());
+  engine->Quit();  // what the session does when the run ends
+  EXPECT_EQ(rec->seen, (std::vector<std::string>{"blur", "pause"}));
+}
+
+TEST(Window, AWideWindowLetterboxesTheGameAreaAndMapsTheMouseIntoIt) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(800, 640);
+  EXPECT_EQ(engine->ScreenSize(), (Vector2{360, 640}));
+  // The game area starts 220 pixels in; window y runs down from the top.
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 5;  // on the bar: not a touch
+  e.button.y = 100;
+  SDL_PushEvent(&e);
+  engine->RunFrame();
+  EXPECT_EQ(engine->GetInput().TouchCount(), 0);
+  e.button.x = 230;
+  e.button.y = 620;
+  SDL_PushEvent(&e);
+  engine->RunFrame();
+  ASSERT_EQ(engine->GetInput().TouchCount(), 1);
+  EXPECT_EQ(engine->GetInput().GetTouch(0).fingerId, MOUSE_POINTER_ID);
+  EXPECT_EQ(engine->GetInput().GetTouch(0).position, (Vector2{10, 20}));
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Capture(*engine).width, 360);
+}
+
+TEST(Window, AuthoredMeshesTexturesAndParticlesAreDrawn) {
+  SKIP_WITHOUT_DISPLAY();
+  TestSupport::TempDir content;
+  ASSERT_TRUE(MakeFolders(JoinPath(content.Path(), "Meshes")));
+  ASSERT_TRUE(MakeFolders(JoinPath(content.Path(), "Textures")));
+  ASSERT_TRUE(WriteFileAtomically(JoinPath(content.Path(), "Meshes/Square.json"),
+                                  R"({"vertices": [[-1,-1,0], [1,-1,0], [1,1,0], [-1,1,0]],
+                                      "uvs": [[0,0], [1,0], [1,1], [0,1]],
+                                      "triangles": [[0,2,1], [0,3,2]]})"));
+  Image green;
+  green.width = green.height = 2;
+  for (int i = 0; i < 4; ++i) green.rgba.insert(green.rgba.end(), {0, 200, 0, 255});
+  ASSERT_TRUE(SavePng(JoinPath(content.Path(), "Textures/Green.png"), green));
+  auto engine = WindowEngine(180, 320, content.Path());
+  GameObject* cam = engine->CreateGameObject("cam");
+  cam->tag = "MainCamera";
+  cam->localPosition = {0, 0, -10};
+  auto* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = {0, 0, 0, 1};
+  // Unlit test: a light with full ambient shows the colours as they are.
+  engine->CreateGameObject("light")->AddComponent<Light>()->ambient = 1;
+  GameObject* left = engine->CreateGameObject("square");
+  left->localPosition = {-1.5f, 2, 0};
+  auto* mr = left->AddComponent<MeshRenderer>();
+  mr->mesh = "Meshes/Square";
+  mr->texture = "Textures/Green";
+  GameObject* bad = engine->CreateGameObject("missing");
+  bad->AddComponent<MeshRenderer>()->mesh = "Meshes/None";  // reported, left out
+  GameObject* fx = engine->CreateGameObject("fx");
+  fx->localPosition = {1.5f, -2, 0};
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->rateOverTime = 0;
+  ps->startSpeed = 0;
+  ps->startSize = 1.5f;
+  ps->startColor = ps->endColor = {1, 0, 0, 1};
+  ps->startLifetime = 100;
+  ps->Emit(1);
+  engine->RunFrame();
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  Image frame = window->Capture(*engine);
+  auto at = [&](Vector3 w) {
+    Vector3 s = camera->WorldToScreenPoint(w);
+    return PixelAt(frame, {s.x, s.y});
+  };
+  ExpectColour(at({-1.5f, 2, 0}), {0, 200 / 255.0f, 0}, "textured mesh");
+  Rgb dot = at({1.5f, -2, 0});
+  EXPECT_GT(dot.r, 0.8f);  // the particle's opaque centre
+  EXPECT_LT(dot.g, 0.1f);
+  ExpectColour(at({0, 0, 0}), {0, 0, 0}, "background");
+}
