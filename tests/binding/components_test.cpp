@@ -3,6 +3,7 @@
 #include "binding/components/ContextBinders.h"
 #include "binding/components/ContextServices.h"
 #include "binding/components/LocalizationBinding.h"
+#include "binding/components/SceneDisposal.h"
 #include "binding/context/ContextLeaves.h"
 #include "binding/context/ContextList.h"
 #include "platform/engine/Resources.h"
@@ -449,4 +450,20 @@ TEST_F(BindingComponents, TextIdsWithDotsStayOneKey) {
   EXPECT_EQ(Root().Process("[/s.shop.ITEM]"), "Car");
   tree.SetLanguage("EN");
   EXPECT_EQ(tree.Process("[/lang] [shop.ITEM]"), "EN Car");
+}
+
+TEST_F(BindingComponents, SafeDisposalDestroysOnceAndClears) {
+  GameObject* a = t->CreateGameObject("a");
+  GameObject* b = t->CreateGameObject("b");
+  Platform::Handle<GameObject> ha = a;
+  Platform::Handle<Platform::Text> hb = b->AddComponent<Platform::Text>();
+  SafeDispose(ha);
+  SafeDisposeSceneObject(hb);
+  EXPECT_TRUE(a->IsDestroyed());
+  EXPECT_TRUE(b->IsDestroyed());
+  EXPECT_FALSE(ha);
+  EXPECT_FALSE(hb);
+  SafeDispose(ha);
+  SafeDisposeSceneObject(hb);
+  t->StepFrames(1);
 }
