@@ -4,6 +4,7 @@ set -euo pipefail
 PKGS=(build-essential cmake pkg-config git
       libsdl2-dev libsdl2-ttf-dev libgl-dev libbullet-dev libcurl4-openssl-dev
       nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libicu-dev
       fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -75,6 +75,7 @@ class ContextPathLinkComponent : public ContextPathComponent {
 // Base of the binders: observes its bind string under the full path and draws with UpdateValue.
 class ContextBindComponent : public ContextComponent, public IContextBindable {
  public:
+  ~ContextBindComponent() override { ReleaseBinds(); }  // never left registered on a leaf
   bool dynamicBind = true;           // observe values and redraw on change
   bool updateWhileDisabled = false;  // redraw even while the object is inactive
   bool removeAfterBind = false;      // draw once, then remove the component

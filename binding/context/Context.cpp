@@ -214,6 +214,16 @@ Context* Context::Exists(std::string_view path) {
   return at;
 }
 
+Context* Context::Exists(const std::vector<std::string>& keys) {
+  Context* at = this;
+  for (const std::string& key : keys) {
+    ContextBase* child = at->TryGetChild(key);
+    at = child ? child->GetContext() : nullptr;
+    if (!at) return nullptr;
+  }
+  return at;
+}
+
 // ---- Context: writes ----
 
 NodePtr Context::MakeLeaf(const ContextData& value) {

@@ -90,6 +90,8 @@ class Context : public ContextBase {
   ContextData GetData(std::string_view path) override;
   Context* GetContext() override { return this; }
   Context* Exists(std::string_view path) override;
+  // The container named by a sequence of keys, or null.
+  Context* Exists(const std::vector<std::string>& keys);
   ContextData GetRawValue(std::string_view path) override;
   bool TryGetValue(std::string_view path, float& out) override;
   bool TryGetValue(std::string_view path, int32_t& out) override;

@@ -2,6 +2,7 @@
 // The indexed container: children by position, appended through "new" / "new_distinct",
 // emptied through "clear", counted through "count"; observers can watch the list as a whole.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "binding/context/ContextLeaves.h"
@@ -35,6 +36,28 @@ class ContextList final : public Context, public IContextBind {
   void RemoveValue(const ContextData& value);
   // A child's iteration value: the node itself for a container, else its value.
   ContextData IterationValue(int index) const;
+  // Lazy iteration over (index, iteration value); the count is read at every step, so
+  // children appended while iterating are included.
+  class Iterator {
+   public:
+    Iterator(ContextList* l, int i) : list(l), index(i) {}
+    std::pair<int, ContextData> operator*() const { return {index, list->IterationValue(index)}; }
+    Iterator& operator++() {
+      ++index;
+      return *this;
+    }
+    bool operator!=(const Iterator&) const { return index < list->ListCount(); }
+
+   private:
+    ContextList* list;
+    int index;
+  };
+  struct Range {
+    ContextList* list;
+    Iterator begin() const { return {list, 0}; }
+    Iterator end() const { return {list, 0}; }
+  };
+  Range GetKeyValueIterator() { return {this}; }
   // func(index, value) for index 0, 1, ... while index < the current count.
   void ForEachListValue(const std::function<void(int, const ContextData&)>& func);
   // Sorts by the children's iteration values (less(a, b) = a before b), then rebinds.

@@ -1,5 +1,8 @@
 #include "binding/context/StringUtils.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <cmath>
 #include <vector>
 
@@ -39,7 +42,7 @@ std::string Signed(const std::string& text, bool truncate) {
   if (!Numbers::ParseDouble(text, v)) return text;
   if (truncate) v = std::trunc(v);
   std::string out = v < 0 ? "-" : "";
-  out += Grouped(Numbers::FormatFloat(static_cast<float>(std::fabs(v))));
+  out += Numbers::FormatGrouped(std::fabs(v));  // the "," rule on |v|, without a float round trip
   out += '%';
   return out;
 }
@@ -68,18 +71,34 @@ std::string Field(const std::string& text, int n) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// ASCII case mapping: the invariant mapping of the texts the game shows; other bytes
-// (UTF-8 sequences) pass through untouched so they are never broken.
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+// Invariant case mapping one code point at a time (simple mapping: "ß" stays, "é" -> "É");
+// bytes that are not valid UTF-8 pass through unchanged.
+template <UChar32 (*Map)(UChar32)>
+std::string MapCase(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  const int32_t length = static_cast<int32_t>(s.size());
+  int32_t i = 0;
+  while (i < length) {
+    const int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      out.append(s, static_cast<size_t>(start), static_cast<size_t>(i - start));
+      continue;
+    }
+    uint8_t buf[U8_MAX_LENGTH];
+    int32_t n = 0;
+    UBool error = false;
+    U8_APPEND(buf, n, U8_MAX_LENGTH, Map(c), error);
+    if (error) out.append(s, static_cast<size_t>(start), static_cast<size_t>(i - start));
+    else out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+  }
+  return out;
 }
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+std::string Upper(const std::string& s) { return MapCase<u_toupper>(s); }
+std::string Lower(const std::string& s) { return MapCase<u_tolower>(s); }
 }  // namespace
 
 std::string CompositeFormat(std::string_view pattern, std::string_view argsText) {
@@ -142,8 +161,8 @@ std::string ApplyFormat(std::string_view input, std::string_view format) {
       case ',': text = Grouped(text); break;
       case 'F': text = Signed(text, false); break;
       case 'I': text = Signed(text, true); break;
-      case 'U': text = Upper(std::move(text)); break;
-      case 'l': text = Lower(std::move(text)); break;
+      case 'U': text = Upper(text); break;
+      case 'l': text = Lower(text); break;
       case 'a': text = Absolute(text); break;
       case 'i': text = Inverse(text); break;
       case 'f': text = text.substr(0, text.find(' ')); break;

@@ -192,3 +192,18 @@ TEST_F(ContextTest, ProcessOrElseParsesTheExpansion) {
   EXPECT_EQ(Root().ProcessOrElse("[w]", -1), -1);
   EXPECT_EQ(Root().ProcessOrElse("[missing]", -1), -1);
 }
+
+// Only int, float, text, objects and none have a write; other types do not compile.
+template <class T>
+concept Writable = requires(Context& c, T v) { c.SetData("k", v); };
+static_assert(Writable<int32_t> && Writable<float> && Writable<const char*> && Writable<std::string> &&
+              Writable<std::string_view> && Writable<AnyValue> && Writable<std::nullptr_t>);
+static_assert(!Writable<double> && !Writable<bool> && !Writable<int64_t> && !Writable<uint32_t> && !Writable<long double>);
+
+TEST_F(ContextTest, ExistsByKeysAndGetByKeys) {
+  Context* made = Root().Get(std::vector<std::string>{"p", "q"});
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Root().Exists(std::vector<std::string>{"p", "q"}), made);
+  EXPECT_EQ(Root().Exists(std::vector<std::string>{"p", "r"}), nullptr);
+  EXPECT_EQ(Root().Exists("p.q"), made);
+}

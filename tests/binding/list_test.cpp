@@ -123,6 +123,13 @@ TEST_F(ListTest, IterationSeesAppendsAndSortRebinds) {
     if (i == 0) list->SetData("new", 9);
   });
   EXPECT_EQ(seen, (std::vector<int>{3, 1, 2, 9}));
+  std::vector<int> lazy;
+  for (auto [i, v] : list->GetKeyValueIterator()) {
+    lazy.push_back(v.AsInt());
+    if (i == 3) list->SetData("new", 10);
+  }
+  EXPECT_EQ(lazy, (std::vector<int>{3, 1, 2, 9, 10}));
+  list->ClearData("4");
   ListObserver obs;
   list->Add("", &obs);
   list->Sort([](const ContextData& a, const ContextData& b) { return a.AsInt() < b.AsInt(); });

@@ -20,6 +20,7 @@ class TemplateTest : public ContextTest {
     Root().SetData("name", "abc def");
     Root().SetData("half", 0.5f);
     Root().SetData("big", 1234567);
+    Root().SetData("huge", 123456789);
     Root().SetData("neg", -12);
     Root().SetData("negf", -12.6f);
     Root().SetData("frac", "1234.5");
@@ -64,6 +65,7 @@ TEST_F(TemplateTest, ExpansionTable) {
       {"[name:,]", "abc def", false},
       {"[neg:F]", "-12%", false},
       {"[big:F]", "1,234,567%", false},
+      {"[huge:F]", "123,456,789%", false},
       {"[negf:F]", "-13%", false},
       {"[negf:I]", "-12%", false},
       {"[negf:a]", "12.6", false},
@@ -98,6 +100,18 @@ TEST_F(TemplateTest, ExpansionTable) {
     EXPECT_EQ(Root().Process(c.templ, hasError), c.expected);
     EXPECT_EQ(hasError, c.hasError);
   }
+}
+
+TEST_F(TemplateTest, CaseCodesMapEveryScript) {
+  Root().SetData("fr", "\xC3\xA9t\xC3\xA9 \xC3\xA0 Paris");          // été à Paris
+  Root().SetData("ru", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");  // привет
+  Root().SetData("vi", "\xC4\x91\xC6\xB0\xE1\xBB\x9Dng");        // đường
+  Root().SetData("bad", "a\xFF" "b");
+  EXPECT_EQ(Root().Process("[fr:U]"), "\xC3\x89T\xC3\x89 \xC3\x80 PARIS");
+  EXPECT_EQ(Root().Process("[ru:U]"), "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2");
+  EXPECT_EQ(Root().Process("[vi:U]"), "\xC4\x90\xC6\xAF\xE1\xBB\x9CNG");
+  EXPECT_EQ(Root().Process("[ru:Ul]"), Root().Process("[ru]"));
+  EXPECT_EQ(Root().Process("[bad:U]"), "A\xFF" "B") << "broken bytes pass through";
 }
 
 TEST_F(TemplateTest, RelativeKeysReadFromTheNodeProcessedOn) {
