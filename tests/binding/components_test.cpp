@@ -2,6 +2,8 @@
 
 #include "binding/components/ContextBinders.h"
 #include "binding/components/ContextServices.h"
+#include "binding/components/LocalizationBinding.h"
+#include "binding/components/SceneDisposal.h"
 #include "binding/context/ContextLeaves.h"
 #include "binding/context/ContextList.h"
 #include "platform/engine/Resources.h"
@@ -410,4 +412,58 @@ TEST_F(BindingComponents, RegisteredByNameWithAuthoredFields) {
   Activate({o});
   EXPECT_EQ(Shown(o), "loaded");
   EXPECT_THROW(info->fields->Load(c, Platform::Json{{"sourceTxt", "x"}}, ctx), Platform::ContentError);
+}
+
+TEST_F(BindingComponents, LanguageLoadsRedrawTextsAndFonts) {
+  Localization localization;
+  LocalizedTextTree tree;
+  LocalizationFonts fonts(localization);
+  localization.SetTextTree(&tree);
+  t->SetService<IFontProvider>(&fonts);
+  localization.LoadLanguageList();
+  localization.LoadLanguage("EN");
+  Root().SetData("lvl_id", 12);
+  GameObject* o = Object("title");
+  auto* label = o->AddComponent<Platform::Text>();
+  o->AddComponent<ContextText>()->sourceText = "[/s.LEVEL_TITLE]";
+  o->AddComponent<ContextTextFont>();
+  Activate({o});
+  EXPECT_EQ(label->text, "Level 12");
+  EXPECT_EQ(label->font, "DejaVu Sans");
+  EXPECT_EQ(label->materialName, "DejaVuSans Normal");
+  localization.LoadLanguage("JP");
+  EXPECT_NE(label->text, "Level 12");
+  EXPECT_NE(label->text.find("12"), std::string::npos) << label->text;
+  EXPECT_EQ(label->font, localization.GetFont().asset);
+  EXPECT_NE(label->font, "DejaVu Sans");
+  localization.LoadLanguage("EN");
+  EXPECT_EQ(label->text, "Level 12");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  t->SetService<IFontProvider>(nullptr);
+}
+
+TEST_F(BindingComponents, TextIdsWithDotsStayOneKey) {
+  LocalizedTextTree tree;
+  tree.SetString("", "A.B", "dotted");
+  tree.SetString("shop", "ITEM", "Car");
+  EXPECT_EQ(Root().Exists("s")->TryGetChild("A.B")->Value(), ContextData::String("dotted"));
+  EXPECT_EQ(Root().Process("[/s.shop.ITEM]"), "Car");
+  tree.SetLanguage("EN");
+  EXPECT_EQ(tree.Process("[/lang] [shop.ITEM]"), "EN Car");
+}
+
+TEST_F(BindingComponents, SafeDisposalDestroysOnceAndClears) {
+  GameObject* a = t->CreateGameObject("a");
+  GameObject* b = t->CreateGameObject("b");
+  Platform::Handle<GameObject> ha = a;
+  Platform::Handle<Platform::Text> hb = b->AddComponent<Platform::Text>();
+  SafeDispose(ha);
+  SafeDisposeSceneObject(hb);
+  EXPECT_TRUE(a->IsDestroyed());
+  EXPECT_TRUE(b->IsDestroyed());
+  EXPECT_FALSE(ha);
+  EXPECT_FALSE(hb);
+  SafeDispose(ha);
+  SafeDisposeSceneObject(hb);
+  t->StepFrames(1);
 }

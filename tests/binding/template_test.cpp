@@ -20,6 +20,7 @@ class TemplateTest : public ContextTest {
     Root().SetData("name", "abc def");
     Root().SetData("half", 0.5f);
     Root().SetData("big", 1234567);
+    Root().SetData("huge", 123456789);
     Root().SetData("neg", -12);
     Root().SetData("negf", -12.6f);
     Root().SetData("frac", "1234.5");
@@ -64,6 +65,7 @@ TEST_F(TemplateTest, ExpansionTable) {
       {"[name:,]", "abc def", false},
       {"[neg:F]", "-12%", false},
       {"[big:F]", "1,234,567%", false},
+      {"[huge:F]", "123,456,789%", false},
       {"[negf:F]", "-13%", false},
       {"[negf:I]", "-12%", false},
       {"[negf:a]", "12.6", false},
