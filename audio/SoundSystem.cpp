@@ -172,12 +172,26 @@ void SoundSystem::Describe(Platform::Fields<SoundSystem>& f) {
 
 SoundSystem* SoundSystem::Instance() {
   Engine* e = Engine::CurrentOrNull();
-  return e ? e->GetService<SoundSystem>() : nullptr;
+  if (!e) return nullptr;
+  if (SoundSystem* s = e->GetService<SoundSystem>()) return s;
+  // Created on first use when no scene has brought one yet; it lives for the whole run.
+  auto t = e->GetResources().LoadTemplate(TEMPLATE);
+  if (!t) {
+    e->GetLog().Error(std::string(TAG) + "no template \"" + TEMPLATE + "\"");
+    return nullptr;
+  }
+  Platform::GameObject* o = e->Instantiate(*t);
+  e->DontDestroyOnLoad(o);
+  return e->GetService<SoundSystem>();
 }
 
 void SoundSystem::OnCreated() {
-  isDestroy = false;
   Engine& e = GetGameObject()->GetEngine();
+  if (SoundSystem* other = e.GetService<SoundSystem>(); other && other != this) {
+    e.Destroy(GetGameObject());  // one sound system per run: the first one stays
+    return;
+  }
+  isDestroy = false;
   Mixer = &Platform::Audio(e).GetMixer();
   e.SetService<SoundSystem>(this);
   e.SetService<Services::ISound>(this);
@@ -190,9 +204,10 @@ void SoundSystem::OnCreated() {
 }
 
 void SoundSystem::OnDestroy() {
-  isDestroy = true;
   Engine& e = GetGameObject()->GetEngine();
-  if (e.GetService<SoundSystem>() == this) e.SetService<SoundSystem>(nullptr);
+  if (e.GetService<SoundSystem>() != this) return;  // a duplicate that gave way
+  isDestroy = true;
+  e.SetService<SoundSystem>(nullptr);
   if (e.GetService<Services::ISound>() == this) e.SetService<Services::ISound>(nullptr);
 }
 
@@ -213,9 +228,10 @@ void SoundSystem::LoadSetting() {
   if (AudioSetting::FromJson(prefs.GetString(SETTING_KEY), read, error)) {
     setting = read;
   } else {
-    GetGameObject()->GetEngine().GetLog().Error(std::string(TAG) + "preference \"" + SETTING_KEY + "\" (" +
-                                                GetGameObject()->GetEngine().DataFolder() + "/prefs.json): " + error +
-                                                "; the default settings are used");
+    Engine& e = GetGameObject()->GetEngine();
+    std::string where = e.DataFolder().empty() ? "in memory" : e.DataFolder() + "/prefs.json";
+    e.GetLog().Error(std::string(TAG) + "preference \"" + SETTING_KEY + "\" (" + where + "): " + error +
+                     "; the default settings are used");
   }
 }
 

@@ -98,17 +98,19 @@ class SoundSystem : public Platform::Component, public Services::ISound {
   static constexpr float MIN_MIXER_VALUE = -80;
   static constexpr const char* SETTING_KEY = "AUDIO_SETTING";
 
-  float MUSIC_FADE_TIME = 1;  // seconds
-  Platform::Mixer* Mixer = nullptr;
-  Platform::Handle<AudioSourceCrossFader> MusicCrossFader;
-  Platform::TemplateRef SFXPlayerPreb, SFX3DPlayerPreb, AmbPlayerPreb;
-  std::vector<Platform::AudioClipRef> clips;
-  std::vector<Platform::Handle<Platform::AudioSource>> sfxPool, sfx3DPool, ambPool;
-  std::map<std::string, std::vector<SoundIDs>> soundGroups;
-  AudioSetting setting;
+  float MUSIC_FADE_TIME = 1;                                 // seconds of a music cross-fade
+  Platform::Mixer* Mixer = nullptr;                          // the engine's mixer, set when created
+  Platform::Handle<AudioSourceCrossFader> MusicCrossFader;   // the two music sources
+  Platform::TemplateRef SFXPlayerPreb, SFX3DPlayerPreb, AmbPlayerPreb;  // one player of each pool
+  std::vector<Platform::AudioClipRef> clips;                 // indexed by SoundIDs
+  std::vector<Platform::Handle<Platform::AudioSource>> sfxPool, sfx3DPool, ambPool;  // players made so far
+  std::map<std::string, std::vector<SoundIDs>> soundGroups;  // "SWIPE" → its members
+  AudioSetting setting;                                      // the current settings
   static void Describe(Platform::Fields<SoundSystem>& f);
 
-  // The sound system of the running engine, or null.
+  static constexpr const char* TEMPLATE = "Prefabs/Audio/SoundSystem";
+  // The sound system of the running engine, created from TEMPLATE on first use when no scene
+  // brought one; null without an engine or template.
   static SoundSystem* Instance();
   static bool IsDestroy() { return isDestroy; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <locale>
 
+#include "binding/context/Context.h"
 #include "core/application/LevelProgress.h"
 #include "core/services/Services.h"
 #include "platform/engine/Engine.h"
@@ -34,6 +35,10 @@ void GameApplication::Init() {
   hasShownPlayApart = engine.Prefs().GetInt("PLAY_APART", 0) != 0;
   InitGameParams();
   if (initShop) initShop();
+  // The data-binding tree exists before the strings are loaded into its node "s".
+  Binding::Context::Init();
+  localization.SetTextTree(&localizedText);
+  localization.InitLocalization();
   try {
     levelCollection = LoadLevelCollection(engine.GetResources(), "LevelCollection");
   } catch (const std::exception& e) {
@@ -42,6 +47,7 @@ void GameApplication::Init() {
   if (!levelCollection) levelCollection = std::make_shared<LevelCollection>();
   levelCollection->Init();
   LoadData();
+  localization.LoadLanguageSpriteMap();
   initialised = true;
 }
 

@@ -12,6 +12,8 @@
 #include "core/application/LevelHash.h"
 #include "core/application/SaveFile.h"
 #include "core/ini/Ini.h"
+#include "core/localization/ContextTextTree.h"
+#include "core/localization/Localization.h"
 
 
 
@@ -122,7 +124,27 @@ class GameApplication {
   bool IsShopItemOwned(const std::string& itemName) const { return savedItemHashes.count(GetHash(itemName)) != 0; }
   std::string SavePath() const;
 
+  // Languages: the list, the current language's font and text ids, the flags. Its strings are
+  // under the data-binding tree's node "s", so labels showing "[/s.TEXT_ID]" follow a switch.
+  Localization localization;
+  void InitLocalization() { localization.InitLocalization(); }
+  void LoadLanguage(int index) { localization.LoadLanguage(index); }
+  void LoadLanguage(const std::string& code) { localization.LoadLanguage(code); }
+  int GetLanguageIndex() const { return localization.GetLanguageIndex(); }
+  std::string GetLanguageName() const { return localization.GetLanguageName(); }
+  std::string GetLanguageName(int index) const { return localization.GetLanguageName(index); }
+  const FontData& GetFont() const { return localization.GetFont(); }
+  std::string GetFontMaterial(const std::string& name) const { return localization.GetFontMaterial(name); }
+  std::string GetLanguageSprite() const { return localization.GetLanguageSprite(); }
+  std::string GetLanguageSprite(int index) const { return localization.GetLanguageSprite(index); }
+  std::string GetRandomTextId(const std::string& startTextId, const std::string& endTextId) {
+    return localization.GetRandomTextId(startTextId, endTextId);
+  }
+  std::string GetLocalizedText(const std::string& templ) { return localization.GetLocalizedText(templ); }
+  static std::string LocalizedTextPreprocess(const std::string& text) { return ::LocalizedTextPreprocess(text); }
+
  private:
+  ContextTextTree localizedText;
   bool initialised = false;
 };
 

@@ -1,6 +1,7 @@
 #include "core/localization/Localization.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/engine/Engine.h"
 
@@ -8,6 +9,24 @@ namespace {
 Platform::Engine& E() { return Platform::Engine::Current(); }
 void LogError(const std::string& text) { E().GetLog().Error(std::string(Localization::TAG) + " " + text); }
 }  // namespace
+
+LanguageFiles ReadLanguageFiles(Platform::Resources& resources, const std::string& code) {
+  LanguageFiles files;
+  files.data = resources.LoadAsset<LanguageData>("Localization/" + code);
+  if (!files.data) throw std::runtime_error("Localization/" + code + ": no language data");
+  auto text = resources.LoadText(files.data->filePath);
+  if (!text) throw std::runtime_error("Localization/" + code + ": string file " + files.data->filePath + " not found");
+  files.strings = Localization::ParseStringFile(text->text, text->file);
+  return files;
+}
+
+void WriteLanguageStrings(const Ini::Document& strings, const std::string& code, ILocalizedTextTree& tree) {
+  for (const auto& p : strings.global.properties) tree.SetString("", p.key, LocalizedTextPreprocess(p.value));
+  for (const auto& s : strings.sections)
+    for (const auto& p : s.properties) tree.SetString(s.name, p.key, LocalizedTextPreprocess(p.value));
+  // Last, so labels that follow "lang" (the font binder) redraw after the strings changed.
+  tree.SetLanguage(code);
+}
 
 Ini::Document Localization::ParseStringFile(const std::string& text, const std::string& source) {
   static const Ini::Reader reader(Ini::Syntax{"#", "{", "}"});
@@ -63,43 +82,26 @@ void Localization::LoadLanguage(int index) {
   const std::string code = languageList[static_cast<size_t>(index)];
   E().Prefs().SetString(PREF_KEY, code);
 
-  std::shared_ptr<LanguageData> data;
-  std::shared_ptr<const Platform::TextAsset> text;
-  Ini::Document doc;
+  LanguageFiles files;
   try {
-    data = E().GetResources().LoadAsset<LanguageData>("Localization/" + code);
-    if (!data) {
-      LogError("Localization/" + code + ": no language data");
-      return;
-    }
-    text = E().GetResources().LoadText(data->filePath);
-    if (!text) {
-      LogError("Localization/" + code + ": string file " + data->filePath + " not found");
-      return;
-    }
-    doc = ParseStringFile(text->text, text->file);
+    files = ReadLanguageFiles(E().GetResources(), code);
   } catch (const std::exception& e) {
     // A damaged file names itself and the line; the previous strings stay on screen.
     LogError(e.what());
     return;
   }
 
-  font = data->font;
+  font = files.data->font;
   fontMaterials.clear();
   for (const auto& m : font.materials) fontMaterials[m.name] = m.material;
 
   textIdMap.clear();
   textIdList.clear();
-  for (const auto& p : doc.global.properties) {
-    if (localizedTextContext) localizedTextContext->SetString("", p.key, LocalizedTextPreprocess(p.value));
+  for (const auto& p : files.strings.global.properties) {
     textIdMap[p.key] = static_cast<int>(textIdList.size());
     textIdList.push_back(p.key);
   }
-  if (localizedTextContext)
-    for (const auto& s : doc.sections)
-      for (const auto& p : s.properties) localizedTextContext->SetString(s.name, p.key, LocalizedTextPreprocess(p.value));
-  // Last, so labels that follow "lang" (the font binder) redraw after the strings changed.
-  if (localizedTextContext) localizedTextContext->SetLanguage(code);
+  if (localizedTextContext) WriteLanguageStrings(files.strings, code, *localizedTextContext);
 }
 
 void Localization::LoadLanguageSpriteMap() {

@@ -27,6 +27,18 @@ class ILocalizedTextTree {
   virtual std::string Process(const std::string& templ) = 0;
 };
 
+// A language's asset and parsed string file.
+struct LanguageFiles {
+  std::shared_ptr<LanguageData> data;
+  Ini::Document strings;
+};
+// Reads "Localization/" + code and its string file. Throws std::runtime_error (Ini::Error,
+// Platform::ContentError) with a message naming the file (and line) when one is missing or bad.
+LanguageFiles ReadLanguageFiles(Platform::Resources& resources, const std::string& code);
+// Writes a string file's strings (preprocessed) into the tree, globals then sections, and the
+// code last. Tools use it with ReadLanguageFiles to show a language without an application.
+void WriteLanguageStrings(const Ini::Document& strings, const std::string& code, ILocalizedTextTree& tree);
+
 class Localization {
  public:
   static constexpr const char* TAG = "[Localization]";

@@ -90,20 +90,11 @@ StringsCheckReport CheckStrings(Platform::Resources& resources) {
       continue;
     }
     try {
-      auto asset = resources.LoadAsset<LanguageData>("Localization/" + code);
-      if (!asset) {
-        errors.push_back("Localization/" + code + ".json: no language asset");
-        continue;
-      }
-      if (asset->font.asset.empty()) errors.push_back("Localization/" + code + ".json: no font");
-      if (!asset->font.file.empty() && !Platform::FileExists(asset->font.file))
-        report.warnings.push_back(code + ": font file " + asset->font.file + " is not installed here");
-      auto text = resources.LoadText(asset->filePath);
-      if (!text) {
-        errors.push_back("Localization/" + code + ".json: string file " + asset->filePath + " not found");
-        continue;
-      }
-      Ini::Document doc = Localization::ParseStringFile(text->text, text->file);
+      LanguageFiles files = ReadLanguageFiles(resources, code);
+      if (files.data->font.asset.empty()) errors.push_back("Localization/" + code + ".json: no font");
+      if (!files.data->font.file.empty() && !Platform::FileExists(files.data->font.file))
+        report.warnings.push_back(code + ": font file " + files.data->font.file + " is not installed here");
+      const Ini::Document& doc = files.strings;
       LoadedLanguage lang;
       for (const auto& p : doc.global.properties) {
         lang.globals.push_back(p.key);

@@ -71,6 +71,10 @@ std::vector<std::string> CheckDataTables(Platform::Resources& resources) {
     const Ini::Section* s = items->FindSection(item->name);
     if (!item->category) problems.push_back(s->Describe() + ": no category \"" + item->categoryName + "\"");
     CheckIcon(resources, *s, problems);
+    bool shown = item->categoryName == "car" || item->categoryName == "song" ||
+                 item->categoryName.find("skin") != std::string::npos;
+    if (shown && item->dataPath.empty())
+      problems.push_back(s->Describe() + ": no dataPath (the car template, skin material or song folder)");
     if (item->categoryName == "car" && !catalogue.FindShopCategoryData(SkinCategoryOf(item->name)))
       problems.push_back(s->Describe() + ": no skin category \"" + SkinCategoryOf(item->name) + "\" for this car");
   }

@@ -17,8 +17,11 @@ std::shared_ptr<const Platform::TextAsset> LoadTable(Platform::Resources& resour
 ShopCatalogue& ShopCatalogue::Instance() {
   auto& engine = Platform::Engine::Current();
   if (ShopCatalogue* found = engine.FindSingleton<ShopCatalogue>()) return *found;
+  // The application first: the engine destroys its single instances newest first, so the
+  // application outlives the catalogue that detaches from it.
+  GameApplication& application = GameApplication::Instance();
   ShopCatalogue& made = engine.Singleton<ShopCatalogue>();
-  made.Attach(GameApplication::Instance());
+  made.Attach(application);
   return made;
 }
 
@@ -29,7 +32,7 @@ ShopCatalogue* ShopCatalogue::Find() {
 
 ShopCatalogue::~ShopCatalogue() {
   if (!app) return;
-  // The application may outlive the catalogue by a moment; leave it no hook into freed memory.
+  // The application outlives the catalogue; leave it no hook into freed memory.
   app->initShop = nullptr;
   app->activeShopItems = nullptr;
 }

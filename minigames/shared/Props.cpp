@@ -1,5 +1,6 @@
 #include "minigames/shared/Props.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "platform/engine/Engine.h"
@@ -89,6 +90,92 @@ void DraggingRotate::Update(float) {
   if (t.phase != Platform::TouchPhase::ENDED && t.phase != Platform::TouchPhase::CANCELED) TurnIfTouched(t.position, axisX);
 }
 
+// ---- Spawner ----
+
+std::vector<Platform::Vector3> Spawner::MeshVertices(const std::string& mesh) {
+  std::vector<Platform::Vector3> v;
+  if (mesh == "box") {
+    for (float x : {-0.5f, 0.5f})
+      for (float y : {-0.5f, 0.5f})
+        for (float z : {-0.5f, 0.5f}) v.push_back({x, y, z});
+  } else if (mesh == "quad") {
+    for (float x : {-0.5f, 0.5f})
+      for (float y : {-0.5f, 0.5f}) v.push_back({x, y, 0});
+  } else if (mesh == "plane") {  // 10 × 10 units in the xz plane, 11 × 11 vertices
+    for (int i = 0; i <= 10; ++i)
+      for (int k = 0; k <= 10; ++k) v.push_back({static_cast<float>(i) - 5, 0, static_cast<float>(k) - 5});
+  }
+  return v;
+}
+
+void Spawner::Start() {
+  Platform::GameObject* self = GetGameObject();
+  for (auto& c : self->GetComponents())
+    if (c->TypeName() == "PaintCanvas") canvas = c.get();
+  auto* renderer = self->GetComponent<Platform::MeshRenderer>();
+  if (crumb && renderer) {
+    Platform::Matrix4 toWorld = self->LocalToWorld();
+    for (Platform::Vector3 local : MeshVertices(renderer->mesh)) {
+      Platform::GameObject* p =
+          self->GetEngine().Instantiate(*crumb.asset, toWorld.MultiplyPoint3x4(local), self->GetRotation(), self);
+      if (auto* tp = p->GetComponent<TouchPoint>()) tp->spawner = this;
+      Platform::Handle<Platform::GameObject> h = p;
+      if (std::find(TouchPoints.begin(), TouchPoints.end(), h) == TouchPoints.end()) TouchPoints.push_back(h);
+    }
+  }
+  maxTouchPoints = static_cast<float>(TouchPoints.size());
+}
+
+void Spawner::TouchAt(Platform::Vector2 screen) {
+  // A template cannot name the scene's camera: without one set, the main camera looks.
+  Platform::Camera* cam = _camera ? _camera.Get() : Platform::Camera::Main();
+  if (!cam) return;
+  Engine& e = GetGameObject()->GetEngine();
+  e.SyncColliders();
+  Platform::PhysicsHit hit;
+  if (!e.Physics().Raycast(cam->ScreenPointToRay(screen), cam->farClipPlane, 0xffffffffu, hit)) return;
+  auto* col = static_cast<Platform::Collider*>(hit.userData);
+  if (!col || col->IsDestroyed() || col->GetGameObject()->tag != "TouchTag") return;
+  Platform::GameObject* obj = col->GetGameObject();
+  UpdateList(obj);
+  e.Destroy(obj);
+}
+
+void Spawner::LateUpdate(float) {
+  if (!canDrag) return;
+  Platform::Input& in = GetGameObject()->GetEngine().GetInput();
+  if (in.TouchCount() == 0) return;
+  const Platform::Touch& t = in.GetTouch(0);
+  if (t.phase == Platform::TouchPhase::BEGAN) TouchAt(t.position);
+  // While the finger stays down (the mouse counts as the first finger) the same follows it.
+  if (canDrag && t.phase != Platform::TouchPhase::ENDED && t.phase != Platform::TouchPhase::CANCELED) TouchAt(t.position);
+}
+
+void Spawner::UpdateList(Platform::GameObject* obj) {
+  auto it = std::find(TouchPoints.begin(), TouchPoints.end(), Platform::Handle<Platform::GameObject>(obj));
+  if (it == TouchPoints.end()) return;
+  TouchPoints.erase(it);
+  if (isClean()) win();
+}
+
+bool Spawner::isClean() const {
+  // Whole percent of the points still there (an integer, as a count × 100 divided down).
+  if (maxTouchPoints <= 0) return false;  // no points: nothing can ever be cleaned
+  int remaining = static_cast<int>(TouchPoints.size()) * 100;
+  return cleanPercentage > static_cast<float>(remaining) / maxTouchPoints;
+}
+
+void Spawner::win() {
+  if (isWin) return;
+  isWin = true;
+  if (Platform::Component* c = canvas.Get()) c->SetEnabled(false);
+  if (auto* r = GetGameObject()->GetComponent<Platform::MeshRenderer>()) {
+    r->color = OriginalMaterial.color;
+    r->texture = OriginalMaterial.texture;
+  }
+  canDrag = false;
+}
+
 void RegisterSharedComponents() {
   auto& r = Platform::TypeRegistry::Global();
   r.Register<EngineSound>("EngineSound");
@@ -96,4 +183,6 @@ void RegisterSharedComponents() {
   r.Register<AutoRotate>("AutoRotate");
   r.Register<Bar>("Bar");
   r.Register<DraggingRotate>("DraggingRotate");
+  r.Register<Spawner>("Spawner");
+  r.Register<TouchPoint>("TouchPoint");
 }

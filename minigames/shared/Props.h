@@ -2,6 +2,9 @@
 // Small components that many levels place on their cars and scenery: the engine loop whose
 // pitch follows the car's speed, self-destroying and spinning decorations, an empty marker and
 // a drag-to-turn object. They run on the scene's own frame updates; levels call their operations.
+#include <string>
+#include <vector>
+
 #include "core/services/Services.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Fields.h"
@@ -63,6 +66,56 @@ class DraggingRotate : public Platform::Component {
 
  private:
   void TurnIfTouched(Platform::Vector2 screen, float axisX);
+};
+
+class Spawner;
+
+// One touch point of a Spawner: touching its collider (tagged "TouchTag") clears it.
+class TouchPoint : public Platform::Component {
+ public:
+  Platform::Handle<Spawner> spawner;  // the owner of the point
+  static void Describe(Platform::Fields<TouchPoint>& f) { f("spawner", &TouchPoint::spawner); }
+};
+
+// The look a Spawner's object takes once it is clean.
+struct SpawnerMaterial {
+  Platform::Color color{1, 1, 1, 1};
+  std::string texture;
+  static void Describe(Platform::Fields<SpawnerMaterial>& f) {
+    f("color", &SpawnerMaterial::color)("texture", &SpawnerMaterial::texture);
+  }
+};
+
+// A touch-to-clear surface: a touch point on every vertex of its object's mesh; touching the
+// points removes them, and once fewer than cleanPercentage percent remain the object is clean.
+class Spawner : public Platform::Component {
+ public:
+  std::vector<Platform::Handle<Platform::GameObject>> TouchPoints;
+  Platform::Handle<Platform::Camera> _camera;
+  Platform::TemplateRef crumb;  // one touch point
+  std::string OriginalTexture, DirtyTexture;  // not read by the logic
+  SpawnerMaterial OriginalMaterial;
+  Platform::Handle<Platform::Component> canvas;  // the paint canvas on the same object ("PaintCanvas"), if any
+  float maxTouchPoints = 0;
+  bool canDrag = true;
+  float cleanPercentage = 11;
+  bool isWin = false;
+  static void Describe(Platform::Fields<Spawner>& f) {
+    f("_camera", &Spawner::_camera)("crumb", &Spawner::crumb)("OriginalTexture", &Spawner::OriginalTexture)(
+        "DirtyTexture", &Spawner::DirtyTexture)("OriginalMaterial", &Spawner::OriginalMaterial)(
+        "cleanPercentage", &Spawner::cleanPercentage);
+  }
+  void Start() override;
+  void LateUpdate(float dt) override;
+  void UpdateList(Platform::GameObject* obj);
+  bool isClean() const;
+  void win();
+  // Local vertex positions of a mesh renderer's primitive ("box", "quad", "plane"); none for
+  // other shapes and mesh files.
+  static std::vector<Platform::Vector3> MeshVertices(const std::string& mesh);
+
+ private:
+  void TouchAt(Platform::Vector2 screen);
 };
 
 // Registers the props' component types.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/engine/Engine.h"
 
@@ -17,7 +18,12 @@ void FieldCodec<AudioClipRef>::Load(const Json& v, AudioClipRef& out, LoadContex
   out.asset.reset();
   if (out.path.empty()) return;
   try {
-    out.asset = Audio(Engine::Current()).LoadClip(ctx.resources, out.path);
+    if (Engine* e = Engine::CurrentOrNull()) {
+      out.asset = Audio(*e).LoadClip(ctx.resources, out.path);
+    } else {  // tools read content without an engine: no cache then
+      std::string file = ctx.resources.FilePath(out.path + ".wav");
+      if (std::filesystem::exists(file)) out.asset = LoadWav(file);
+    }
   } catch (const AudioError& e) {
     ctx.Fail(std::string("sound clip \"") + out.path + "\" is unreadable: " + e.what());
   }

@@ -114,8 +114,14 @@ void Mixer::Advance(int frames, int rate) {
   Run(nullptr, frames, rate);
 }
 
+double Mixer::OutputSeconds() const {
+  std::lock_guard g(lock);
+  return outputSeconds;
+}
+
 void Mixer::Run(float* out, int frames, int rate) {
   if (frames <= 0 || rate <= 0) return;
+  outputSeconds += static_cast<double>(frames) / rate;
   for (auto& [id, v] : voices) {
     if (!v.playing) continue;
     const std::vector<float>& s = v.clip->samples;

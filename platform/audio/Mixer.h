@@ -52,6 +52,8 @@ class Mixer {
   void Render(float* out, int frames, int rate);
   // Advances the voices by `frames` at `rate` without producing output (the null device).
   void Advance(int frames, int rate);
+  // Seconds of output produced (or advanced) so far: the audio hardware clock.
+  double OutputSeconds() const;
 
  private:
   struct Voice {
@@ -68,6 +70,7 @@ class Mixer {
   std::map<std::string, float> params;
   std::map<int, Voice> voices;
   int nextId = 1;
+  double outputSeconds = 0;
 };
 
 }  // namespace Platform

@@ -45,7 +45,7 @@ GLuint CompileProgram(const char* vertexSource, const char* fragmentSource) {
   return p;
 }
 
-GLuint UploadTexture(const Image& image, bool mipmaps) {
+GLuint UploadTexture(const Bitmap& image, bool mipmaps) {
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -61,7 +61,7 @@ GLuint UploadTexture(const Image& image, bool mipmaps) {
 
 TextureCache::TextureCache(Resources& res, std::function<void(const std::string&)> reportFn)
     : resources(res), report(std::move(reportFn)) {
-  Image w;
+  Bitmap w;
   w.width = w.height = 1;
   w.rgba = {255, 255, 255, 255};
   white = UploadTexture(w, false);
@@ -86,6 +86,7 @@ const TextureCache::Entry& TextureCache::Find(const std::string& path) {
   Entry e = whiteEntry;
   std::string file = resources.FilePath(relative);
   if (auto image = LoadPng(file, &error)) {
+    FlipRows(*image);  // texture coordinates run bottom to top
     e = {UploadTexture(*image, true), image->width, image->height};
   } else {
     report("texture \"" + path + "\": " + error);

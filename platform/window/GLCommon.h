@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/window/GL.h"
 
 namespace Platform {
@@ -14,7 +14,7 @@ class Resources;
 // Compiles and links a program; throws std::runtime_error with the driver's log on failure.
 GLuint CompileProgram(const char* vertexSource, const char* fragmentSource);
 // Uploads an RGBA image as a texture with linear filtering (mipmapped when mipmaps is set).
-GLuint UploadTexture(const Image& image, bool mipmaps);
+GLuint UploadTexture(const Bitmap& image, bool mipmaps);
 
 // Textures by resource path ("Textures/Wood", "UI/Button.png"): the PNG file under the content
 // folder, loaded once. A missing or bad file is reported once and drawn plain white.

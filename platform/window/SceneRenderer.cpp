@@ -87,7 +87,7 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   glBindVertexArray(0);
 
   // A soft dot: opaque in the middle, fading to the rim.
-  Image dot;
+  Bitmap dot;
   dot.width = dot.height = 32;
   dot.rgba.resize(32 * 32 * 4);
   for (int y = 0; y < 32; ++y)

@@ -11,7 +11,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/window/GL.h"
 #include "platform/window/GLCommon.h"
+#include "platform/window/Fonts.h"
 #include "platform/window/SceneRenderer.h"
+#include "platform/window/UIRenderer.h"
 
 namespace Platform {
 
@@ -33,6 +35,15 @@ struct WindowBackend::Impl {
   bool vsyncOn = false;
   std::unique_ptr<TextureCache> textures;
   std::unique_ptr<SceneRenderer> scene;
+  std::unique_ptr<Fonts> fonts;
+  std::unique_ptr<FontTextMeasurer> measurer;
+  std::unique_ptr<UIRenderer> ui;
+  std::vector<UIDrawItem> uiItems;
+  struct Toast {
+    std::string text;
+    uint64_t until;  // performance counter
+  };
+  std::vector<Toast> toasts;
   // The game area inside the drawable, in pixels (origin bottom-left).
   int vx = 0, vy = 0, vw = 720, vh = 1280, dw = 720, dh = 1280;
   uint64_t lastCounter = 0;
@@ -90,6 +101,36 @@ struct WindowBackend::Impl {
     glClearColor(0, 0, 0, 1);  // the letterbox bars
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene->Draw(engine, vx, vy, vw, vh);
+    CollectUIDrawList(uiItems);
+    AddToasts();
+    ui->Draw(uiItems, vx, vy, vw, vh);
+  }
+
+  // Toasts: a dark strip with the message low on the screen, newest lowest, for a few seconds.
+  void AddToasts() {
+    uint64_t now = SDL_GetPerformanceCounter();
+    toasts.erase(std::remove_if(toasts.begin(), toasts.end(), [&](const Toast& t) { return t.until <= now; }),
+                 toasts.end());
+    float w = static_cast<float>(vw), h = static_cast<float>(vh), size = h * 0.028f;
+    float y = h * 0.1f;
+    for (auto it = toasts.rbegin(); it != toasts.rend(); ++it, y += size * 2.4f) {
+      UIDrawItem back;
+      back.kind = UIDrawItem::QUAD;
+      back.color = {0, 0, 0, 0.7f};
+      float x0 = w * 0.08f, x1 = w * 0.92f, y0 = y, y1 = y + size * 2;
+      back.corners[0] = {x0, y0};
+      back.corners[1] = {x0, y1};
+      back.corners[2] = {x1, y1};
+      back.corners[3] = {x1, y0};
+      UIDrawItem text = back;
+      text.kind = UIDrawItem::TEXT;
+      text.color = {1, 1, 1, 1};
+      text.text = it->text;
+      text.fontSize = size;
+      text.alignment = Text::MIDDLE_CENTER;
+      uiItems.push_back(back);
+      uiItems.push_back(text);
+    }
   }
 };
 
@@ -138,8 +179,11 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
 
 WindowBackend::~WindowBackend() {
   if (impl->context) SDL_GL_MakeCurrent(impl->window, impl->context);
+  impl->ui.reset();
   impl->scene.reset();
   impl->textures.reset();
+  impl->measurer.reset();
+  impl->fonts.reset();
   if (impl->context) SDL_GL_DeleteContext(impl->context);
   if (impl->window) SDL_DestroyWindow(impl->window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -149,6 +193,14 @@ void WindowBackend::Attach(Engine& engine) {
   Engine* e = &engine;
   impl->textures = std::make_unique<TextureCache>(engine.GetResources(), [e](const std::string& m) { e->GetLog().Error(m); });
   impl->scene = std::make_unique<SceneRenderer>(engine, *impl->textures);
+  impl->fonts = std::make_unique<Fonts>(engine.GetResources().FilePath("Fonts"));
+  if (impl->fonts->Available()) {
+    impl->measurer = std::make_unique<FontTextMeasurer>(*impl->fonts);
+    engine.SetService<ITextMeasurer>(impl->measurer.get());
+  } else {
+    engine.GetLog().Warning("window: " + impl->fonts->Describe());
+  }
+  impl->ui = std::make_unique<UIRenderer>(*impl->textures, *impl->fonts);
 }
 
 bool WindowBackend::PollEvents(Engine& engine) {
@@ -268,12 +320,15 @@ void WindowBackend::Pace(Engine& engine) {
   if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000));
 }
 
-void WindowBackend::ShowToast(Engine& engine, const std::string& text) { Backend::ShowToast(engine, text); }
+void WindowBackend::ShowToast(Engine& engine, const std::string& text) {
+  Backend::ShowToast(engine, text);
+  impl->toasts.push_back({text, SDL_GetPerformanceCounter() + 3 * SDL_GetPerformanceFrequency()});
+}
 
-Image WindowBackend::Capture(Engine& engine) {
+Bitmap WindowBackend::Capture(Engine& engine) {
   impl->DrawFrame(engine);
   glFinish();
-  Image image;
+  Bitmap image;
   image.width = impl->vw;
   image.height = impl->vh;
   image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/engine/Backend.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 namespace Platform {
 
@@ -38,7 +38,7 @@ class WindowBackend : public Backend {
   void ShowToast(Engine& engine, const std::string& text) override;
 
   // Draws the current state again and reads the game area back (rows top to bottom).
-  Image Capture(Engine& engine);
+  Bitmap Capture(Engine& engine);
   // Capture() written as a PNG file.
   bool SaveScreenshot(Engine& engine, const std::string& path, std::string* error = nullptr);
   // OpenGL renderer and version strings, for logs and reports.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "app/Play.h"
 #include "audio/SoundSystem.h"
+#include "core/game/Game.h"
 #include "minigames/GetOut/GetOut.h"
 #include "minigames/shared/Props.h"
 #include "platform/storage/Files.h"
@@ -284,6 +287,7 @@ TEST(SoundSystemTest, UnreadableStoredSettingsFallBackToTheDefaults) {
     ASSERT_EQ(s.errors.size(), 1u);
     EXPECT_NE(s.errors[0].find("[SoundSystem]preference \"AUDIO_SETTING\""), std::string::npos) << s.errors[0];
     EXPECT_NE(s.errors[0].find(c.reason), std::string::npos) << s.errors[0];
+    EXPECT_NE(s.errors[0].find(s.t.dir.Path() + "/prefs.json"), std::string::npos) << s.errors[0];
     EXPECT_EQ(s.t->Prefs().GetString("AUDIO_SETTING"), c.text);  // left as it is until the next save
   }
   // Keys that are missing keep their defaults.
@@ -380,4 +384,72 @@ TEST(SoundSystemTest, GetOutPlaysTheCityAmbienceAndTheTargetCarsEngine) {
   for (int i = 0; i < 600 && session.Results().empty(); ++i) session.Frame();
   EXPECT_FALSE(engine->sound->IsPlaying());  // stopped once the car has driven out
   EXPECT_FALSE(ss->ambPool[0]->IsPlaying());  // the level's end stops its ambience
+}
+
+TEST(SoundSystemTest, TheSessionPlaysTheMusicAndTheResultJingles) {
+  for (auto [result, jingle, other] : {std::tuple{"win", "Sounds/Win", "Sounds/Lose"},
+                                       std::tuple{"lose", "Sounds/Lose", "Sounds/Win"}}) {
+    SCOPED_TRACE(result);
+    TestSupport::TestEngine t;
+    GameApplication* app = &GameApplication::Instance();
+    app->Init();
+    auto asset = std::make_shared<TextAsset>();
+    asset->path = "Levels/One";
+    asset->text = std::string("none 0.5 ") + result;
+    app->levelCollection->items.push_back({"One", "Sample", {asset->path, asset}});
+    app->levelCollection->Init();
+    app->GenerateLevelList({"One"});
+    t->Scenes().LoadScene("Game");
+    Game* game = t->FindObjectOfType<Game>();
+    game->StartRoutine(game->Startup());
+    SoundSystem* ss = SoundSystem::Instance();
+    auto played = [&](const std::string& path) {
+      for (auto& p : ss->sfxPool)
+        if (p->clip.path == path && p->IsPlaying()) return true;
+      return false;
+    };
+    ASSERT_TRUE(t.StepUntil([&] { return played(jingle); }, 600));
+    EXPECT_FALSE(played(other));
+    AudioSourceCrossFader* fader = ss->MusicCrossFader.Get();
+    EXPECT_EQ(fader->sources[static_cast<size_t>(fader->curSourceId)]->clip.path, "Sounds/Music");
+  }
+}
+
+TEST(SoundSystemTest, OneSoundSystemPerRunCreatedOnFirstUse) {
+  TestSupport::TestEngine t;
+  EXPECT_EQ(Services::Get<Services::ISound>(), nullptr);
+  SoundSystem* first = SoundSystem::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(SoundSystem::Instance(), first);
+  EXPECT_EQ(first->GetGameObject()->GetScene(), t->Scenes().PersistentScene());
+  t->Scenes().LoadScene("Game");  // its own copy gives way
+  t->StepFrames(2);
+  EXPECT_EQ(SoundSystem::Instance(), first);
+  EXPECT_EQ(t->FindObjectsOfType<SoundSystem>().size(), 1u);
+  EXPECT_FALSE(SoundSystem::IsDestroy());
+  t->Destroy(first->GetGameObject());
+  t->StepFrames(1);
+  EXPECT_TRUE(SoundSystem::IsDestroy());
+  EXPECT_EQ(Services::Get<Services::ISound>(), nullptr);
+}
+
+TEST(SoundSystemTest, ADisabledChannelRendersSilenceAndTheOthersStillSound) {
+  Sound s;
+  Mixer& m = Audio(*s.t.engine).GetMixer();
+  auto peak = [&] {
+    std::vector<float> out(2 * 2048);
+    m.Render(out.data(), 2048, 22050);
+    float p = 0;
+    for (float x : out) p = std::max(p, std::fabs(x));
+    return p;
+  };
+  s.ss->OnEnableSFX(false);
+  s.ss->PlaySFX(SoundIDs::SFX_CRASH);
+  EXPECT_EQ(peak(), 0);
+  s.ss->PlayAmbience(SoundIDs::AMBIENCE_CITY, true, 1);
+  EXPECT_GT(peak(), 0.01f);
+  s.ss->OnEnableAmb(false);
+  EXPECT_EQ(peak(), 0);
+  s.ss->OnEnableSFX(true);
+  EXPECT_GT(peak(), 0.01f);  // the crash is still going
 }

@@ -3,6 +3,8 @@
 #include "binding/components/ContextBinders.h"
 #include "binding/components/ContextServices.h"
 #include "binding/components/LocalizationBinding.h"
+#include "core/application/GameApplication.h"
+#include "core/localization/ContextTextTree.h"
 #include "binding/components/SceneDisposal.h"
 #include "binding/context/ContextLeaves.h"
 #include "binding/context/ContextList.h"
@@ -416,7 +418,7 @@ TEST_F(BindingComponents, RegisteredByNameWithAuthoredFields) {
 
 TEST_F(BindingComponents, LanguageLoadsRedrawTextsAndFonts) {
   Localization localization;
-  LocalizedTextTree tree;
+  ContextTextTree tree;
   LocalizationFonts fonts(localization);
   localization.SetTextTree(&tree);
   t->SetService<IFontProvider>(&fonts);
@@ -442,16 +444,6 @@ TEST_F(BindingComponents, LanguageLoadsRedrawTextsAndFonts) {
   t->SetService<IFontProvider>(nullptr);
 }
 
-TEST_F(BindingComponents, TextIdsWithDotsStayOneKey) {
-  LocalizedTextTree tree;
-  tree.SetString("", "A.B", "dotted");
-  tree.SetString("shop", "ITEM", "Car");
-  EXPECT_EQ(Root().Exists("s")->TryGetChild("A.B")->Value(), ContextData::String("dotted"));
-  EXPECT_EQ(Root().Process("[/s.shop.ITEM]"), "Car");
-  tree.SetLanguage("EN");
-  EXPECT_EQ(tree.Process("[/lang] [shop.ITEM]"), "EN Car");
-}
-
 TEST_F(BindingComponents, SafeDisposalDestroysOnceAndClears) {
   GameObject* a = t->CreateGameObject("a");
   GameObject* b = t->CreateGameObject("b");
@@ -466,4 +458,18 @@ TEST_F(BindingComponents, SafeDisposalDestroysOnceAndClears) {
   SafeDispose(ha);
   SafeDisposeSceneObject(hb);
   t->StepFrames(1);
+}
+
+TEST_F(BindingComponents, FontBinderUsesTheApplicationsLanguageByDefault) {
+  Localization& localization = GameApplication::Instance().localization;
+  localization.LoadLanguageList();
+  localization.LoadLanguage("KO");
+  Root().SetData("lang", "KO");
+  GameObject* o = Object("o");
+  auto* label = o->AddComponent<Platform::Text>();
+  o->AddComponent<ContextTextFont>()->materialName = "outline";
+  Activate({o});
+  EXPECT_EQ(label->font, localization.GetFont().asset);
+  EXPECT_FALSE(label->font.empty());
+  EXPECT_EQ(label->materialName, localization.GetFontMaterial("outline"));
 }

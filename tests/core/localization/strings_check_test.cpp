@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "app/StringsCheck.h"
 #include "core/localization/StringsCheck.h"
 #include "tests/core/localization/LocalizationFixture.h"
 
@@ -59,7 +62,7 @@ TEST(StringsCheck, ReportsMissingExtraOutOfOrderAndUndefinedIds) {
   ASSERT_EQ(r.languages[2].errors.size(), 1u);
   EXPECT_NE(r.languages[2].errors[0].find("text id C stands where EN has B"), std::string::npos);
   ASSERT_FALSE(r.languages[3].errors.empty());
-  EXPECT_NE(r.languages[3].errors[0].find("Localization/XX.json: no language asset"), std::string::npos);
+  EXPECT_NE(r.languages[3].errors[0].find("Localization/XX: no language data"), std::string::npos);
   std::string problems = Join(r.problems);
   EXPECT_NE(problems.find("UI/Views/HUD.json:1: text id NOWHERE is defined by no language"), std::string::npos) << problems;
   EXPECT_NE(problems.find("Scenes/Crash.json: chaseHintId: text id HINT_NONE"), std::string::npos) << problems;
@@ -84,6 +87,23 @@ TEST(StringsCheck, BrokenStringFileNamesFileAndLine) {
   ASSERT_EQ(r.languages[1].errors.size(), 1u);
   EXPECT_NE(r.languages[1].errors[0].find("DE.ini"), std::string::npos) << r.languages[1].errors[0];
   EXPECT_NE(r.languages[1].errors[0].find("DE.ini:2"), std::string::npos) << r.languages[1].errors[0];
+}
+
+TEST(StringsCheck, CommandExitsTwoOnProblemsAndZeroOnTheShippedContent) {
+  std::ostringstream out, err;
+  EXPECT_EQ(App::RunStringsCheck({"--content-dir", TestSupport::ContentDir()}, out, err), 0) << out.str();
+  EXPECT_NE(out.str().find("KO: "), std::string::npos);
+  EXPECT_NE(out.str().find("strings: ok"), std::string::npos);
+
+  LocTest::Content c;
+  c.Write("LangList.txt", "EN\nDE\n");
+  c.Language("EN", "A = a\nB = b\n");
+  c.Language("DE", "A = a\n");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(App::RunStringsCheck({"--content-dir", c.dir.Path()}, out2, err2), 2);
+  EXPECT_NE(out2.str().find("DE: 1 text ids\n  missing against EN: B"), std::string::npos) << out2.str();
+  std::ostringstream out3, err3;
+  EXPECT_EQ(App::RunStringsCheck({"--bogus"}, out3, err3), 1);
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ TEST(ShopContent, TheCheckNamesEachProblemWithItsPlace) {
   for (const char* w : {"shop_items.ini:6: key \"iconPath\"", "shop_items.ini:11: key \"iconColor\"",
                         "shop_items.ini:12: section \"hat\": no category \"hats\"",
                         "shop_items.ini:7: section \"car_blue\": no skin category \"skin_blue\"",
+                        "shop_items.ini:7: section \"car_blue\": no dataPath",
                         "shop_categories.ini:3: section \"skin_red\": a changeable category without a start item"})
     EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
 

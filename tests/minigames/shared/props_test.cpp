@@ -17,12 +17,12 @@ std::shared_ptr<AudioClip> Clip(float seconds) {
 }
 
 // An engine sound built in code: an optional 0.5 s ignition and a looping engine clip.
-struct Engine_ {
+struct EngineRig {
   TestSupport::TestEngine t;
   EngineSound* e = nullptr;
   AudioSource* start = nullptr;
   AudioSource* loop = nullptr;
-  explicit Engine_(bool withStart, float volumeScale = 1) {
+  explicit EngineRig(bool withStart, float volumeScale = 1) {
     GameObject* root = t->CreateGameObject("Car");
     root->SetActive(false);  // fields are set before the object is created, as content loading does
     loop = t->CreateGameObject("Loop", root)->AddComponent<AudioSource>();
@@ -45,7 +45,7 @@ struct Engine_ {
 }  // namespace
 
 TEST(EngineSoundTest, TheIgnitionPlaysFirstThenTheLoop) {
-  Engine_ s(true, 0.8f);
+  EngineRig s(true, 0.8f);
   EXPECT_FLOAT_EQ(s.loop->volume, 0.8f);  // set when created
   EXPECT_EQ(s.e->targetPitch, 1);
   s.e->Play();
@@ -63,7 +63,7 @@ TEST(EngineSoundTest, TheIgnitionPlaysFirstThenTheLoop) {
 }
 
 TEST(EngineSoundTest, StopDuringTheIgnitionStopsOnlyTheIgnition) {
-  Engine_ s(true);
+  EngineRig s(true);
   s.e->Play();
   s.t->StepFrames(5);
   s.e->Stop();
@@ -87,7 +87,7 @@ TEST(EngineSoundTest, PitchAndVolumeSettleOnTheSpeedRatio) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.ratio);
-    Engine_ s(false, c.scale);
+    EngineRig s(false, c.scale);
     s.e->Play();
     EXPECT_TRUE(s.loop->IsPlaying());
     s.e->SetSpeedRatio(c.ratio);
@@ -156,4 +156,69 @@ TEST(PropsTest, DraggingRotateTurnsOnlyWhenTheFingerIsOnATouchTaggedCollider) {
   table->tag = "Untagged";
   drag(at, 100);
   EXPECT_FLOAT_EQ(table->GetLocalEulerAngles().y, turned);
+}
+
+namespace {
+// Stands in for the paint canvas a car wash puts beside the spawner.
+struct PaintCanvas : Platform::Component {};
+}  // namespace
+
+TEST(PropsTest, SpawnerPointsClearUnderTheFingerUntilTheSurfaceIsClean) {
+  TypeRegistry::Global().Register<PaintCanvas>("PaintCanvas");
+  TestSupport::TestEngine t;
+  GameObject* cam = t->CreateGameObject("Camera");
+  cam->tag = "MainCamera";
+  Camera* camera = cam->AddComponent<Camera>();
+  cam->SetPosition({0, 6, 0});
+  cam->SetRotation(Quaternion::Euler(90, 0, 0));
+  GameObject* surface = t->Instantiate(*t->GetResources().LoadTemplate("Prefabs/Shared/Spawner"));
+  surface->localScale = {4, 4, 1};  // the quad lies flat (rotated on the template), 4 × 4 units
+  auto* canvasComponent = static_cast<PaintCanvas*>(surface->AddComponentOfType(*TypeRegistry::Global().Find("PaintCanvas")));
+  Spawner* spawner = surface->GetComponent<Spawner>();
+  spawner->cleanPercentage = 30;
+  t->StepFrames(1);
+  ASSERT_EQ(spawner->TouchPoints.size(), 4u);
+  EXPECT_EQ(spawner->maxTouchPoints, 4);
+  for (auto& p : spawner->TouchPoints) {
+    EXPECT_NEAR(std::fabs(p->GetPosition().x), 2, 1e-4f);
+    EXPECT_NEAR(std::fabs(p->GetPosition().z), 2, 1e-4f);
+    EXPECT_EQ(p->GetComponent<TouchPoint>()->spawner.Get(), spawner);
+  }
+  auto tap = [&](Vector3 world) {
+    Vector3 s = camera->WorldToScreenPoint(world);
+    t->GetInput().Press({s.x, s.y});
+    t->StepFrames(1);
+    t->GetInput().Release({s.x, s.y});
+    t->StepFrames(1);
+  };
+  tap({0, 0, 0});  // between the points
+  EXPECT_EQ(spawner->TouchPoints.size(), 4u);
+  std::vector<Vector3> corners;
+  for (auto& p : spawner->TouchPoints) corners.push_back(p->GetPosition());
+  tap(corners[0]);
+  tap(corners[1]);
+  EXPECT_EQ(spawner->TouchPoints.size(), 2u);
+  EXPECT_FALSE(spawner->isWin);  // 50 % left
+  tap(corners[2]);               // 25 % left: under 30
+  EXPECT_TRUE(spawner->isWin);
+  EXPECT_FALSE(spawner->canDrag);
+  EXPECT_FALSE(canvasComponent->IsEnabled());
+  EXPECT_FLOAT_EQ(surface->GetComponent<MeshRenderer>()->color.r, 0xf2 / 255.0f);
+  tap(corners[3]);  // no more clearing once clean
+  EXPECT_EQ(spawner->TouchPoints.size(), 1u);
+}
+
+TEST(PropsTest, ASpawnerWithoutVerticesNeverWins) {
+  TestSupport::TestEngine t;
+  GameObject* o = t->CreateGameObject("Surface");
+  o->AddComponent<MeshRenderer>()->mesh = "Meshes/Unknown.obj";
+  Spawner* s = o->AddComponent<Spawner>();
+  s->crumb = {"Prefabs/Shared/TouchPoint", t->GetResources().LoadTemplate("Prefabs/Shared/TouchPoint")};
+  t->StepFrames(1);
+  EXPECT_TRUE(s->TouchPoints.empty());
+  EXPECT_FALSE(s->isClean());
+  s->UpdateList(o);
+  EXPECT_FALSE(s->isWin);
+  EXPECT_EQ(Spawner::MeshVertices("plane").size(), 121u);
+  EXPECT_EQ(Spawner::MeshVertices("box").size(), 8u);
 }

@@ -167,6 +167,7 @@ TEST(AudioSourceTest, TheNullDeviceTracksPlayersFrameByFrame) {
   t->StepFrames(120);
   EXPECT_TRUE(s->IsPlaying());
   EXPECT_NEAR(s->PlayedSeconds(), 2.0f, 0.001f);
+  EXPECT_NEAR(Audio(*t.engine).GetMixer().OutputSeconds(), 151 / 60.0, 0.001);  // the hardware clock
   s->GetGameObject()->SetActive(false);  // a disabled source stops
   EXPECT_FALSE(s->IsPlaying());
 }

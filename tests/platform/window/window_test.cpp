@@ -13,6 +13,8 @@
 #include "platform/engine/Effects.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
+#include "platform/ui/UIDraw.h"
+#include "platform/window/UIRenderer.h"
 #include "platform/window/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,7 +30,7 @@ struct Rgb {
   float r, g, b;
 };
 
-Rgb PixelAt(const Image& im, Vector2 screen) {
+Rgb PixelAt(const Bitmap& im, Vector2 screen) {
   // Screen points have their origin bottom-left; image rows run top to bottom.
   int x = Clamp(static_cast<int>(screen.x), 0, im.width - 1);
   int y = Clamp(im.height - 1 - static_cast<int>(screen.y), 0, im.height - 1);
@@ -112,7 +114,7 @@ TEST(Window, AGetOutBoardDrawsTheTargetCarRoadAndTilesWhereTheCameraProjectsThem
   ASSERT_NE(level, nullptr);
   Light* light = g.session->GetEngine().FindObjectOfType<Light>();
   ASSERT_NE(light, nullptr);
-  Image frame = g.Window().Capture(g.session->GetEngine());
+  Bitmap frame = g.Window().Capture(g.session->GetEngine());
   ASSERT_EQ(frame.width, 360);
   ASSERT_EQ(frame.height, 640);
 
@@ -272,7 +274,7 @@ TEST(Window, AuthoredMeshesTexturesAndParticlesAreDrawn) {
                                   R"({"vertices": [[-1,-1,0], [1,-1,0], [1,1,0], [-1,1,0]],
                                       "uvs": [[0,0], [1,0], [1,1], [0,1]],
                                       "triangles": [[0,2,1], [0,3,2]]})"));
-  Image green;
+  Bitmap green;
   green.width = green.height = 2;
   for (int i = 0; i < 4; ++i) green.rgba.insert(green.rgba.end(), {0, 200, 0, 255});
   ASSERT_TRUE(SavePng(JoinPath(content.Path(), "Textures/Green.png"), green));
@@ -302,7 +304,7 @@ TEST(Window, AuthoredMeshesTexturesAndParticlesAreDrawn) {
   ps->Emit(1);
   engine->RunFrame();
   auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
-  Image frame = window->Capture(*engine);
+  Bitmap frame = window->Capture(*engine);
   auto at = [&](Vector3 w) {
     Vector3 s = camera->WorldToScreenPoint(w);
     return PixelAt(frame, {s.x, s.y});
@@ -312,4 +314,152 @@ TEST(Window, AuthoredMeshesTexturesAndParticlesAreDrawn) {
   EXPECT_GT(dot.r, 0.8f);  // the particle's opaque centre
   EXPECT_LT(dot.g, 0.1f);
   ExpectColour(at({0, 0, 0}), {0, 0, 0}, "background");
+}
+
+namespace {
+// A canvas over a black 3D background in a 360 x 640 window (half the reference resolution).
+struct WindowUI {
+  std::unique_ptr<Engine> engine = WindowEngine(360, 640);
+  GameObject* root = nullptr;
+  WindowUI() {
+    RegisterUIComponents();
+    GameObject* cam = engine->CreateGameObject("cam");
+    cam->AddComponent<Camera>()->backgroundColor = {0, 0, 0, 1};
+    root = engine->CreateGameObject("Canvas");
+    root->AddComponent<Canvas>();
+  }
+  // A rectangle centred on the canvas centre plus pos, in canvas units.
+  GameObject* Add(GameObject* parent, Vector2 size, Vector2 pos) {
+    GameObject* o = engine->CreateGameObject("ui");
+    o->SetParent(parent, false);
+    auto* r = o->AddComponent<RectTransform>();
+    r->sizeDelta = size;
+    r->anchoredPosition = pos;
+    return o;
+  }
+  Image* AddImage(GameObject* parent, Vector2 size, Vector2 pos, Color c) {
+    auto* img = Add(parent, size, pos)->AddComponent<Image>();
+    img->color = c;
+    return img;
+  }
+  Bitmap Frame() {
+    engine->RunFrame();
+    return dynamic_cast<WindowBackend&>(engine->GetBackend()).Capture(*engine);
+  }
+};
+
+// Screen pixel of a canvas point (canvas units from the centre; the canvas scale is 0.5).
+Vector2 CanvasPixel(Vector2 canvas) { return {180 + canvas.x * 0.5f, 320 + canvas.y * 0.5f}; }
+
+int BrightPixels(const Bitmap& im, Rect r) {
+  int n = 0;
+  for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+      Rgb p = PixelAt(im, {static_cast<float>(x), static_cast<float>(y)});
+      n += p.r + p.g + p.b > 1.5f ? 1 : 0;
+    }
+  return n;
+}
+}  // namespace
+
+TEST(WindowUI, QuadsAreFilledClippedRotatedAndFadedOverTheScene) {
+  SKIP_WITHOUT_DISPLAY();
+  WindowUI ui;
+  ui.AddImage(ui.root, {100, 100}, {-200, 400}, {1, 0, 0, 1});
+  Image* bar = ui.AddImage(ui.root, {200, 100}, {100, 400}, {0, 1, 0, 1});
+  bar->type = Image::FILLED;
+  bar->fillMethod = Image::HORIZONTAL;
+  bar->fillAmount = 0.5f;
+  Image* top = ui.AddImage(ui.root, {100, 200}, {250, 100}, {0, 1, 1, 1});
+  top->type = Image::FILLED;
+  top->fillMethod = Image::VERTICAL;
+  top->fillOrigin = 1;
+  top->fillAmount = 0.5f;
+  Image* dial = ui.AddImage(ui.root, {200, 200}, {-150, 0}, {0, 0, 1, 1});
+  dial->type = Image::FILLED;
+  dial->fillMethod = Image::RADIAL_360;
+  dial->fillOrigin = 0;  // from the bottom, clockwise: the lower left quarter
+  dial->fillAmount = 0.25f;
+  GameObject* mask = ui.Add(ui.root, {100, 100}, {150, -100});
+  mask->AddComponent<RectMask2D>();
+  ui.AddImage(mask, {400, 100}, {0, 0}, {1, 1, 0, 1});
+  Image* turned = ui.AddImage(ui.root, {200, 20}, {0, -300}, {1, 1, 1, 1});
+  turned->GetGameObject()->localRotation = Quaternion::Euler(0, 0, 90);
+  GameObject* faded = ui.Add(ui.root, {100, 100}, {-200, -500});
+  faded->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  ui.AddImage(faded, {100, 100}, {0, 0}, {1, 1, 1, 1});
+
+  Bitmap f = ui.Frame();
+  auto at = [&](Vector2 canvas) { return PixelAt(f, CanvasPixel(canvas)); };
+  ExpectColour(at({-200, 400}), {1, 0, 0}, "plain image");
+  ExpectColour(at({40, 400}), {0, 1, 0}, "filled half of the bar");
+  ExpectColour(at({160, 400}), {0, 0, 0}, "empty half of the bar");
+  ExpectColour(at({250, 150}), {0, 1, 1}, "vertical fill from the top");
+  ExpectColour(at({250, 50}), {0, 0, 0}, "vertical fill, empty bottom");
+  ExpectColour(at({-200, -50}), {0, 0, 1}, "radial fill, lower left");
+  ExpectColour(at({-100, -50}), {0, 0, 0}, "radial fill, lower right");
+  ExpectColour(at({-200, 50}), {0, 0, 0}, "radial fill, upper left");
+  ExpectColour(at({150, -100}), {1, 1, 0}, "inside the mask");
+  ExpectColour(at({230, -100}), {0, 0, 0}, "clipped by the mask");
+  ExpectColour(at({0, -300 + 80}), {1, 1, 1}, "rotated bar, now upright");
+  ExpectColour(at({80, -300}), {0, 0, 0}, "beside the rotated bar");
+  Rgb half = at({-200, -500});
+  EXPECT_NEAR(half.r, 0.5f, 0.03f) << "faded by its canvas group";
+}
+
+TEST(WindowUI, TextsInLatinCyrillicVietnameseAndCjkAreDrawnAndMeasured) {
+  SKIP_WITHOUT_DISPLAY();
+  WindowUI ui;
+  if (!ui.engine->GetService<ITextMeasurer>()) GTEST_SKIP() << "no font files installed (fonts-dejavu-core)";
+  const char* lines[] = {"Minicars", "Привет", "Tiếng Việt", "你好世界"};
+  for (int i = 0; i < 4; ++i) {
+    auto* t = ui.Add(ui.root, {700, 100}, {0, 300 - 200.0f * i})->AddComponent<Text>();
+    t->text = lines[i];
+    t->fontSize = 60;
+    t->color = {1, 1, 1, 1};
+  }
+  Bitmap f = ui.Frame();
+  for (int i = 0; i < 4; ++i) {
+    Vector2 c = CanvasPixel({0, 300 - 200.0f * i});
+    EXPECT_GT(BrightPixels(f, {c.x - 170, c.y - 25, 340, 50}), 60) << lines[i];
+  }
+  // Outside the text rows nothing is drawn.
+  EXPECT_EQ(BrightPixels(f, {0, 0, 360, 40}), 0);
+  // Chinese glyphs are square: the CJK font answered, not boxes from the Latin one.
+  Vector2 cjk = MeasureText("你好", "", 40);
+  EXPECT_NEAR(cjk.x, 80, 8);
+  Vector2 latin = MeasureText("iiii", "", 40);
+  EXPECT_LT(latin.x, 50);  // proportional, not the fixed estimate of 0.55 x size a letter
+}
+
+TEST(WindowUI, ARadialFillCoversItsShareOfTheSquare) {
+  // Geometry only: no drawing involved.
+  UIDrawItem item;
+  item.corners[0] = {0, 0};
+  item.corners[1] = {0, 100};
+  item.corners[2] = {100, 100};
+  item.corners[3] = {100, 0};
+  item.imageType = Image::FILLED;
+  item.fillMethod = Image::RADIAL_360;
+  for (int origin = 0; origin < 4; ++origin)
+    for (float amount : {0.1f, 0.25f, 0.4f, 0.5f, 0.8f, 1.0f}) {
+      item.fillOrigin = origin;
+      item.fillAmount = amount;
+      std::vector<UIRenderer::Vertex> v;
+      UIRenderer::QuadGeometry(item, 0, v);
+      float area = 0;
+      for (size_t i = 0; i + 2 < v.size(); i += 3)
+        area += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) / 2;
+      // Sweeps that end on a corner or an edge middle cover exactly their share.
+      if (amount == 0.25f || amount == 0.5f || amount == 1.0f) {
+        EXPECT_NEAR(area, 10000 * amount, 1) << origin;
+      }
+      EXPECT_GT(area, 0);
+      EXPECT_LE(area, 10000 * 1.001f);
+      for (auto& p : v) {
+        EXPECT_GE(p.u, 0);
+        EXPECT_LE(p.u, 1);
+        EXPECT_NEAR(p.x, p.u * 100, 1e-3f);  // texture follows the geometry
+      }
+    }
 }

@@ -7,16 +7,16 @@
 
 namespace Platform {
 
-struct Image {
+struct Bitmap {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
 };
 
 // Reads a PNG file; nullopt with the reason in error when it is missing or not a valid PNG.
-std::optional<Image> LoadPng(const std::string& path, std::string* error = nullptr);
+std::optional<Bitmap> LoadPng(const std::string& path, std::string* error = nullptr);
 // Writes an image as PNG, atomically (a half-written file never replaces an old one).
-bool SavePng(const std::string& path, const Image& image, std::string* error = nullptr);
+bool SavePng(const std::string& path, const Bitmap& image, std::string* error = nullptr);
 // Turns bottom-to-top rows (as OpenGL reads them back) into top-to-bottom ones, in place.
-void FlipRows(Image& image);
+void FlipRows(Bitmap& image);
 
 }  // namespace Platform

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
 
 namespace {
-Image Gradient(int w, int h) {
-  Image im;
+Bitmap Gradient(int w, int h) {
+  Bitmap im;
   im.width = w;
   im.height = h;
   for (int y = 0; y < h; ++y)
@@ -19,10 +19,10 @@ Image Gradient(int w, int h) {
 }
 }  // namespace
 
-TEST(Image, APngWrittenAndReadBackKeepsEveryPixel) {
+TEST(Bitmap, APngWrittenAndReadBackKeepsEveryPixel) {
   TestSupport::TempDir dir;
   std::string file = JoinPath(dir.Path(), "shot.png");
-  Image im = Gradient(5, 3);
+  Bitmap im = Gradient(5, 3);
   std::string error;
   ASSERT_TRUE(SavePng(file, im, &error)) << error;
   auto back = LoadPng(file, &error);
@@ -32,9 +32,9 @@ TEST(Image, APngWrittenAndReadBackKeepsEveryPixel) {
   EXPECT_EQ(back->rgba, im.rgba);
 }
 
-TEST(Image, FlipRowsTurnsBottomUpRowsTopDown) {
-  Image im = Gradient(2, 3);
-  Image flipped = im;
+TEST(Bitmap, FlipRowsTurnsBottomUpRowsTopDown) {
+  Bitmap im = Gradient(2, 3);
+  Bitmap flipped = im;
   FlipRows(flipped);
   EXPECT_EQ(flipped.rgba[1], im.rgba[2 * 2 * 4 + 1]);  // first row is the old last row
   EXPECT_EQ(flipped.rgba[1 * 2 * 4 + 1], im.rgba[1 * 2 * 4 + 1]);  // the middle row stays
@@ -42,7 +42,7 @@ TEST(Image, FlipRowsTurnsBottomUpRowsTopDown) {
   EXPECT_EQ(flipped.rgba, im.rgba);
 }
 
-TEST(Image, MissingOrDamagedFilesAreReportedByName) {
+TEST(Bitmap, MissingOrDamagedFilesAreReportedByName) {
   TestSupport::TempDir dir;
   std::string error;
   EXPECT_FALSE(LoadPng(JoinPath(dir.Path(), "none.png"), &error));
@@ -53,11 +53,11 @@ TEST(Image, MissingOrDamagedFilesAreReportedByName) {
   EXPECT_NE(error.find("bad.png: not a PNG image"), std::string::npos) << error;
 }
 
-TEST(Image, AMismatchedImageIsRefusedAndTheOldFileStays) {
+TEST(Bitmap, AMismatchedImageIsRefusedAndTheOldFileStays) {
   TestSupport::TempDir dir;
   std::string file = JoinPath(dir.Path(), "shot.png");
   ASSERT_TRUE(SavePng(file, Gradient(2, 2)));
-  Image broken = Gradient(2, 2);
+  Bitmap broken = Gradient(2, 2);
   broken.height = 3;  // more rows than pixels
   std::string error;
   EXPECT_FALSE(SavePng(file, broken, &error));

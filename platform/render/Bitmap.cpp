@@ -1,4 +1,4 @@
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 
 namespace Platform {
 
-std::optional<Image> LoadPng(const std::string& path, std::string* error) {
+std::optional<Bitmap> LoadPng(const std::string& path, std::string* error) {
   auto bytes = ReadFile(path);
   if (!bytes) {
     if (error) *error = "cannot read " + path;
@@ -23,7 +23,7 @@ std::optional<Image> LoadPng(const std::string& path, std::string* error) {
     return std::nullopt;
   }
   png.format = PNG_FORMAT_RGBA;
-  Image image;
+  Bitmap image;
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.rgba.resize(PNG_IMAGE_SIZE(png));
@@ -35,7 +35,7 @@ std::optional<Image> LoadPng(const std::string& path, std::string* error) {
   return image;
 }
 
-bool SavePng(const std::string& path, const Image& image, std::string* error) {
+bool SavePng(const std::string& path, const Bitmap& image, std::string* error) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
     if (error) *error = "cannot write " + path + ": the image is empty or its size does not match";
@@ -61,7 +61,7 @@ bool SavePng(const std::string& path, const Image& image, std::string* error) {
   return WriteFileAtomically(path, out, error);
 }
 
-void FlipRows(Image& image) {
+void FlipRows(Bitmap& image) {
   size_t row = static_cast<size_t>(image.width) * 4;
   for (int y = 0; y < image.height / 2; ++y) {
     auto a = image.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row);
