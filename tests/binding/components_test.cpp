@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "binding/components/ContextBinders.h"
+#include "app/Play.h"
 #include "binding/components/ContextServices.h"
+#include "core/game/Game.h"
 #include "binding/components/LocalizationBinding.h"
 #include "core/application/GameApplication.h"
 #include "core/localization/ContextTextTree.h"
@@ -472,4 +474,21 @@ TEST_F(BindingComponents, FontBinderUsesTheApplicationsLanguageByDefault) {
   EXPECT_EQ(label->font, localization.GetFont().asset);
   EXPECT_FALSE(label->font.empty());
   EXPECT_EQ(label->materialName, localization.GetFontMaterial("outline"));
+}
+
+TEST(BindingInGame, PlaySessionPublishesLevelValuesAndStrings) {
+  Context::Shutdown();
+  App::PlayOptions o;
+  o.headless = true;
+  o.level = "Sample_01";
+  App::PlaySession session(o);
+  session.GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
+  ASSERT_TRUE(session.Start()) << session.Error();
+  for (int i = 0; i < 30 && !session.GetGame()->IsRunning(); ++i) session.Frame();
+  ASSERT_TRUE(Context::Root);
+  EXPECT_EQ(Context::Root->GetValueOrElse("lvl_name", std::string_view("")), "Sample_01");
+  EXPECT_EQ(Context::Root->GetValueOrElse("lvl_id", 0), 1);
+  EXPECT_NE(Context::Root->Process("[/s.LEVEL_TITLE]"), " ") << "the language's strings are under s";
+  EXPECT_EQ(Context::Root->Process("[/s.LEVEL_TITLE]").find('['), std::string::npos);
+  Context::Shutdown();
 }
