@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "app/Options.h"
-#include "binding/components/LocalizationBinding.h"
+#include "core/localization/ContextTextTree.h"
 #include "binding/context/Numbers.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/HeadlessBackend.h"
@@ -32,7 +32,7 @@ bool LoadLanguageStrings(const std::string& code, const std::string& contentDir,
     if (level == Platform::LogLevel::ERROR) errors.push_back(text);
   });
   Localization localization;
-  Binding::LocalizedTextTree tree;
+  ContextTextTree tree;
   localization.SetTextTree(&tree);
   localization.LoadLanguageList();
   const auto& list = localization.languageList;

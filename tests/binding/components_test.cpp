@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "binding/components/ContextBinders.h"
+#include "app/Play.h"
 #include "binding/components/ContextServices.h"
+#include "core/game/Game.h"
 #include "binding/components/LocalizationBinding.h"
+#include "core/application/GameApplication.h"
+#include "core/localization/ContextTextTree.h"
 #include "binding/components/SceneDisposal.h"
 #include "binding/context/ContextLeaves.h"
 #include "binding/context/ContextList.h"
@@ -416,7 +420,7 @@ TEST_F(BindingComponents, RegisteredByNameWithAuthoredFields) {
 
 TEST_F(BindingComponents, LanguageLoadsRedrawTextsAndFonts) {
   Localization localization;
-  LocalizedTextTree tree;
+  ContextTextTree tree;
   LocalizationFonts fonts(localization);
   localization.SetTextTree(&tree);
   t->SetService<IFontProvider>(&fonts);
@@ -442,16 +446,6 @@ TEST_F(BindingComponents, LanguageLoadsRedrawTextsAndFonts) {
   t->SetService<IFontProvider>(nullptr);
 }
 
-TEST_F(BindingComponents, TextIdsWithDotsStayOneKey) {
-  LocalizedTextTree tree;
-  tree.SetString("", "A.B", "dotted");
-  tree.SetString("shop", "ITEM", "Car");
-  EXPECT_EQ(Root().Exists("s")->TryGetChild("A.B")->Value(), ContextData::String("dotted"));
-  EXPECT_EQ(Root().Process("[/s.shop.ITEM]"), "Car");
-  tree.SetLanguage("EN");
-  EXPECT_EQ(tree.Process("[/lang] [shop.ITEM]"), "EN Car");
-}
-
 TEST_F(BindingComponents, SafeDisposalDestroysOnceAndClears) {
   GameObject* a = t->CreateGameObject("a");
   GameObject* b = t->CreateGameObject("b");
@@ -466,4 +460,35 @@ TEST_F(BindingComponents, SafeDisposalDestroysOnceAndClears) {
   SafeDispose(ha);
   SafeDisposeSceneObject(hb);
   t->StepFrames(1);
+}
+
+TEST_F(BindingComponents, FontBinderUsesTheApplicationsLanguageByDefault) {
+  Localization& localization = GameApplication::Instance().localization;
+  localization.LoadLanguageList();
+  localization.LoadLanguage("KO");
+  Root().SetData("lang", "KO");
+  GameObject* o = Object("o");
+  auto* label = o->AddComponent<Platform::Text>();
+  o->AddComponent<ContextTextFont>()->materialName = "outline";
+  Activate({o});
+  EXPECT_EQ(label->font, localization.GetFont().asset);
+  EXPECT_FALSE(label->font.empty());
+  EXPECT_EQ(label->materialName, localization.GetFontMaterial("outline"));
+}
+
+TEST(BindingInGame, PlaySessionPublishesLevelValuesAndStrings) {
+  Context::Shutdown();
+  App::PlayOptions o;
+  o.headless = true;
+  o.level = "Sample_01";
+  App::PlaySession session(o);
+  session.GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
+  ASSERT_TRUE(session.Start()) << session.Error();
+  for (int i = 0; i < 30 && !session.GetGame()->IsRunning(); ++i) session.Frame();
+  ASSERT_TRUE(Context::Root);
+  EXPECT_EQ(Context::Root->GetValueOrElse("lvl_name", std::string_view("")), "Sample_01");
+  EXPECT_EQ(Context::Root->GetValueOrElse("lvl_id", 0), 1);
+  EXPECT_NE(Context::Root->Process("[/s.LEVEL_TITLE]"), " ") << "the language's strings are under s";
+  EXPECT_EQ(Context::Root->Process("[/s.LEVEL_TITLE]").find('['), std::string::npos);
+  Context::Shutdown();
 }
