@@ -19,7 +19,7 @@ Platform::Routine Track(Platform::Routine r, bool* done) {
   *done = true;
 }
 
-struct RemoteConfigTest : ServicesTest::Services {
+struct RemoteConfigTest : ServicesTest::ServiceFixture {
   std::vector<GameConfig> delivered;
   RemoteConfig::ConfigCallback Collect() {
     return [this](const GameConfig& c) { delivered.push_back(c); };

@@ -16,7 +16,7 @@ Platform::Routine Track(Platform::Routine r, bool* done) {
   *done = true;
 }
 
-struct DeviceInfoTest : ServicesTest::Services {
+struct DeviceInfoTest : ServicesTest::ServiceFixture {
   DeviceInfo& Device() { return DeviceInfo::Instance(); }
   // Init, then frames until its callback ran.
   void InitDevice() {

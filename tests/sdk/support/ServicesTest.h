@@ -34,7 +34,7 @@ struct Entry {
   std::string text;
 };
 
-class Services : public ::testing::Test {
+class ServiceFixture : public ::testing::Test {
  public:
   TestSupport::TempDir files;  // server fixtures and certificates
   TestSupport::TempDir data;   // the game's data folder (kept across restarts)
