@@ -7,6 +7,7 @@
 #include "app/LevelsTool.h"
 #include "app/Play.h"
 #include "app/SaveTool.h"
+#include "app/ServicesTool.h"
 #include "app/SoundTool.h"
 #include "app/StringsTool.h"
 
@@ -19,7 +20,8 @@ const char* USAGE =
     "       minicars levels check [--json] | solve --game GetOut FILE [--json] | generate --game GetOut ...\n"
     "       minicars data check [--content-dir DIR]\n"
     "       minicars sounds list | play [--headless] NAME|GROUP ...\n"
-    "       minicars strings expand [--lang CODE] [--int KEY=V] [--float KEY=V] [--string KEY=V]... TEMPLATE\n";
+    "       minicars strings expand [--lang CODE] [--int KEY=V] [--float KEY=V] [--string KEY=V]... TEMPLATE\n"
+    "       minicars services config [--offline] | id | track NAME[=VALUE]... [--data-dir DIR]\n";
 }
 
 int main(int argc, char** argv) {
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     if (args[0] == "data") return App::RunData({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "sounds") return App::RunSounds({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "strings") return App::RunStrings({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (args[0] == "services") return App::RunServices({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "save" && args.size() >= 2 && args[1] == "show")
       return App::RunSaveShow({args.begin() + 2, args.end()}, std::cout, std::cerr);
     std::cerr << "minicars: unknown command " << args[0] << "\n" << USAGE;
