@@ -38,7 +38,9 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   // Stores the CV UID and sends what waits in both queues.
   void SetCVUID(const std::string& uid);
 
-  void SendEvent(const std::string& eventName, std::optional<std::string> eventValue, std::optional<std::string> level);
+  // Queues an event (none: no value, no level) and checks whether a batch is due.
+  void SendEvent(const std::string& eventName, std::optional<std::string> eventValue = std::nullopt,
+                 std::optional<std::string> level = std::nullopt);
   // Services::ITracking: an empty value is none.
   void SendEvent(const std::string& name, const std::string& value) override;
   void SendCrossPromoEvent(const std::string& eventName, std::optional<std::string> eventValue = std::nullopt,

@@ -241,6 +241,35 @@ TEST_F(RemoteConfigTest, TheDebugCodeNeverReachesTheLog) {
   EXPECT_NE(c.ForLog().find(R"("debugCode":"***")"), std::string::npos);
 }
 
+// The server names an HTTPS address, as the publisher's does.
+struct RemoteConfigHttpsTest : RemoteConfigTest {
+  void Configure(DevServer::Settings& s) override {
+    s.httpsPort = 0;
+    s.certDir = files.Path() + "/certs";
+    s.lookupMessage = "{httpsBase}configs/default.json";
+  }
+};
+
+TEST_F(RemoteConfigHttpsTest, TheConfigurationComesOverHttpsOnlyFromAVerifiedServer) {
+  std::string url = server->HttpsBaseUrl() + "configs/default.json";
+  // The server's certificate is not trusted: the direct download fails and the proxy serves it.
+  Run(Config().StartLoadingConfig(gameInfo, Collect()));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].cfgId, "online-1");
+  EXPECT_TRUE(Logged(" - url: " + url));
+  EXPECT_EQ(Requests("/game/proxy").size(), 1u);
+
+  StartEngine();
+  delivered.clear();
+  OfflineData::SetString(SaveString::CONFIG_URL, "");
+  Platform::HttpClient::Of(*engine).settings.extraCaFile = server->CertificateFile();
+  Run(Config().StartLoadingConfig(gameInfo, Collect()));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].cfgId, "online-1");
+  EXPECT_EQ(OfflineData::GetString(SaveString::CONFIG_URL), url);
+  EXPECT_EQ(Requests("/game/proxy").size(), 1u);  // no second proxy request
+}
+
 TEST(DefaultConfig, TheShippedDefaultIsInStepWithItsSourceAndTheLevelList) {
   std::string dir = TestSupport::ContentDir();
   auto source = Platform::ReadFile(dir + "/Config/default_config.json");
