@@ -99,6 +99,11 @@ int RunServices(const std::vector<std::string>& argv, std::ostream& out, std::os
     else if (argv[i] == "--offline") offline = true;
     else rest.push_back(argv[i]);
   }
+  bool known = ((command == "config" || command == "id") && rest.empty()) || (command == "track" && !rest.empty());
+  if (!known) {
+    err << SERVICES_USAGE;
+    return 1;
+  }
   Session s(dataDir, !offline);
   using namespace Corvane;
   using namespace Corvane::SDK;
