@@ -80,13 +80,7 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   void OnInstanceCreated() override;
 
  private:
-  // One of the two queues with its send state.
-  struct Lane {
-    bool* sending;
-    std::optional<int>* countdown;
-    int* countdownGeneration;
-    bool xPromo;
-  };
+  // The main queue or (xPromo) the cross-promotion queue; each has its own send flag and count-down.
   std::deque<TrackingEvent>& QueueOf(bool xPromo) { return xPromo ? xPromoQueue : GetQueue(); }
   TrackingEvent MakeEvent(const std::string& eventName, std::optional<std::string> eventValue, std::optional<std::string> level) const;
   void CheckSend(bool xPromo, bool forceSendAll);
@@ -99,11 +93,12 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   std::optional<std::deque<TrackingEvent>> queue;
   std::deque<TrackingEvent> xPromoQueue;
   bool isSendingEvent = false;
-  std::string gameVersion;
+  std::string gameVersion;  // kept for the record's shape; nothing sets or reads it
   std::string cvUID;
   std::string id;
   GameInfo gameInfo;
   int64_t startPauseTime = 946684800;  // 2000-01-01 00:00:00
+  // A running count-down is its generation number; a newer generation (or none) cancels it.
   std::optional<int> waitingCountdown, xPromoWaitingCountdown;
   int countdownGeneration = 0, xPromoCountdownGeneration = 0;
   bool isSendingXpromoEvent = false;
