@@ -3,9 +3,10 @@
 // posted to the publisher's server in batches of at most five (at once when five wait, else ten
 // seconds after the first). The main queue survives restarts in "tracking.bin": it is written
 // within a second of every change, when the game goes to the background and when it quits, so
-// a crash loses at most the last second of events. Cross-promotion events have a second,
-// unsaved queue; ad-revenue impressions are posted one by one. Every event also goes to the
-// social/analytics SDK. The game core reaches it as Services::ITracking.
+// a crash loses at most the last second of events; a batch being posted counts as unsent until
+// the server has answered. Cross-promotion events have a second, unsaved queue; ad-revenue
+// impressions are posted one by one. Every event also goes to the social/analytics SDK. The
+// game core reaches it as Services::ITracking.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -102,6 +103,7 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   std::optional<int> waitingCountdown, xPromoWaitingCountdown;
   int countdownGeneration = 0, xPromoCountdownGeneration = 0;
   bool isSendingXpromoEvent = false;
+  std::vector<TrackingEvent> inFlight;  // the main-queue batch being posted
   bool unsaved = false;       // the main queue changed since it was last written
   double lastSaveTime = -1e9;  // engine real time of the last write
 };

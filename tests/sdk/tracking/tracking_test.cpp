@@ -209,6 +209,35 @@ TEST_F(TrackingTest, EventsAreWrittenWithinASecondAndSurviveARestart) {
   EXPECT_FALSE(Platform::FileExists(data.Path() + "/tracking.bin"));  // nothing left unsent
 }
 
+TEST_F(TrackingTest, ABatchCutOffByACrashIsSentAgainInTheNextRun) {
+  auto* m = Manager();
+  Send(m, 5);  // kept in "tracking.bin" while nothing could be sent
+  Frames(2);
+  // The server takes its time; the game stops before the answer arrives.
+  DevServer::RouteBehaviour slow;
+  slow.path = "/tracking/event";
+  slow.delayMs = 60000;  // answered only when the server stops
+  slow.times = 1;
+  server->SetBehaviour(slow);
+  m->SetCVUID("uid-1");
+  EXPECT_TRUE(m->IsSendingEvent());
+  engine->StepFrames(90);  // a second and a half, the post still open
+  Send(m, 1, "meanwhile");
+  engine->StepFrames(90);
+  auto saved = Records::FromJson<std::vector<TrackingEvent>>(SavedFile(), "tracking.bin");
+  ASSERT_EQ(saved.size(), 6u);
+  EXPECT_EQ(saved.front().eventName, "e0");
+  EXPECT_EQ(saved.back().eventName, "meanwhile0");
+
+  StartEngine();
+  auto* again = Manager();
+  again->SetCVUID("uid-1");
+  ASSERT_GE(FramesUntilPosts(3, 200), 0);
+  auto batches = Batches();
+  EXPECT_EQ(batches[1], (std::vector<std::string>{"e0", "e1", "e2", "e3", "e4"}));
+  EXPECT_EQ(batches[2], (std::vector<std::string>{"meanwhile0"}));
+}
+
 TEST_F(TrackingTest, QuittingWritesTheQueueAtOnce) {
   auto* m = Manager();
   Send(m, 2);
