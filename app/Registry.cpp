@@ -9,6 +9,8 @@
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
 #include "binding/components/ContextBinders.h"
+#include "sdk/device/DeviceInfo.h"
+#include "sdk/tracking/TrackingManager.h"
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/animation/Animator.h"
 #include "ui/hud/HUDView.h"
@@ -30,6 +32,8 @@ void RegisterAllComponents() {
   RegisterSoundComponents();
   RegisterSharedComponents();
   Binding::RegisterComponents();
+  Corvane::SDK::InstallDeviceIdentity();
+  Corvane::SDK::RegisterTrackingComponents();
   Platform::RegisterAnimationComponents();
   RegisterViewComponents();
   RegisterHUDComponents();

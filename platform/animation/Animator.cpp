@@ -181,7 +181,8 @@ void Animator::Advance(float dt) {
     }
     stateTime = to;
   } else {
-    stateTime = std::min(to, clip.length);
+    // Frame times add up with rounding errors: a hair short of the end is the end.
+    stateTime = to >= clip.length - 1e-5f ? clip.length : to;
   }
   ApplyTracks(clip, stateTime);
   FireEvents(clip, from, stateTime, false);

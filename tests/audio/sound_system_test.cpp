@@ -382,6 +382,8 @@ TEST(SoundSystemTest, GetOutPlaysTheCityAmbienceAndTheTargetCarsEngine) {
   for (int i = 0; i < 10; ++i) session.Frame();
   EXPECT_GT(engine->sound->pitch, idle + 0.3f);
   for (int i = 0; i < 600 && session.Results().empty(); ++i) session.Frame();
+  // The level ends once the HUD's result icon has played.
+  for (int i = 0; i < 300 && session.GetGame()->state == Game::State::RESULT; ++i) session.GetEngine().StepFrames(1);
   EXPECT_FALSE(engine->sound->IsPlaying());  // stopped once the car has driven out
   // The level ends once the HUD's result icon has played and the session has moved on.
   for (int i = 0; i < 600 && ss->ambPool[0]->IsPlaying(); ++i) session.GetEngine().RunFrame();

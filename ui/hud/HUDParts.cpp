@@ -167,6 +167,8 @@ void AttachmentObject::Init(HUDView* h) { hud = h; }
 void AttachmentObject::SetFollowTarget(Platform::GameObject* target, Platform::Camera* camera) {
   followTarget = target;
   followCamera = camera;
+  // Placed at once: the element is drawn this frame, before its first late update.
+  Follow();
 }
 
 void AttachmentObject::SetUnfollow() {

@@ -32,6 +32,10 @@ void UIManager::OnCreated() {
   e.SetService<Services::IViewManager>(this);
 }
 
+void UIManager::Start() {
+  if (Instance() == this) Engine::Current().DontDestroyOnLoad(GetGameObject());
+}
+
 void UIManager::OnDestroy() {
   Engine& e = Engine::Current();
   if (e.GetService<UIManager>() == this) {

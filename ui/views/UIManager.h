@@ -57,6 +57,9 @@ class UIManager : public Platform::Component, public Services::IViewManager {
   static UIManager* Instance();
 
   void OnCreated() override;
+  // Moves the view stack to the kept objects, whose updates run last: attachments are placed
+  // after every level object has moved.
+  void Start() override;
   void OnDestroy() override;
   // Runs at most one queued command per frame.
   void Update(float dt) override;

@@ -7,9 +7,10 @@
 
 namespace UI {
 
-// Sets a label's text template (null label: nothing).
+// Sets a label's text template (null label: nothing). A label with a ContextText is bound to it;
+// any other shows the template expanded once.
 void SetTemplateText(Platform::Text* label, const std::string& textTemplate);
-// The text a template shows. Until the context tree is attached, a template "[/s.KEY]" shows KEY.
+// The text a template shows now (the template itself while there is no context tree).
 std::string ExpandTemplate(const std::string& textTemplate);
 
 }  // namespace UI

@@ -8,21 +8,15 @@ void Emoji::SetFace(const std::string& sprite) {
 }
 
 void Emoji::Show(FaceType faceType) {
-  auto index = static_cast<size_t>(faceType);
-  if (index >= spriteMap.size()) {
+  auto index = static_cast<int>(faceType);
+  if (index < 0 || index >= static_cast<int>(spriteMap.entries.size())) {
     Engine::Current().GetLog().Error("[Emoji] the sprite map has no face " + std::to_string(index));
     return;
   }
-  SetFace(spriteMap[index].sprite);
+  SetFace(spriteMap.GetSprite(index));
 }
 
-void Emoji::Show(const std::string& name) {
-  std::string sprite;
-  if (!name.empty())
-    for (auto& e : spriteMap)
-      if (e.name == name) sprite = e.sprite;  // a later entry with the same name wins
-  SetFace(sprite);
-}
+void Emoji::Show(const std::string& name) { SetFace(spriteMap.GetSprite(name)); }
 
 void Emoji::Show(const std::vector<std::string>& names) {
   if (names.empty()) return;

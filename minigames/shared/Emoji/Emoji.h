@@ -4,20 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "core/localization/LanguageData.h"
 #include "ui/hud/HUDParts.h"
-
-// A face sprite by name; entry i is the face of FaceType i.
-struct EmojiSprite {
-  std::string name;
-  std::string sprite;  // sprite resource path
-  static void Describe(Platform::Fields<EmojiSprite>& f) { f("name", &EmojiSprite::name)("sprite", &EmojiSprite::sprite); }
-};
 
 class Emoji : public AttachmentObject {
  public:
   enum class FaceType : int32_t { ANGRY = 0, CONFOUNDED = 1, HEART = 2, NEUTRAL = 3, SWEAT_SMILE = 4 };
   Platform::Handle<Platform::Animator> animator;
-  std::vector<EmojiSprite> spriteMap;
+  SpriteMap spriteMap;  // entry i is the face of FaceType i
   Platform::Handle<Platform::Image> tip;
   Platform::Handle<Platform::Image> image;
   static void Describe(Platform::Fields<Emoji>& f) {
