@@ -126,7 +126,7 @@ void PlaySession::OnResult(const LevelResultInfo& r) {
   FlushPending();
   // A win is reported once the home screen has credited the level's cash (the next level runs
   // or the run ends); a loss at once.
-  bool viaHome = r.won && !singleLevel && Services::Get<Services::IViewManager>() &&
+  bool viaHome = r.won && game && game->useHomeScreen && Services::Get<Services::IViewManager>() &&
                  Services::Get<Services::IViewManager>()->HasView("UI/Views/Shop");
   if (viaHome)
     pendingWin = r;

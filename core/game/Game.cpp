@@ -113,7 +113,7 @@ void Game::GoHome(bool force) {
   if (!force && state != State::RUN) return;
   if (levelHandle) level->HomeCleanup();
   auto* views = Services::Get<Services::IViewManager>();
-  if (views && views->HasView("UI/Views/Shop")) {
+  if (views && useHomeScreen && views->HasView("UI/Views/Shop")) {
     views->PushView("UI/Views/Shop", UILayer::FOREGROUND, nullptr);
   } else {
     // Without the home screen the session goes straight on, as the home screen would.
@@ -349,6 +349,7 @@ Routine Game::Startup() {
 }
 
 Routine Game::StartupAtLevel() {
+  useHomeScreen = false;
   GameApplication& app = GameApplication::Instance();
   app.game = this;
   if (auto* s = Services::Get<Services::ISound>()) s->PlayMusic("MUSIC");

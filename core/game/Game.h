@@ -55,6 +55,8 @@ class Game : public Platform::Component, public Base::LevelHost {
   ShopLocation shopLocation = ShopLocation::START;
   // Raised when a level reaches its result.
   std::vector<std::function<void(const LevelResultInfo&)>> onLevelResult;
+  // Whether the home screen sits between levels (off while one level is tried out on its own).
+  bool useHomeScreen = true;
   // True once the end-of-game view was asked for.
   bool endGameShown = false;
   // Why the last level load failed (empty when it did not).

@@ -4,6 +4,7 @@
 #include "platform/engine/Layers.h"
 #include "tests/support/TestSupport.h"
 #include "ui/hud/HUDView.h"
+#include "ui/shop/ShopView.h"
 #include "ui/views/UIManager.h"
 
 using namespace Platform;
@@ -309,7 +310,8 @@ TEST(HUDButtons, ButtonsCallTheSessionControllerThroughTheirAuthoredCalls) {
   EXPECT_FALSE(f.game->endGameShown);  // only a running level goes home
   f.game->state = Game::State::RUN;
   home->GetComponent<Button>()->Click();
-  // Without a home screen and without levels left, going home ends the game.
-  EXPECT_TRUE(f.game->endGameShown);
+  // Going home from a running level opens the home screen there.
+  EXPECT_EQ(f.game->shopLocation, ShopLocation::GAME);
+  EXPECT_TRUE(f.t.StepUntil([&] { return ShopView::Find() != nullptr; }, 10));
 }
 }  // namespace
