@@ -291,3 +291,39 @@ TEST(HomeResult, FlightSettingsThatCannotFinishAreRefusedByName) {
     EXPECT_GT(v->floating.floatingDefaultBaseValue, 0);
   }
 }
+
+TEST(HomeLoop, BackAtGameReloadsTheInterruptedLevel) {
+  Home h(false);
+  ShopView* v = h.Ready();
+  v->Close();
+  Game* g = h.session->GetGame();
+  ASSERT_TRUE(h.Until([&] { return g->IsRunning() && g->GetLevel(); }));
+  Platform::Handle<Platform::Component> first = g->GetLevel();
+  ShopView::SetLocation(ShopLocation::GAME);  // as the HUD's home button does
+  g->GoHome(false);
+  ASSERT_TRUE(h.Until([&] { return ShopView::Find() && ShopView::Find()->IsSceneReady(); }));
+  EXPECT_TRUE(h.Until([&] { return !first; }, 60));  // the level is unloaded for the home screen
+  v = ShopView::Find();
+  EXPECT_TRUE(v->backButton->IsActiveSelf());
+  v->Close();
+  ASSERT_TRUE(h.Until([&] { return g->IsRunning() && g->GetLevel(); }));
+  EXPECT_EQ(h.App().GetLevelName(), "GetOut_01");
+  EXPECT_EQ(h.App().GetCashAmount(), 0);
+  EXPECT_TRUE(h.App().savedLevelHashes.empty());
+}
+
+TEST(HomeShop, CashForAVideoOnlyWithAReadyVideo) {
+  Home h(false, true);
+  ShopView* v = h.Ready();
+  EXPECT_FALSE(v->cashVideoButton->interactable);
+  v->GetVideoCash();
+  EXPECT_EQ(h.ads.videos, 0);
+  h.ads.ready = true;
+  for (auto& [owner, cb] : h.ads.loaded) cb();  // the mediation reports a loaded video
+  EXPECT_TRUE(v->cashVideoButton->interactable);
+  v->GetVideoCash();
+  EXPECT_EQ(h.ads.videos, 1);
+  EXPECT_EQ(h.App().GetCashAmount(), h.App().GetShopVideoCash());
+  EXPECT_EQ(v->cashAmountText->text, std::to_string(h.App().GetShopVideoCash()));
+  EXPECT_FALSE(v->cashVideoButton->interactable);  // used up until the next one loads
+}
