@@ -4,7 +4,8 @@ set -euo pipefail
 PKGS=(build-essential cmake pkg-config git
       libsdl2-dev libsdl2-ttf-dev libgl-dev libbullet-dev libcurl4-openssl-dev
       nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri)
+      fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri
+      libpng-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
