@@ -463,3 +463,30 @@ TEST(WindowUI, ARadialFillCoversItsShareOfTheSquare) {
       }
     }
 }
+
+TEST(Window, ATrailIsDrawnAlongThePathOfItsObject) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  GameObject* cam = engine->CreateGameObject("cam");
+  cam->localPosition = {0, 0, -10};
+  auto* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = {0, 0, 0, 1};
+  GameObject* car = engine->CreateGameObject("car");
+  auto* trail = car->AddComponent<TrailRenderer>();
+  trail->time = 10;
+  trail->startWidth = trail->endWidth = 0.6f;
+  trail->startColor = trail->endColor = {1, 0, 1, 1};
+  for (int i = 0; i <= 30; ++i) {
+    car->localPosition = {-2 + i * 0.1f, -1 + i * 0.1f, 0};  // a diagonal stroke up to (1, 2)
+    engine->RunFrame();
+  }
+  Bitmap frame = dynamic_cast<WindowBackend&>(engine->GetBackend()).Capture(*engine);
+  auto at = [&](Vector3 w) {
+    Vector3 s = camera->WorldToScreenPoint(w);
+    return PixelAt(frame, {s.x, s.y});
+  };
+  ExpectColour(at({-1.5f, -0.5f, 0}), {1, 0, 1}, "near the start of the stroke");
+  ExpectColour(at({0.5f, 1.5f, 0}), {1, 0, 1}, "near the object");
+  ExpectColour(at({1, -1, 0}), {0, 0, 0}, "off the path");
+  ExpectColour(at({-2.5f, -1.5f, 0}), {0, 0, 0}, "before the start");
+}
