@@ -236,8 +236,8 @@ TEST(Window, EscapeIsTheBackButtonFocusReachesTheGameAndClosingPausesBeforeQuitt
   SDL_PushEvent(&quit);
   EXPECT_FALSE(engine->RunFrame());
   EXPECT_TRUE(engine->QuitRequested());
-  engine->Quit();  // what the session does when the run ends
-  EXPECT_EQ(rec->seen, (std::vector<std::string>{"blur", "pause"}));
+  engine->Quit();  // what the session does when the run ends: no second notice
+  EXPECT_EQ(rec->seen, (std::vector<std::string>{"blur", "pause", "quit"}));
 }
 
 TEST(Window, AWideWindowLetterboxesTheGameAreaAndMapsTheMouseIntoIt) {
