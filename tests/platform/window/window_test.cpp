@@ -490,3 +490,41 @@ TEST(Window, ATrailIsDrawnAlongThePathOfItsObject) {
   ExpectColour(at({1, -1, 0}), {0, 0, 0}, "off the path");
   ExpectColour(at({-2.5f, -1.5f, 0}), {0, 0, 0}, "before the start");
 }
+
+TEST(Window, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  engine->CreateGameObject("light")->AddComponent<Light>()->ambient = 1;
+  auto addCamera = [&](float depth) {
+    GameObject* o = engine->CreateGameObject("cam");
+    o->localPosition = {0, 0, -10};
+    auto* c = o->AddComponent<Camera>();
+    c->depth = depth;
+    return c;
+  };
+  Camera* overlay = addCamera(5);  // listed first, drawn last
+  overlay->orthographic = true;
+  overlay->orthographicSize = 5;
+  overlay->clearFlags = Camera::DEPTH;
+  Camera* base = addCamera(0);
+  base->backgroundColor = {1, 0, 0, 1};
+  GameObject* box = engine->CreateGameObject("box");
+  box->localPosition = {2, 3, 0};
+  box->AddComponent<MeshRenderer>()->color = {0, 1, 0, 1};
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  auto pixel = [&](Camera* c, Vector3 w) {
+    engine->RunFrame();
+    Bitmap f = window->Capture(*engine);
+    Vector3 s = c->WorldToScreenPoint(w);
+    return PixelAt(f, {s.x, s.y});
+  };
+  // The overlay keeps the base camera's picture and adds the box where its own projection puts it.
+  ExpectColour(pixel(overlay, {2, 3, 0}), {0, 1, 0}, "box through the orthographic overlay");
+  ExpectColour(pixel(overlay, {-2, -3, 0}), {1, 0, 0}, "the base camera's background");
+  overlay->clearFlags = Camera::SOLID_COLOR;
+  overlay->backgroundColor = {0, 0, 1, 1};
+  ExpectColour(pixel(overlay, {-2, -3, 0}), {0, 0, 1}, "the overlay now clears the picture");
+  overlay->SetEnabled(false);
+  ExpectColour(pixel(base, {2, 3, 0}), {0, 1, 0}, "box through the perspective camera");
+  ExpectColour(pixel(base, {-2, -3, 0}), {1, 0, 0}, "base background again");
+}
