@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <set>
 #include <tuple>
 
@@ -527,4 +528,27 @@ TEST(Window, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
   overlay->SetEnabled(false);
   ExpectColour(pixel(base, {2, 3, 0}), {0, 1, 0}, "box through the perspective camera");
   ExpectColour(pixel(base, {-2, -3, 0}), {1, 0, 0}, "base background again");
+}
+
+TEST(Window, PlayWritesTheLastFrameAsAScreenshotAndReportsTheFrameRate) {
+  SKIP_WITHOUT_DISPLAY();
+  TestSupport::TempDir dir;
+  std::string shot = JoinPath(dir.Path(), "getout.png");
+  std::ostringstream out, err;
+  int code = App::RunPlay({"--level", "GetOut_01", "--data-dir", dir.Path(), "--frames", "5", "--window-size", "180x320",
+                           "--screenshot", shot, "--fps-report"},
+                          out, err);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_NE(out.str().find("fps: 5 frames in "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("180x320"), std::string::npos) << out.str();
+  auto image = LoadPng(shot);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 180);
+  EXPECT_EQ(image->height, 320);
+
+  std::ostringstream out2, err2;
+  EXPECT_EQ(App::RunPlay({"--headless", "--screenshot", shot}, out2, err2), 1);
+  EXPECT_NE(err2.str().find("--screenshot draws in a window"), std::string::npos);
+  EXPECT_EQ(App::RunPlay({"--window-size", "wide"}, out2, err2), 1);
+  EXPECT_NE(err2.str().find("--window-size takes WIDTHxHEIGHT"), std::string::npos);
 }
