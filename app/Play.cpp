@@ -9,6 +9,8 @@
 
 #include "app/Options.h"
 #include "app/Registry.h"
+#include "core/shop/ShopCatalogue.h"
+#include "binding/components/ContextServices.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
 
@@ -54,6 +56,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   if (!eo.backend) eo.backend = std::make_unique<Platform::HeadlessBackend>();
   RegisterAllComponents();
   engine = std::make_unique<Platform::Engine>(std::move(eo));
+  Binding::InstallContextServices(*engine);
 }
 
 PlaySession::~PlaySession() {
@@ -66,7 +69,13 @@ bool PlaySession::Start() {
     return false;
   }
   GameApplication& app = GameApplication::Instance();
-  app.Init();
+  ShopCatalogue::Instance();  // read by Init with the other data tables
+  try {
+    app.Init();
+  } catch (const Ini::Error& e) {
+    error = e.what();
+    return false;
+  }
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
     auto text = Platform::ReadFile(options.levelDataFile);

@@ -5,6 +5,10 @@
 #include "platform/engine/Components.h"
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
+#include "sdk/foundation/Foundation.h"
+#include "audio/SoundSystem.h"
+#include "minigames/shared/Props.h"
+#include "binding/components/ContextBinders.h"
 
 namespace App {
 
@@ -14,6 +18,10 @@ void RegisterAllComponents() {
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  Corvane::RegisterComponents();
+  RegisterSoundComponents();
+  RegisterSharedComponents();
+  Binding::RegisterComponents();
 }
 
 }  // namespace App

@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "app/DataTool.h"
 #include "app/LevelsTool.h"
 #include "app/Play.h"
 #include "app/SaveTool.h"
+#include "app/SoundTool.h"
+#include "app/StringsTool.h"
+#include "app/StringsCheck.h"
 
 namespace {
 const char* USAGE =
@@ -13,7 +17,11 @@ const char* USAGE =
     "                       [--level NAME] [--level-data SCENE=FILE] [--content-dir DIR]\n"
     "                       [--window-size WxH] [--screenshot FILE.png] [--fps-report]\n"
     "       minicars save show FILE [--levels NAME,NAME,...]\n"
-    "       minicars levels check [--json] | solve --game GetOut FILE [--json] | generate --game GetOut ...\n";
+    "       minicars levels check [--json] | solve --game GetOut FILE [--json] | generate --game GetOut ...\n"
+    "       minicars data check [--content-dir DIR]\n"
+    "       minicars sounds list | play [--headless] NAME|GROUP ...\n"
+    "       minicars strings expand [--lang CODE] [--int KEY=V] [--float KEY=V] [--string KEY=V]... TEMPLATE\n"
+    "       minicars strings check [--json] [--content-dir DIR]\n";
 }
 
 int main(int argc, char** argv) {
@@ -28,6 +36,11 @@ int main(int argc, char** argv) {
       return App::RunPlay(args, std::cout, std::cerr);
     }
     if (args[0] == "levels") return App::RunLevels({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (args[0] == "data") return App::RunData({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (args[0] == "sounds") return App::RunSounds({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (args[0] == "strings" && args.size() >= 2 && args[1] == "check")
+      return App::RunStringsCheck({args.begin() + 2, args.end()}, std::cout, std::cerr);
+    if (args[0] == "strings") return App::RunStrings({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "save" && args.size() >= 2 && args[1] == "show")
       return App::RunSaveShow({args.begin() + 2, args.end()}, std::cout, std::cerr);
     std::cerr << "minicars: unknown command " << args[0] << "\n" << USAGE;

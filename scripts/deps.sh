@@ -4,8 +4,11 @@ set -euo pipefail
 PKGS=(build-essential cmake pkg-config git
       libsdl2-dev libsdl2-ttf-dev libgl-dev libbullet-dev libcurl4-openssl-dev
       nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libicu-dev
       fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri
       libpng-dev)
+# The development server: HTTP(S) server, its request database, certificate tools.
+PKGS+=(libcpp-httplib-dev libsqlite3-dev sqlite3 openssl)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

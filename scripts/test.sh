@@ -11,3 +11,5 @@ ctest --output-on-failure -j "$(nproc)"
 if "$build/app/minicars" levels --help > /dev/null 2>&1; then
   "$build/app/minicars" levels check
 fi
+"$build/app/minicars" data check
+"$build/app/minicars" strings check

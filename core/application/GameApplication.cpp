@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <locale>
 
+#include "binding/context/Context.h"
 #include "core/application/LevelProgress.h"
 #include "core/services/Services.h"
 #include "platform/engine/Engine.h"
@@ -32,6 +33,12 @@ void GameApplication::Init() {
   auto& engine = Platform::Engine::Current();
   engine.targetFrameRate = 60;
   hasShownPlayApart = engine.Prefs().GetInt("PLAY_APART", 0) != 0;
+  InitGameParams();
+  if (initShop) initShop();
+  // The data-binding tree exists before the strings are loaded into its node "s".
+  Binding::Context::Init();
+  localization.SetTextTree(&localizedText);
+  localization.InitLocalization();
   try {
     levelCollection = LoadLevelCollection(engine.GetResources(), "LevelCollection");
   } catch (const std::exception& e) {
@@ -40,7 +47,26 @@ void GameApplication::Init() {
   if (!levelCollection) levelCollection = std::make_shared<LevelCollection>();
   levelCollection->Init();
   LoadData();
+  localization.LoadLanguageSpriteMap();
   initialised = true;
+}
+
+GameParams GameApplication::ReadGameParams(const Ini::Document& doc) {
+  GameParams p;
+  p.levelCash = doc.global.GetInt("levelCash");
+  p.levelVideoCashMultiplier = doc.global.GetInt("levelVideoCashMultiplier");
+  p.shopVideoCash = doc.global.GetInt("shopVideoCash");
+  p.cashPerNote = doc.global.GetInt("cashPerNote");
+  p.bonusStamina = doc.global.GetInt("bonusStamina");
+  p.bonusStaminaRefillCash = doc.global.GetInt("bonusStaminaRefillCash");
+  return p;
+}
+
+void GameApplication::InitGameParams() {
+  auto& resources = Platform::Engine::Current().GetResources();
+  auto text = resources.LoadText("Data/game_params");
+  if (!text) throw Ini::Error("no game parameters: " + resources.FilePath("Data/game_params") + ".ini is missing");
+  params = ReadGameParams(parser.Parse(text->text, text->file));
 }
 
 void GameApplication::GenerateLevelList(std::vector<std::string> list) {

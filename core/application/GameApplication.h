@@ -11,10 +11,14 @@
 #include "core/application/LevelCollection.h"
 #include "core/application/LevelHash.h"
 #include "core/application/SaveFile.h"
+#include "core/ini/Ini.h"
+#include "core/localization/ContextTextTree.h"
+#include "core/localization/Localization.h"
 
 
 
-// Economy numbers; the game-parameter table replaces these defaults at start-up.
+// Economy numbers (cash amounts, stamina plays); "Data/game_params" replaces these defaults
+// at start-up.
 struct GameParams {
   int levelCash = 100;
   int levelVideoCashMultiplier = 3;
@@ -59,12 +63,29 @@ class GameApplication {
   int cashAmount = 0;
   int bonusActiveStamina = 0;
   std::set<LevelHash> savedItemHashes;
+  // The reader of the data tables: "#" comments, "{name}" sections.
+  Ini::Reader parser{DataTableSyntax()};
   GameParams params;
+  // Reads the shop catalogue during Init, after the game parameters (the catalogue sets it).
+  std::function<void()> initShop;
   // Names of the active shop item of every category (the shop catalogue fills this).
   std::function<std::vector<std::string>()> activeShopItems;
 
-  // Start-up: culture, frame rate, tables, level collection, save file.
+  // Start-up: culture, frame rate, tables, level collection, save file. A broken or missing
+  // game-parameter table throws Ini::Error naming the file: the game cannot start without it.
   void Init();
+  // The markers of the data tables and language files.
+  static Ini::Syntax DataTableSyntax() { return Ini::Syntax{"#", "{", "}"}; }
+  // Reads "Data/game_params" into params; throws Ini::Error.
+  void InitGameParams();
+  // The six parameters of a parsed game-parameter table (global keys, all required).
+  static GameParams ReadGameParams(const Ini::Document& doc);
+  int GetLevelCash() const { return params.levelCash; }
+  int GetLevelVideoCashMultiplier() const { return params.levelVideoCashMultiplier; }
+  int GetCashPerNote() const { return params.cashPerNote; }
+  int GetBonusStamina() const { return params.bonusStamina; }
+  int GetBonusStaminaRefillCash() const { return params.bonusStaminaRefillCash; }
+  int GetShopVideoCash() const { return params.shopVideoCash; }
   bool IsInitialised() const { return initialised; }
   // A routine step: true once the level list has arrived.
   bool HasData() const { return levelList != nullptr; }
@@ -103,7 +124,27 @@ class GameApplication {
   bool IsShopItemOwned(const std::string& itemName) const { return savedItemHashes.count(GetHash(itemName)) != 0; }
   std::string SavePath() const;
 
+  // Languages: the list, the current language's font and text ids, the flags. Its strings are
+  // under the data-binding tree's node "s", so labels showing "[/s.TEXT_ID]" follow a switch.
+  Localization localization;
+  void InitLocalization() { localization.InitLocalization(); }
+  void LoadLanguage(int index) { localization.LoadLanguage(index); }
+  void LoadLanguage(const std::string& code) { localization.LoadLanguage(code); }
+  int GetLanguageIndex() const { return localization.GetLanguageIndex(); }
+  std::string GetLanguageName() const { return localization.GetLanguageName(); }
+  std::string GetLanguageName(int index) const { return localization.GetLanguageName(index); }
+  const FontData& GetFont() const { return localization.GetFont(); }
+  std::string GetFontMaterial(const std::string& name) const { return localization.GetFontMaterial(name); }
+  std::string GetLanguageSprite() const { return localization.GetLanguageSprite(); }
+  std::string GetLanguageSprite(int index) const { return localization.GetLanguageSprite(index); }
+  std::string GetRandomTextId(const std::string& startTextId, const std::string& endTextId) {
+    return localization.GetRandomTextId(startTextId, endTextId);
+  }
+  std::string GetLocalizedText(const std::string& templ) { return localization.GetLocalizedText(templ); }
+  static std::string LocalizedTextPreprocess(const std::string& text) { return ::LocalizedTextPreprocess(text); }
+
  private:
+  ContextTextTree localizedText;
   bool initialised = false;
 };
 

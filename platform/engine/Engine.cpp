@@ -59,6 +59,7 @@ Engine::~Engine() {
   singletons.clear();
   singletonIndex.clear();
   services.clear();
+  framePumps.clear();
   scenes.reset();
   current = previous;
 }
@@ -132,6 +133,7 @@ void Engine::Step(float realSeconds) {
   ForEachLive([dt](Component* c) {
     if (c->started) c->Update(dt);
   });
+  for (auto& pump : framePumps) pump();
   RunRoutines();
   ForEachLive([dt](Component* c) {
     if (c->started) c->LateUpdate(dt);

@@ -2,6 +2,7 @@
 // The running engine: scenes, objects, time, routines, input, physics, preferences, log and
 // random source, driven one frame at a time by a back end. One engine is current at a time;
 // tests make a fresh one each, so every single instance starts fresh.
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -107,6 +108,10 @@ class Engine {
     return it == services.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // Per-frame work of an engine-layer service (the HTTP client moves its transfers on), run
+  // just before routines resume so a routine sees a finished request in the same frame.
+  void AddFramePump(std::function<void()> pump) { framePumps.push_back(std::move(pump)); }
+
   // Routines (see Routine.h).
   void StartRoutine(Component* owner, Routine routine);
   void StopRoutines(Component* owner);
@@ -163,6 +168,7 @@ class Engine {
   std::vector<SingletonSlot> singletons;
   std::unordered_map<std::type_index, size_t> singletonIndex;
   std::unordered_map<std::type_index, void*> services;
+  std::vector<std::function<void()>> framePumps;
   double fixedAccumulator = 0;
   bool quitRequested = false;
   Engine* previous = nullptr;

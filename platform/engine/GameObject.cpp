@@ -105,7 +105,13 @@ void GameObject::Activate() {
       c->OnEnable();
     }
   }
-  for (size_t i = 0; i < children.size(); ++i) children[i]->Activate();
+  // A child may leave this list in its hooks (moved to the root or kept across scenes);
+  // then the next child has moved into its slot and is activated in turn.
+  for (size_t i = 0; i < children.size();) {
+    GameObject* child = children[i].get();
+    child->Activate();
+    if (i < children.size() && children[i].get() == child) ++i;
+  }
 }
 
 void GameObject::Deactivate() {

@@ -84,10 +84,12 @@ Scene* SceneManager::DoLoad(const std::string& name) {
   raw->loaded = true;
   scenes.push_back(std::move(scene));
   if (!active) active = raw;
-  for (size_t k = 0; k < raw->roots.size(); ++k) {
+  // A root may move itself to the kept-objects scene in its hooks; the next root then sits in its slot.
+  for (size_t k = 0; k < raw->roots.size();) {
     GameObject* r = raw->roots[k].get();
     r->AllowHooksTree();
     r->Activate();
+    if (k < raw->roots.size() && raw->roots[k].get() == r) ++k;
   }
   return raw;
 }

@@ -1,0 +1,52 @@
+#include "platform/audio/AudioSystem.h"
+
+#include <filesystem>
+
+#include "platform/engine/Engine.h"
+
+namespace Platform {
+
+namespace {
+
+class NullAudioDevice : public AudioDevice {
+ public:
+  const char* Name() const override { return "null"; }
+  int SampleRate() const override { return 22050; }
+  bool DrivenByFrames() const override { return true; }
+};
+
+}  // namespace
+
+AudioSystem::AudioSystem() : device(std::make_unique<NullAudioDevice>()) {}
+
+AudioSystem::~AudioSystem() { device.reset(); }
+
+void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> d) {
+  device.reset();
+  device = d ? std::move(d) : std::make_unique<NullAudioDevice>();
+}
+
+void AudioSystem::Tick(int frameCount, float realSeconds) {
+  if (frameCount == lastTickFrame) return;
+  lastTickFrame = frameCount;
+  if (!device->DrivenByFrames()) return;
+  // Whole frames only; the remainder carries over so the clock never drifts.
+  pendingFrames += static_cast<double>(realSeconds) * device->SampleRate();
+  int n = static_cast<int>(pendingFrames);
+  pendingFrames -= n;
+  mixer.Advance(n, device->SampleRate());
+}
+
+std::shared_ptr<const AudioClip> AudioSystem::LoadClip(Resources& resources, const std::string& path) {
+  if (auto it = clips.find(path); it != clips.end()) return it->second;
+  std::string file = resources.FilePath(path + ".wav");
+  if (!std::filesystem::exists(file)) return nullptr;
+  auto clip = LoadWav(file);
+  clip->name = path;
+  clips[path] = clip;
+  return clip;
+}
+
+AudioSystem& Audio(Engine& engine) { return engine.Singleton<AudioSystem>(); }
+
+}  // namespace Platform

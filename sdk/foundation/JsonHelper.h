@@ -1,0 +1,42 @@
+#pragma once
+// Bare JSON arrays of records: read by wrapping them in an object with one "array" field, and
+// written as the items' JSON joined by ",". Unknown fields of the items are skipped, as a
+// reader of outside JSON should; wrong value types are Corvane::Records::RecordError.
+#include <string>
+#include <vector>
+
+#include "sdk/foundation/Records.h"
+
+class JsonHelper {
+ public:
+  template <class T>
+  struct Wrapper {
+    std::vector<T> array;
+    template <class F>
+    static void Describe(F& f) {
+      f("array", &Wrapper::array);
+    }
+  };
+
+  // The items of a bare JSON array such as "[{...},{...}]"; source names it in errors.
+  template <class T>
+  static std::vector<T> getJsonArray(const std::string& json, const std::string& source = "JSON array") {
+    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on literal + string chains at -O2.
+    std::string wrapped = "{ \"array\": ";
+    wrapped += json;
+    wrapped += "}";
+    return Corvane::Records::FromJson<Wrapper<T>>(wrapped, source, false).array;
+  }
+
+  // "[" + the items' JSON texts joined by "," + "]".
+  template <class T>
+  static std::string getString(const std::vector<T>& items) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i) out += ",";
+      out += Corvane::Records::ToJson(items[i]);
+    }
+    out += "]";
+    return out;
+  }
+};

@@ -1,0 +1,286 @@
+// The development server as the game and a developer meet it: routes, fixtures, the proxy, the
+// admin scripts, the request database and its settings.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "platform/http/HttpClient.h"
+#include "tests/support/TestSupport.h"
+#include "tools/devserver/DevServer.h"
+
+using namespace DevServer;
+using Platform::HttpClient;
+using Platform::HttpOperation;
+using Platform::HttpRequest;
+
+namespace {
+
+const char* TOKEN = "dev-test-token";
+
+std::string PercentEncode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : text) {
+    if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+      out += static_cast<char>(ch);
+    } else {
+      out += '%';
+      out += hex[ch >> 4];
+      out += hex[ch & 15];
+    }
+  }
+  return out;
+}
+
+struct Serving : ::testing::Test {
+  TestSupport::TempDir files;
+  Settings settings;
+  std::unique_ptr<Server> server;
+  // Standalone (pumped here, no engine); declared after the server so it goes first and closes
+  // its kept-alive connections, letting the server stop at once.
+  std::unique_ptr<HttpClient> client = std::make_unique<HttpClient>();
+
+  void SetUp() override {
+    settings.token = TOKEN;
+    settings.seed = 42;
+    settings.fixturesDir = files.Path() + "/fixtures";
+    std::filesystem::create_directories(settings.fixturesDir + "/configs");
+    std::ofstream(settings.fixturesDir + "/configs/default.json") << R"({"cfgId":"dev-default"})";
+    std::ofstream(settings.fixturesDir + "/configs/spring.json") << R"({"cfgId":"spring"})";
+    std::ofstream(files.Path() + "/fixtures/secret.json") << "outside the configs folder";
+  }
+  void Start() {
+    server = std::make_unique<Server>(settings);
+    server->Start();
+  }
+  void StopServer() {
+    client = std::make_unique<HttpClient>();
+    server.reset();
+  }
+
+  std::shared_ptr<HttpOperation> Run(HttpRequest r) {
+    if (r.url.rfind("http", 0) != 0) r.url = server->BaseUrl() + r.url;
+    r.timeoutSeconds = 5;
+    auto op = client->Send(r);
+    for (int i = 0; i < 1000 && !op->isDone; ++i) {
+      client->WaitForActivity(10);
+      client->Pump();
+    }
+    EXPECT_TRUE(op->isDone);
+    return op;
+  }
+  std::shared_ptr<HttpOperation> Get(const std::string& path) {
+    HttpRequest r;
+    r.url = path;
+    return Run(r);
+  }
+  std::shared_ptr<HttpOperation> Post(const std::string& path, const std::string& body, bool withToken = true) {
+    HttpRequest r;
+    r.method = "POST";
+    r.url = path;
+    r.body = body;
+    r.SetHeader("Content-Type", "application/json");
+    if (withToken) r.SetHeader("Corvane-Token", TOKEN);
+    return Run(r);
+  }
+};
+
+TEST_F(Serving, TheGameRoutesAnswerFromFixtures) {
+  std::ofstream(settings.fixturesDir + "/promo.json") << R"([{"campaignId":"c1","imageLink":"{base}files/c1.png"}])";
+  std::filesystem::create_directories(settings.fixturesDir + "/files");
+  std::ofstream(settings.fixturesDir + "/files/c1.png", std::ios::binary) << std::string("\x89PNG\0\1", 6);
+  Start();
+  auto lookup = Post("config/lookup", R"({"bundleId":"b","cvUid":"","platform":"Android","buildNumber":3})");
+  EXPECT_EQ(lookup->response.body, nlohmann::json({{"message", server->BaseUrl() + "configs/default.json"}}).dump());
+  EXPECT_EQ(Get("configs/spring.json")->response.body, R"({"cfgId":"spring"})");
+  auto promo = nlohmann::json::parse(Post("player/promo/fetch/v2", "{}")->response.body);
+  EXPECT_EQ(promo[0]["imageLink"], server->BaseUrl() + "files/c1.png");
+  EXPECT_EQ(Get(promo[0]["imageLink"])->response.body, std::string("\x89PNG\0\1", 6));
+  EXPECT_EQ(Get("files/..%2Fpromo.json")->response.statusCode, 404);
+  for (const char* path : {"tracking/event", "tracking/xpromo", "tracking/impression", "player/push/registration"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Post(path, "{}")->response.statusCode, 200);
+    EXPECT_EQ(Post(path, "{}", false)->response.statusCode, 401);
+  }
+  EXPECT_EQ(Post("tracking/event", "not json")->response.statusCode, 400);
+  EXPECT_EQ(Get("nothing/here")->response.statusCode, 404);
+}
+
+TEST_F(Serving, IdsAreRandomButFollowTheSeed) {
+  Start();
+  std::string first = nlohmann::json::parse(Post("player/auth", "{}")->response.body)["cvuid"];
+  std::string second = nlohmann::json::parse(Post("player/auth", "{}")->response.body)["cvuid"];
+  EXPECT_NE(first, second);
+  StopServer();
+  Start();
+  EXPECT_EQ(nlohmann::json::parse(Post("player/auth", "{}")->response.body)["cvuid"], first);
+}
+
+TEST_F(Serving, RoutePathsAndTheLookupMessageAreSettings) {
+  settings.remoteConfigAPI = "v2/config";
+  settings.lookupMessage = "no configuration for this build";
+  Start();
+  EXPECT_EQ(Post("config/lookup", "{}")->response.statusCode, 404);
+  EXPECT_EQ(Post("v2/config", "{}")->response.body, R"({"message":"no configuration for this build"})");
+}
+
+TEST_F(Serving, TheProxyServesOnlyItsOwnConfigurations) {
+  Start();
+  struct Case {
+    std::string link;
+    int status;
+    std::string body;
+  };
+  for (const Case& c : {Case{"http://cdn.example.invalid/game/configs/spring.json", 200, R"({"cfgId":"spring"})"},
+                        Case{server->BaseUrl() + "configs/default.json?v=3", 200, R"({"cfgId":"dev-default"})"},
+                        Case{"http://cdn.example.invalid/configs/../secret.json", 404, ""},
+                        Case{server->BaseUrl() + "player/auth", 404, ""}, Case{"", 404, ""}}) {
+    SCOPED_TRACE(c.link);
+    auto op = Get("game/proxy?link=" + PercentEncode(c.link));
+    EXPECT_EQ(op->response.statusCode, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(op->response.body, c.body);
+    }
+  }
+  // It fetched nothing: every request it saw came from this test.
+  for (auto& r : server->Requests().All()) EXPECT_EQ(r.path, "/game/proxy");
+  EXPECT_EQ(Get("configs/..%2Fsecret.json")->response.statusCode, 404);
+}
+
+TEST_F(Serving, ScriptsAnswerForAGivenNumberOfRequests) {
+  Start();
+  RouteBehaviour b;
+  b.path = "player/auth";
+  b.status = 500;
+  b.times = 2;
+  server->SetBehaviour(b);
+  EXPECT_EQ(Post("player/auth", "{}")->response.statusCode, 500);
+  EXPECT_EQ(Post("player/auth", "{}")->response.statusCode, 500);
+  EXPECT_EQ(Post("player/auth", "{}")->response.statusCode, 200);
+  // The token is still checked on a scripted route.
+  server->SetBehaviour(b);
+  EXPECT_EQ(Post("player/auth", "{}", false)->response.statusCode, 401);
+}
+
+TEST_F(Serving, TheAdminEndpointScriptsRoutesAndListsRequests) {
+  Start();
+  auto set = Post("_admin/routes", R"({"path":"/tracking/event","status":503,"body":"busy","times":1})", false);
+  EXPECT_EQ(set->response.statusCode, 200);
+  auto scripted = Post("tracking/event", R"({"subMessages":[]})");
+  EXPECT_EQ(scripted->response.statusCode, 503);
+  EXPECT_EQ(scripted->response.body, "busy");
+  auto bad = Post("_admin/routes", R"({"path":"/x","status":"often"})", false);
+  EXPECT_EQ(bad->response.statusCode, 400);
+  EXPECT_NE(bad->response.body.find("status"), std::string::npos);
+
+  auto list = nlohmann::json::parse(Get("_admin/requests")->response.body);
+  ASSERT_EQ(list.size(), 1u);  // admin calls are not recorded
+  EXPECT_EQ(list[0]["path"], "/tracking/event");
+  EXPECT_EQ(list[0]["body"], R"({"subMessages":[]})");
+  EXPECT_EQ(list[0]["status"], 503);
+  EXPECT_EQ(list[0]["headers"]["Corvane-Token"], "***");
+}
+
+TEST_F(Serving, RequestsStayInTheDatabaseFile) {
+  settings.dbPath = files.Path() + "/requests.db";
+  Start();
+  Post("tracking/event", R"({"n":1})");
+  Get("configs/default.json?x=1");
+  StopServer();
+  RequestStore reopened(settings.dbPath);
+  auto all = reopened.All();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].method, "POST");
+  EXPECT_EQ(all[0].body, R"({"n":1})");
+  EXPECT_EQ(all[0].status, 200);
+  EXPECT_EQ(all[1].query, "x=1");
+  EXPECT_EQ(all[1].headers.find(TOKEN), std::string::npos);
+}
+
+TEST(DevServerSettings, FilesAndOptionsAreReadWithClearErrors) {
+  TestSupport::TempDir dir;
+  std::string file = dir.Path() + "/server.json";
+  std::ofstream(file) << R"({"port": 8080, "playerAuthAPI": "v3/auth", "token": "t", "seed": 9})";
+  Settings s;
+  ASSERT_TRUE(ParseArguments({"--config", file, "--https-port", "8443", "--db", "r.db", "--fixtures", "fx"}, s));
+  EXPECT_EQ(s.port, 8080);
+  EXPECT_EQ(s.httpsPort, 8443);
+  EXPECT_EQ(s.playerAuthAPI, "v3/auth");
+  EXPECT_EQ(s.dbPath, "r.db");
+  EXPECT_EQ(s.fixturesDir, "fx");
+  EXPECT_EQ(s.seed, 9u);
+  EXPECT_FALSE(ParseArguments({"--help"}, s));
+
+  struct Case {
+    std::string content;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"{\"port\": ", "not valid JSON"}, Case{R"({"colour": "red"})", "colour: unknown setting"},
+                        Case{R"({"port": "80"})", "port: expected a port number"},
+                        Case{R"({"token": 5})", "token: expected a string"}, Case{"[]", "expected a JSON object"}}) {
+    std::ofstream(file) << c.content;
+    try {
+      LoadSettingsFile(file, s);
+      ADD_FAILURE() << c.content;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  for (auto args : std::vector<std::vector<std::string>>{{"--port", "70000"}, {"--port"}, {"--colour", "red"}, {"stray"}})
+    EXPECT_THROW(ParseArguments(args, s), std::runtime_error);
+}
+
+TEST(DevServerScripts, BadScriptsNameTheField) {
+  struct Case {
+    std::string json;
+    std::string expected;
+  };
+  for (const Case& c : {Case{R"({"status": 200})", "path is missing"}, Case{R"({"path": "/a", "status": 99})", "status"},
+                        Case{R"({"path": "/a", "delayMs": -1})", "delayMs"}, Case{R"({"path": "/a", "drop": 1})", "drop"},
+                        Case{R"({"path": "/a", "headers": {"Location": 3}})", "headers.Location"},
+                        Case{R"({"path": "/a", "colour": 1})", "colour: unknown field"}, Case{"{", "not valid JSON"}}) {
+    try {
+      ParseBehaviour(c.json);
+      ADD_FAILURE() << c.json;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  RouteBehaviour b = ParseBehaviour(R"({"path": "a/b", "status": 302, "headers": {"Location": "http://x/"}, "times": 1})");
+  EXPECT_EQ(b.path, "/a/b");
+  EXPECT_EQ(b.headers.at("Location"), "http://x/");
+}
+
+}  // namespace
+
+namespace {
+
+// The configurations served out of the box are records the game can read, naming shipped levels.
+TEST(DevServerFixtures, ShippedConfigurationsNameShippedLevels) {
+  std::filesystem::path content = MINICARS_CONTENT_DIR;
+  std::set<std::string> shipped;
+  std::ifstream list(content / "LevelList.txt");
+  for (std::string name; std::getline(list, name);)
+    if (!name.empty()) shipped.insert(name);
+  auto folder = content.parent_path() / "tools" / "devserver" / "fixtures";
+  int configs = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder / "configs")) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path());
+    nlohmann::json j = nlohmann::json::parse(in);
+    ASSERT_TRUE(j["cfgId"].is_string());
+    ASSERT_TRUE(j["levelsData"].is_array());
+    for (auto& level : j["levelsData"]) EXPECT_TRUE(shipped.count(level.get<std::string>())) << level;
+    ++configs;
+  }
+  EXPECT_GT(configs, 0);
+  std::ifstream promo(folder / "promo.json");
+  EXPECT_TRUE(nlohmann::json::parse(promo).is_array());
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SdlAudio.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+
+namespace {
+
+void Put16(std::string& b, uint16_t v) {
+  b += static_cast<char>(v & 0xff);
+  b += static_cast<char>(v >> 8);
+}
+void Put32(std::string& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// A PCM WAV file's bytes with the given samples (one per frame and channel).
+std::string Wav(const std::vector<int16_t>& samples, uint16_t channels = 1, uint32_t rate = 22050, uint16_t format = 1,
+                uint16_t bits = 16) {
+  std::string fmt, data;
+  Put16(fmt, format);
+  Put16(fmt, channels);
+  Put32(fmt, rate);
+  Put32(fmt, rate * channels * bits / 8);
+  Put16(fmt, static_cast<uint16_t>(channels * bits / 8));
+  Put16(fmt, bits);
+  for (int16_t s : samples) Put16(data, static_cast<uint16_t>(s));
+  std::string b = "RIFF";
+  Put32(b, static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + data.size()));
+  b += "WAVE";
+  b += "LIST";  // an unrelated chunk of odd length is skipped with its padding
+  Put32(b, 3);
+  b += "abc";
+  b += '\0';
+  b += "fmt ";
+  Put32(b, static_cast<uint32_t>(fmt.size()));
+  b += fmt;
+  b += "data";
+  Put32(b, static_cast<uint32_t>(data.size()));
+  b += data;
+  return b;
+}
+
+std::shared_ptr<AudioClip> Clip(int samples, float value = 0.5f, int rate = 1000) {
+  auto c = std::make_shared<AudioClip>();
+  c->sampleRate = rate;
+  c->samples.assign(static_cast<size_t>(samples), value);
+  return c;
+}
+
+}  // namespace
+
+TEST(Wav, DecodesMonoAndMixesStereoDown) {
+  auto mono = DecodeWav(Wav({0, 16384, -32768}), "a.wav");
+  ASSERT_EQ(mono->samples.size(), 3u);
+  EXPECT_FLOAT_EQ(mono->samples[1], 0.5f);
+  EXPECT_FLOAT_EQ(mono->samples[2], -1.0f);
+  EXPECT_EQ(mono->sampleRate, 22050);
+  auto stereo = DecodeWav(Wav({16384, 0, -16384, -16384}, 2, 44100), "b.wav");
+  ASSERT_EQ(stereo->samples.size(), 2u);
+  EXPECT_FLOAT_EQ(stereo->samples[0], 0.25f);
+  EXPECT_FLOAT_EQ(stereo->samples[1], -0.5f);
+  EXPECT_EQ(stereo->sampleRate, 44100);
+}
+
+TEST(Wav, BadFilesAreErrorsNamingTheFileAndTheFault) {
+  std::string good = Wav({1, 2, 3});
+  struct Case {
+    std::string bytes, expected;
+  } cases[] = {
+      {"", "not a RIFF/WAVE file"},
+      {"RIFF\0\0\0\0AVIX", "not a RIFF/WAVE file"},
+      {Wav({1}, 1, 22050, 3), "is not PCM"},
+      {Wav({1}, 1, 22050, 1, 24), "bits per sample"},
+      {Wav({1, 2, 3, 4, 5, 6}, 3), "channels"},
+      {Wav({1}, 1, 5), "sample rate"},
+      {good.substr(0, good.size() - 2), "runs past the end"},
+      {good.substr(0, 24), "no format chunk"},
+  };
+  for (auto& c : cases) {
+    try {
+      DecodeWav(c.bytes, "Sounds/Bad.wav");
+      ADD_FAILURE() << "no error for a file expected to fail with " << c.expected;
+    } catch (const AudioError& e) {
+      std::string m = e.what();
+      EXPECT_EQ(m.rfind("Sounds/Bad.wav: ", 0), 0u) << m;
+      EXPECT_NE(m.find(c.expected), std::string::npos) << m;
+    }
+  }
+}
+
+TEST(Mixer, DecibelsBecomeGainAndMinus80IsSilent) {
+  EXPECT_FLOAT_EQ(Mixer::DecibelsToGain(0), 1);
+  EXPECT_NEAR(Mixer::DecibelsToGain(-20), 0.1f, 1e-6f);
+  EXPECT_EQ(Mixer::DecibelsToGain(-80), 0);
+  EXPECT_EQ(Mixer::DecibelsToGain(-120), 0);
+  Mixer m;
+  EXPECT_FALSE(m.SetFloat("Volume", 0));
+  EXPECT_TRUE(m.SetFloat("MusicVolume", -20));
+  EXPECT_TRUE(m.SetFloat("MasterVolume", -20));
+  float db = 0;
+  EXPECT_TRUE(m.GetFloat("MusicVolume", db));
+  EXPECT_EQ(db, -20);
+  EXPECT_NEAR(m.GroupGain(MixerGroup::MUSIC), 0.01f, 1e-6f);
+  EXPECT_NEAR(m.GroupGain(MixerGroup::SFX), 0.1f, 1e-6f);  // the ambience and effects sit under the master only
+  EXPECT_NEAR(m.GroupGain(MixerGroup::AMBIENCE), 0.1f, 1e-6f);
+}
+
+TEST(Mixer, RendersVoicesUnderTheirGroupsAndEndsOneShots) {
+  Mixer m;
+  int a = m.CreateVoice(), b = m.CreateVoice();
+  m.SetParams(a, 0.5f, 1, 1, 0, MixerGroup::SFX, false);  // left only
+  m.SetParams(b, 1, 1, 1, 1, MixerGroup::MUSIC, false);
+  m.SetFloat("MusicVolume", -80);  // the music group is silent
+  m.Play(a, Clip(4, 0.8f), false);
+  m.Play(b, Clip(4, 0.8f), false);
+  std::vector<float> out(2 * 6);
+  m.Render(out.data(), 6, 1000);
+  EXPECT_FLOAT_EQ(out[0], 0.4f);
+  EXPECT_FLOAT_EQ(out[1], 0.0f);
+  EXPECT_FLOAT_EQ(out[2 * 4], 0.0f);  // the clip ended after four frames
+  EXPECT_FALSE(m.IsPlaying(a));
+  EXPECT_FALSE(m.IsPlaying(b));  // silent voices still run out on time
+  EXPECT_NEAR(m.PlayedSeconds(a), 0.004f, 1e-6f);
+  EXPECT_NEAR(m.PlayedSeconds(b), 0.004f, 1e-6f);
+}
+
+TEST(Mixer, LoopsWrapAndPitchChangesTheRate) {
+  Mixer m;
+  int v = m.CreateVoice();
+  m.SetParams(v, 1, 2, 1, 1, MixerGroup::SFX, true);
+  m.Play(v, Clip(100), true);
+  m.Advance(130, 1000);  // 260 clip samples at double speed
+  EXPECT_TRUE(m.IsPlaying(v));
+  EXPECT_NEAR(m.ClipTime(v), 0.06f, 1e-4f);
+  EXPECT_NEAR(m.PlayedSeconds(v), 0.13f, 1e-6f);
+  m.Stop(v);
+  EXPECT_FALSE(m.IsPlaying(v));
+  m.ReleaseVoice(v);
+  m.Play(v, Clip(10), false);  // a released id addresses nothing
+  EXPECT_FALSE(m.IsPlaying(v));
+  EXPECT_EQ(m.PlayingCount(), 0);
+}
+
+TEST(AudioSourceTest, TheNullDeviceTracksPlayersFrameByFrame) {
+  TestSupport::TestEngine t;
+  EXPECT_STREQ(Audio(*t.engine).Device().Name(), "null");
+  AudioSource* s = t->CreateGameObject("S")->AddComponent<AudioSource>();
+  s->SetClip(Clip(500, 0.5f, 1000), "half a second");  // 0.5 s
+  s->Play();
+  EXPECT_TRUE(s->IsPlaying());
+  t->StepFrames(15);  // 0.25 s
+  EXPECT_TRUE(s->IsPlaying());
+  EXPECT_NEAR(s->PlayedSeconds(), 0.25f, 0.001f);
+  t->StepFrames(16);
+  EXPECT_FALSE(s->IsPlaying());
+  s->loop = true;
+  s->Play();
+  t->StepFrames(120);
+  EXPECT_TRUE(s->IsPlaying());
+  EXPECT_NEAR(s->PlayedSeconds(), 2.0f, 0.001f);
+  EXPECT_NEAR(Audio(*t.engine).GetMixer().OutputSeconds(), 151 / 60.0, 0.001);  // the hardware clock
+  s->GetGameObject()->SetActive(false);  // a disabled source stops
+  EXPECT_FALSE(s->IsPlaying());
+}
+
+TEST(AudioSourceTest, PositionedSourcesFallOffWithDistanceFromTheMainCamera) {
+  TestSupport::TestEngine t;
+  GameObject* cam = t->CreateGameObject("Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  AudioSource* s = t->CreateGameObject("S")->AddComponent<AudioSource>();
+  s->spatialBlend = 1;
+  s->minDistance = 2;
+  s->maxDistance = 8;
+  s->SetClip(Clip(1000, 1.0f, 1000));
+  std::vector<float> out(2);
+  auto level = [&](Vector3 at) {
+    s->GetGameObject()->SetPosition(at);
+    s->Play();
+    Audio(*t.engine).GetMixer().Render(out.data(), 1, 1000);
+    return std::make_pair(out[0], out[1]);
+  };
+  auto nearL = level({0, 0, 1});
+  EXPECT_FLOAT_EQ(nearL.first, 1);
+  EXPECT_FLOAT_EQ(nearL.second, 1);
+  auto mid = level({0, 0, 4});
+  EXPECT_FLOAT_EQ(mid.first, 0.5f);
+  auto far = level({0, 0, 100});
+  EXPECT_FLOAT_EQ(far.first, 0.25f);  // no further fall-off beyond maxDistance
+  auto right = level({4, 0, 0});
+  EXPECT_FLOAT_EQ(right.second, 0.5f);
+  EXPECT_FLOAT_EQ(right.first, 0.0f);
+}
+
+TEST(AudioSourceTest, ContentNamesClipsAndReportsBadOnes) {
+  TestSupport::TestEngine t;
+  auto clip = Audio(*t.engine).LoadClip(t->GetResources(), "Sounds/Win");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_GT(clip->Length(), 0.5f);
+  EXPECT_EQ(clip, Audio(*t.engine).LoadClip(t->GetResources(), "Sounds/Win"));  // cached
+  EXPECT_EQ(Audio(*t.engine).LoadClip(t->GetResources(), "Sounds/NoSuchClip"), nullptr);
+}
+
+TEST(AudioSourceTest, BadClipFieldsNameTheTemplateAndTheClip) {
+  TestSupport::TestEngine registered;
+  TestSupport::TempDir content;
+  ASSERT_TRUE(MakeFolders(JoinPath(content.Path(), "Prefabs/X")));
+  ASSERT_TRUE(MakeFolders(JoinPath(content.Path(), "Sounds")));
+  WriteFileAtomically(JoinPath(content.Path(), "Prefabs/X/Missing.json"),
+                      R"({"name": "P", "components": [{"type": "AudioSource", "clip": "Sounds/Nope"}]})");
+  WriteFileAtomically(JoinPath(content.Path(), "Prefabs/X/Broken.json"),
+                      R"({"name": "P", "components": [{"type": "AudioSource", "clip": "Sounds/Broken"}]})");
+  WriteFileAtomically(JoinPath(content.Path(), "Sounds/Broken.wav"), "RIFF....WAVEjunk");
+  WriteFileAtomically(JoinPath(content.Path(), "Prefabs/X/Group.json"),
+                      R"({"name": "P", "components": [{"type": "AudioSource", "output": "Voice"}]})");
+  EngineOptions o;
+  o.contentDir = content.Path();
+  Engine e(std::move(o));
+  struct Case {
+    const char* path;
+    const char* expected;
+  } cases[] = {{"Prefabs/X/Missing", "no sound clip \"Sounds/Nope\""},
+               {"Prefabs/X/Broken", "Broken.wav: no format chunk"},
+               {"Prefabs/X/Group", "expected \"Music\", \"SFX\" or \"Ambience\""}};
+  for (auto& c : cases) {
+    auto tpl = e.GetResources().LoadTemplate(c.path);
+    ASSERT_NE(tpl, nullptr);
+    try {
+      e.Instantiate(*tpl);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const ContentError& err) {
+      std::string m = err.what();
+      EXPECT_NE(m.find(std::string(c.path) + ".json"), std::string::npos) << m;
+      EXPECT_NE(m.find(c.expected), std::string::npos) << m;
+    }
+  }
+}
+
+TEST(AudioContent, EveryShippedClipReadsAndIsShortMono) {
+  for (auto& entry : std::filesystem::directory_iterator(JoinPath(TestSupport::ContentDir(), "Sounds"))) {
+    auto clip = LoadWav(entry.path().string());
+    EXPECT_EQ(clip->sampleRate, 22050) << entry.path();
+    EXPECT_GT(clip->Length(), 0.02f) << entry.path();
+    EXPECT_LE(clip->Length(), 8.0f) << entry.path();
+    float peak = 0;
+    for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+    EXPECT_GT(peak, 0.1f) << entry.path() << " is silent";
+  }
+}
+
+TEST(SdlAudio, OpensTheOutputAndTakesOverFromTheFrameClock) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's silent driver: no sound card needed
+  TestSupport::TestEngine t;
+  ASSERT_TRUE(OpenSdlAudioDevice(*t.engine));
+  AudioSystem& audio = Audio(*t.engine);
+  EXPECT_STREQ(audio.Device().Name(), "sdl");
+  EXPECT_FALSE(audio.Device().DrivenByFrames());
+  EXPECT_GT(audio.Device().SampleRate(), 0);
+  // Frames no longer move the clock: the device does, on its own thread.
+  Mixer& m = audio.GetMixer();
+  int v = m.CreateVoice();
+  m.SetFloat("MasterVolume", -80);
+  audio.SetDevice(nullptr);  // back to the null device; the SDL output closes
+  EXPECT_STREQ(audio.Device().Name(), "null");
+  m.Play(v, Clip(100), false);
+  audio.Tick(1000, 1);
+  EXPECT_FALSE(m.IsPlaying(v));
+}
