@@ -552,3 +552,42 @@ TEST(Window, PlayWritesTheLastFrameAsAScreenshotAndReportsTheFrameRate) {
   EXPECT_EQ(App::RunPlay({"--window-size", "wide"}, out2, err2), 1);
   EXPECT_NE(err2.str().find("--window-size takes WIDTHxHEIGHT"), std::string::npos);
 }
+
+TEST(Window, TouchesArePointersFromZeroAndAFreedIdIsReused) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;  // window fractions, y down
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto touch = [&](int pointer) -> const Touch* {
+    Input& in = engine->GetInput();
+    for (int i = 0; i < in.TouchCount(); ++i)
+      if (in.GetTouch(i).fingerId == pointer) return &in.GetTouch(i);
+    return nullptr;
+  };
+  finger(SDL_FINGERDOWN, 70, 0.25f, 0.75f);
+  finger(SDL_FINGERDOWN, 71, 0.5f, 0.5f);
+  engine->RunFrame();
+  ASSERT_NE(touch(0), nullptr);
+  ASSERT_NE(touch(1), nullptr);
+  EXPECT_EQ(touch(0)->position, (Vector2{45, 80}));
+  EXPECT_EQ(touch(1)->position, (Vector2{90, 160}));
+  finger(SDL_FINGERMOTION, 71, 0.5f, 0.25f);
+  finger(SDL_FINGERUP, 70, 0.25f, 0.75f);
+  engine->RunFrame();
+  EXPECT_EQ(touch(1)->phase, TouchPhase::MOVED);
+  EXPECT_EQ(touch(1)->position, (Vector2{90, 240}));
+  EXPECT_EQ(touch(0)->phase, TouchPhase::ENDED);
+  finger(SDL_FINGERDOWN, 72, 0.75f, 0.75f);  // a new finger takes the free id 0
+  engine->RunFrame();
+  ASSERT_NE(touch(0), nullptr);
+  EXPECT_EQ(touch(0)->phase, TouchPhase::BEGAN);
+  EXPECT_EQ(touch(0)->position, (Vector2{135, 80}));
+  EXPECT_EQ(touch(MOUSE_POINTER_ID), nullptr);  // touches do not also act as the mouse
+}
