@@ -140,15 +140,22 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
   // Touches arrive as touches only; the mouse is a pointer of its own.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
-  const char* driver = SDL_GetCurrentVideoDriver();
+  // A busy display server now and then refuses a connection; SDL then falls back to its
+  // invisible drivers, so a few more tries are made before giving up on the display.
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  if (!options.allowOffscreen && !(chosen && *chosen) && driver &&
-      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+  bool pickedByUser = chosen && *chosen;
+  for (int attempt = 0;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (!invisible || options.allowOffscreen || pickedByUser) break;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    const char* display = std::getenv("DISPLAY");
-    throw std::runtime_error(std::string("no display answers (DISPLAY=") + (display ? display : "") + ")");
+    if (attempt == 4) {
+      const char* display = std::getenv("DISPLAY");
+      throw std::runtime_error(std::string("no display answers (DISPLAY=") + (display ? display : "") + ")");
+    }
+    SDL_Delay(200);
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
