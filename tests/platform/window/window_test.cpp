@@ -591,3 +591,32 @@ TEST(Window, TouchesArePointersFromZeroAndAFreedIdIsReused) {
   EXPECT_EQ(touch(0)->position, (Vector2{135, 80}));
   EXPECT_EQ(touch(MOUSE_POINTER_ID), nullptr);  // touches do not also act as the mouse
 }
+
+TEST(WindowUI, FontMaterialsDrawADarkOutlineOrShadow) {
+  SKIP_WITHOUT_DISPLAY();
+  WindowUI ui;
+  if (!ui.engine->GetService<ITextMeasurer>()) GTEST_SKIP() << "no font files installed (fonts-dejavu-core)";
+  ui.AddImage(ui.root, {720, 1280}, {0, 0}, {1, 1, 1, 1});  // white paper: only dark pixels show
+  const char* materials[] = {"DejaVuSans Normal", "DejaVuSans Outline", "DejaVuSans Shadow"};
+  for (int i = 0; i < 3; ++i) {
+    auto* t = ui.Add(ui.root, {700, 120}, {0, 300 - 300.0f * i})->AddComponent<Text>();
+    t->text = "Minicars";
+    t->font = "DejaVu Sans";
+    t->materialName = materials[i];
+    t->fontSize = 80;
+  }
+  Bitmap f = ui.Frame();
+  auto dark = [&](int i) {
+    Vector2 c = CanvasPixel({0, 300 - 300.0f * i});
+    int n = 0;
+    for (int y = static_cast<int>(c.y) - 30; y < static_cast<int>(c.y) + 30; ++y)
+      for (int x = 20; x < 340; ++x) {
+        Rgb p = PixelAt(f, {static_cast<float>(x), static_cast<float>(y)});
+        n += p.r + p.g + p.b < 1.5f ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_EQ(dark(0), 0) << "white letters on white paper";
+  EXPECT_GT(dark(1), 150) << "outline";
+  EXPECT_GT(dark(2), 150) << "shadow";
+}
