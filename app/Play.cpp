@@ -44,6 +44,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     wo.fixedStep = measured;
     wo.pace = !measured;
     wo.vsync = !measured;
+    wo.allowOffscreen = !options.screenshot.empty() || options.fpsReport;
     try {
       auto w = std::make_unique<Platform::WindowBackend>(wo);
       window = w.get();
@@ -64,7 +65,7 @@ PlaySession::~PlaySession() {
 
 bool PlaySession::Start() {
   if (options.window && !window) {
-    error = "cannot open the game window: " + windowError;
+    error = "cannot open the game window (" + windowError + "); --headless plays without one";
     return false;
   }
   GameApplication& app = GameApplication::Instance();
