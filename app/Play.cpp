@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Options.h"
+#include "platform/audio/SdlAudio.h"
 #include "app/Registry.h"
 #include "core/shop/ShopCatalogue.h"
 #include "binding/components/ContextServices.h"
@@ -44,6 +45,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     wo.fixedStep = measured;
     wo.pace = !measured;
     wo.vsync = !measured;
+    wo.allowOffscreen = !options.screenshot.empty() || options.fpsReport;
     try {
       auto w = std::make_unique<Platform::WindowBackend>(wo);
       window = w.get();
@@ -56,6 +58,9 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   RegisterAllComponents();
   engine = std::make_unique<Platform::Engine>(std::move(eo));
   Binding::InstallContextServices(*engine);
+  // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
+  bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
+  if (window && !measuredRun) Platform::OpenSdlAudioDevice(*engine);
 }
 
 PlaySession::~PlaySession() {
@@ -64,7 +69,7 @@ PlaySession::~PlaySession() {
 
 bool PlaySession::Start() {
   if (options.window && !window) {
-    error = "cannot open the game window: " + windowError;
+    error = "cannot open the game window (" + windowError + "); --headless plays without one";
     return false;
   }
   GameApplication& app = GameApplication::Instance();
