@@ -216,9 +216,9 @@ void Game::UnregisterRewardedAds() {
 void Game::OnRewardedVideoLoadedBase() {
   hasRewardedAds = true;
   if (hud) hud->CheckSkipButton();
-  auto callbacks = OnRewardedVideoLoaded;
-  for (auto& f : callbacks)
-    if (f) f();
+  auto callbacks = OnRewardedVideoLoaded;  // a listener may unsubscribe while it runs
+  for (auto& l : callbacks)
+    if (l.second) l.second();
 }
 
 void Game::ShowInterstitial(std::function<void()> onFinished) {

@@ -49,7 +49,14 @@ class Game : public Platform::Component, public Base::LevelHost {
   float gameSpeed = 1;
   std::map<std::string, std::any> levelVariableMap;
   bool hasWon = false;
-  std::vector<std::function<void()>> OnRewardedVideoLoaded;
+  // Raised when a rewarded video becomes available; views subscribe with themselves as owner.
+  std::vector<std::pair<const void*, std::function<void()>>> OnRewardedVideoLoaded;
+  void AddRewardedVideoLoadedListener(const void* owner, std::function<void()> listener) {
+    OnRewardedVideoLoaded.emplace_back(owner, std::move(listener));
+  }
+  void RemoveRewardedVideoLoadedListeners(const void* owner) {
+    std::erase_if(OnRewardedVideoLoaded, [owner](const auto& l) { return l.first == owner; });
+  }
   State prevShopState = State::IDLE;
   // The home screen's entry location (the home screen reads and sets it).
   ShopLocation shopLocation = ShopLocation::START;

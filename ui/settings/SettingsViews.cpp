@@ -294,13 +294,16 @@ void BonusGameWarningPopup::OnLoaded() {
   if (Game* g = Game::Instance(); g && !subscribed) {
     subscribed = true;
     Platform::Handle<BonusGameWarningPopup> self = this;
-    g->OnRewardedVideoLoaded.push_back([self] {
+    g->AddRewardedVideoLoadedListener(this, [self] {
       if (BonusGameWarningPopup* p = self.Get()) p->UpdateVideoButton();
     });
   }
 }
 
-void BonusGameWarningPopup::OnUnloaded() { subscribed = false; }
+void BonusGameWarningPopup::OnUnloaded() {
+  subscribed = false;
+  if (Game* g = Game::Instance()) g->RemoveRewardedVideoLoadedListeners(this);
+}
 
 void BonusGameWarningPopup::OnCashClicked() {
   Play("SFX_SELECT");

@@ -122,7 +122,7 @@ void ShopView::OnLoaded() {
   }
   if (game) {
     Platform::Handle<ShopView> self = this;
-    game->OnRewardedVideoLoaded.push_back([self] {
+    game->AddRewardedVideoLoadedListener(this, [self] {
       if (ShopView* v = self.Get()) v->UpdateRewardedVideoStatus();
     });
   }
@@ -144,10 +144,7 @@ void ShopView::OnLoaded() {
 }
 
 void ShopView::OnUnloaded() {
-  if (Game* g = Game::Instance()) {
-    // Listeners are kept by handle; the ones of a destroyed view are dropped here.
-    std::erase_if(g->OnRewardedVideoLoaded, [](const std::function<void()>& f) { return !f; });
-  }
+  if (Game* g = Game::Instance()) g->RemoveRewardedVideoLoadedListeners(this);
 }
 
 void ShopView::OnActivated() {

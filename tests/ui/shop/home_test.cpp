@@ -125,7 +125,9 @@ TEST(HomeLoop, PlayLoadsTheCurrentLevelAndBackAtGameReloadsIt) {
   Game* g = h.session->GetGame();
   ASSERT_TRUE(h.Until([&] { return g->IsRunning() && g->GetLevel(); }));
   EXPECT_EQ(h.App().GetLevelName(), "GetOut_01");
+  ASSERT_TRUE(h.Until([&] { return ShopView::Find() == nullptr; }, 120));
   EXPECT_EQ(Platform::Engine::Current().Scenes().GetSceneByName("Shop"), nullptr);
+  EXPECT_TRUE(g->OnRewardedVideoLoaded.empty());  // the closed screen unsubscribed
 }
 
 TEST(HomeShop, PagingStatusesPurchaseAndSkinsPerCar) {
