@@ -21,6 +21,15 @@ UrlOpener& UrlOpener::Current() {
   return e.Singleton<UrlOpener>();
 }
 
+UrlOpener::~UrlOpener() { Reap(); }
+
+void UrlOpener::Reap() {
+  std::erase_if(children, [](int p) {
+    int status = 0;
+    return waitpid(p, &status, WNOHANG) != 0;
+  });
+}
+
 bool UrlOpener::IsAllowed(const std::string& url) {
   for (const char* scheme : {"market:", "mailto:", "https:"})
     if (url.rfind(scheme, 0) == 0 && url.size() > std::strlen(scheme)) return true;
@@ -50,9 +59,10 @@ bool UrlOpener::Launch(const std::string& url) {
     Engine::Current().GetLog().Warning("[UrlOpener] cannot start xdg-open");
     return false;
   }
-  // xdg-open hands the link over and ends quickly; reap it so no zombie stays behind.
-  int status = 0;
-  waitpid(pid, &status, 0);
+  // Never wait here: some handlers keep xdg-open running as long as the browser. Children that
+  // have ended are reaped on the next link and when the opener goes.
+  children.push_back(pid);
+  Reap();
   return true;
 }
 

@@ -12,6 +12,8 @@ class UrlOpener {
  public:
   // The running engine's opener; it launches links only with a window back end.
   static UrlOpener& Current();
+  UrlOpener() = default;
+  ~UrlOpener();
 
   // Whether the link's scheme is one the game opens.
   static bool IsAllowed(const std::string& url);
@@ -24,6 +26,8 @@ class UrlOpener {
 
  private:
   bool Launch(const std::string& url);
+  void Reap();  // collects handlers that have ended, without waiting
+  std::vector<int> children;  // process ids of started handlers
 };
 
 }  // namespace Platform
