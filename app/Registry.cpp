@@ -9,6 +9,8 @@
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
 #include "binding/components/ContextBinders.h"
+#include "sdk/device/DeviceInfo.h"
+#include "sdk/tracking/TrackingManager.h"
 
 namespace App {
 
@@ -22,6 +24,8 @@ void RegisterAllComponents() {
   RegisterSoundComponents();
   RegisterSharedComponents();
   Binding::RegisterComponents();
+  Corvane::SDK::InstallDeviceIdentity();
+  Corvane::SDK::RegisterTrackingComponents();
 }
 
 }  // namespace App
