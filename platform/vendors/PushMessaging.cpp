@@ -29,24 +29,25 @@ void PushMessaging::WaitIdle() {
 
 void PushMessaging::CheckAndFixDependenciesAsync(std::function<void(int status)> done) {
   int status = settings.dependencyStatus;
-  bool issue = settings.issueToken;
-  std::string token = settings.token;
-  Spawn([this, done = std::move(done), status, issue, token] {
-    if (done) done(status);
-    // Once the handlers are attached the SDK registers with its service and hands out a token.
-    if (status != 0 || !issue) return;
-    TokenHandler handler;
+  Spawn([this, done = std::move(done), status] {
     {
       std::lock_guard lock(mutex);
-      handler = tokenHandler;
+      checkedOk = status == 0;
     }
-    if (handler) handler(token);
+    if (done) done(status);
   });
 }
 
 void PushMessaging::SetTokenReceived(TokenHandler handler) {
-  std::lock_guard lock(mutex);
-  tokenHandler = std::move(handler);
+  bool deliver = false;
+  {
+    std::lock_guard lock(mutex);
+    tokenHandler = std::move(handler);
+    // Once someone listens after a good check, the SDK registers with its service and hands
+    // out the device's token (from its own thread).
+    deliver = tokenHandler && checkedOk && settings.issueToken;
+  }
+  if (deliver) DeliverToken(settings.token);
 }
 
 void PushMessaging::SetMessageReceived(MessageHandler handler) {

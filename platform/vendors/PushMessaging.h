@@ -27,7 +27,7 @@ struct PushMessage {
 
 struct PushSettings {
   int dependencyStatus = 0;  // 0: available; anything else is the failing status
-  bool issueToken = true;    // a token follows a successful check once handlers are attached
+  bool issueToken = true;    // a token follows a successful check once a token handler is set
   std::string token = "desktop-push-token";
 };
 
@@ -60,6 +60,7 @@ class PushMessaging {
   TokenHandler tokenHandler;
   MessageHandler messageHandler;
   std::vector<std::thread> threads;
+  bool checkedOk = false;  // a dependency check succeeded
 };
 
 }  // namespace Platform::Vendors
