@@ -44,6 +44,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     wo.fixedStep = measured;
     wo.pace = !measured;
     wo.vsync = !measured;
+    wo.allowOffscreen = !options.screenshot.empty() || options.fpsReport;
     try {
       auto w = std::make_unique<Platform::WindowBackend>(wo);
       window = w.get();
@@ -64,7 +65,7 @@ PlaySession::~PlaySession() {
 
 bool PlaySession::Start() {
   if (options.window && !window) {
-    error = "cannot open the game window: " + windowError;
+    error = "cannot open the game window (" + windowError + "); --headless plays without one";
     return false;
   }
   GameApplication& app = GameApplication::Instance();
@@ -116,20 +117,44 @@ bool PlaySession::Start() {
     return false;
   }
   game->onLevelResult.push_back([this](const LevelResultInfo& r) { OnResult(r); });
-  game->StartRoutine(game->Startup());
+  // One level tried out on its own starts in the level; the sequence starts on the home screen.
+  game->StartRoutine(singleLevel ? game->StartupAtLevel() : game->Startup());
   return true;
 }
 
 void PlaySession::OnResult(const LevelResultInfo& r) {
   results.push_back(r);
+  FlushPending();
+  // A win is reported once the home screen has credited the level's cash (the next level runs
+  // or the run ends); a loss at once.
+  bool viaHome = r.won && !singleLevel && Services::Get<Services::IViewManager>() &&
+                 Services::Get<Services::IViewManager>()->HasView("UI/Views/Shop");
+  if (viaHome)
+    pendingWin = r;
+  else
+    Print(r);
+}
+
+void PlaySession::FlushPending() {
+  if (!pendingWin) return;
+  LevelResultInfo r = *pendingWin;
+  pendingWin.reset();
+  if (GameApplication* app = GameApplication::Find()) r.cash = app->GetCashAmount();
+  for (auto& x : results)
+    if (x.level == r.level && x.won && x.frames == r.frames) x.cash = r.cash;
+  Print(r);
+}
+
+void PlaySession::Print(const LevelResultInfo& r) {
   if (!out) return;
   if (options.json) {
-    nlohmann::json j{{"level", r.level}, {"scene", r.scene}, {"result", r.won ? "win" : "lose"},
-                     {"frames", r.frames}, {"seconds", std::round(r.seconds * 1000) / 1000}};
+    nlohmann::json j{{"level", r.level}, {"number", r.number}, {"scene", r.scene}, {"result", r.won ? "win" : "lose"},
+                     {"cash", r.cash}, {"frames", r.frames}, {"seconds", std::round(r.seconds * 1000) / 1000}};
     *out << j.dump() << "\n";
   } else {
-    *out << "level " << r.level << " (" << r.scene << "): " << (r.won ? "win" : "lose") << " after " << r.frames
-         << " frames, " << std::fixed << std::setprecision(2) << r.seconds << " s\n";
+    *out << "level " << r.number << " " << r.level << " (" << r.scene << "): " << (r.won ? "win" : "lose")
+         << " after " << r.frames << " frames, " << std::fixed << std::setprecision(2) << r.seconds << " s, cash "
+         << r.cash << "\n";
   }
   out->flush();
 }
@@ -145,15 +170,18 @@ bool PlaySession::Frame() {
       if (it != Autoplay::Bots().end()) bot = it->second();
     }
     if (bot) bot->Step(*engine, *level);
+  } else if (options.autoplay && game && !game->IsRunning()) {
+    homeBot.Step(*engine);
   }
   if (!engine->RunFrame()) over = true;
   ++framesRun;
+  if (pendingWin && game && (game->IsRunning() || game->endGameShown)) FlushPending();
   if (game && !game->lastLoadError.empty()) {
     error = game->lastLoadError;
     over = true;
   }
   if (singleLevel && !results.empty()) over = true;
-  if (game && game->endGameShown) over = true;
+  if (game && game->endGameShown && !pendingWin) over = true;
   if (options.frames >= 0 && framesRun >= options.frames) over = true;
   return !over;
 }
@@ -164,6 +192,7 @@ int PlaySession::Run(std::ostream& o) {
   auto started = std::chrono::steady_clock::now();
   while (Frame()) {
   }
+  FlushPending();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!error.empty()) return 2;
   if (options.fpsReport) {

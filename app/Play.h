@@ -4,11 +4,13 @@
 // passed, or the window is closed. Bots can play the levels through pointer input.
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/HomeBot.h"
 #include "core/autoplay/Bot.h"
 #include "core/game/Game.h"
 #include "platform/window/Window.h"
@@ -72,6 +74,11 @@ class PlaySession {
   bool over = false;
   std::unique_ptr<Autoplay::Bot> bot;
   Platform::Handle<Platform::Component> botLevel;
+  HomeBot homeBot;
+  // A won level's line waits until the home screen has credited its cash.
+  std::optional<LevelResultInfo> pendingWin;
+  void Print(const LevelResultInfo& r);
+  void FlushPending();
 };
 
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

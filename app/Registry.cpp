@@ -11,6 +11,14 @@
 #include "binding/components/ContextBinders.h"
 #include "sdk/device/DeviceInfo.h"
 #include "sdk/tracking/TrackingManager.h"
+#include "minigames/shared/Emoji/Emoji.h"
+#include "platform/animation/Animator.h"
+#include "ui/hud/HUDView.h"
+#include "ui/tutorial/TutorialView.h"
+#include "ui/views/UIManager.h"
+#include "ui/result/EndGameView.h"
+#include "ui/settings/SettingsViews.h"
+#include "ui/shop/ShopView.h"
 
 namespace App {
 
@@ -26,6 +34,14 @@ void RegisterAllComponents() {
   Binding::RegisterComponents();
   Corvane::SDK::InstallDeviceIdentity();
   Corvane::SDK::RegisterTrackingComponents();
+  Platform::RegisterAnimationComponents();
+  RegisterViewComponents();
+  RegisterHUDComponents();
+  RegisterTutorialViewComponents();
+  RegisterEmojiComponents();
+  RegisterShopComponents();
+  RegisterEndGameComponents();
+  RegisterSettingsComponents();
 }
 
 }  // namespace App

@@ -1,9 +1,13 @@
 #include "app/StringsTool.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/Options.h"
+#include "core/localization/ContextTextTree.h"
 #include "binding/context/Numbers.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/HeadlessBackend.h"
 
 namespace App {
 namespace {
@@ -14,6 +18,33 @@ const char* STRINGS_USAGE =
 StringsLanguageLoader& Loader() {
   static StringsLanguageLoader loader;
   return loader;
+}
+
+// Loads a language as the game does, on a headless engine over the content folder whose
+// preferences stay in memory (the player's stored language is never touched).
+bool LoadLanguageStrings(const std::string& code, const std::string& contentDir, Binding::Context&, std::string& error) {
+  Platform::EngineOptions o;
+  o.contentDir = contentDir;
+  o.backend = std::make_unique<Platform::HeadlessBackend>();
+  Platform::Engine engine(std::move(o));
+  std::vector<std::string> errors;
+  engine.GetLog().SetSink([&](Platform::LogLevel level, const std::string& text) {
+    if (level == Platform::LogLevel::ERROR) errors.push_back(text);
+  });
+  Localization localization;
+  ContextTextTree tree;
+  localization.SetTextTree(&tree);
+  localization.LoadLanguageList();
+  const auto& list = localization.languageList;
+  if (errors.empty() && std::find(list.begin(), list.end(), code) == list.end()) {
+    std::string known;
+    for (const auto& c : list) known += (known.empty() ? "" : ", ") + c;
+    errors.push_back("no language " + code + " in LangList (" + known + ")");
+  }
+  if (errors.empty()) localization.LoadLanguage(code);
+  if (errors.empty()) return true;
+  error = errors.front();
+  return false;
 }
 
 struct Write {
@@ -96,22 +127,29 @@ int RunStrings(const std::vector<std::string>& args, std::ostream& out, std::ost
   Binding::Context& root = *Binding::Context::Root;
   std::string error;
   if (!lang.empty()) {
-    if (!Loader()) {
-      err << "minicars strings: --lang needs the localization module, which is not part of this build\n";
-      return 1;
-    }
-    if (!Loader()(lang, contentDir, root, error)) {
+    const StringsLanguageLoader& load = Loader() ? Loader() : StringsLanguageLoader(LoadLanguageStrings);
+    if (!load(lang, contentDir, root, error)) {
       err << "minicars strings: " << error << "\n";
       return 1;
     }
   }
-  // In the order given, so a later write of a key wins.
+  // In the order given, so a later write of a key wins; a write of another kind than the
+  // key's leaf is refused.
+  std::vector<std::string> rejected;
+  Binding::SetContextErrorSink([&](const std::string& m) { rejected.push_back(m); });
   for (const Write& w : writes) {
-    if (!Apply(w, root, error)) {
+    bool ok = Apply(w, root, error);
+    if (ok && !rejected.empty()) {
+      ok = false;
+      error = "--" + w.kind + " " + w.key + "=" + w.value + ": " + rejected.front();
+    }
+    if (!ok) {
+      Binding::SetContextErrorSink(nullptr);
       err << "minicars strings: " << error << "\n";
       return 1;
     }
   }
+  Binding::SetContextErrorSink(nullptr);
   out << root.Process(positional[0]) << "\n";
   return 0;
 }

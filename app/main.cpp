@@ -7,6 +7,7 @@
 #include "app/LevelsTool.h"
 #include "app/Play.h"
 #include "app/SaveTool.h"
+#include "app/ServicesTool.h"
 #include "app/SoundTool.h"
 #include "app/StringsTool.h"
 #include "app/StringsCheck.h"
@@ -21,7 +22,8 @@ const char* USAGE =
     "       minicars data check [--content-dir DIR]\n"
     "       minicars sounds list | play [--headless] NAME|GROUP ...\n"
     "       minicars strings expand [--lang CODE] [--int KEY=V] [--float KEY=V] [--string KEY=V]... TEMPLATE\n"
-    "       minicars strings check [--json] [--content-dir DIR]\n";
+    "       minicars strings check [--json] [--content-dir DIR]\n"
+    "       minicars services config [--offline] | id | track NAME[=VALUE]... [--data-dir DIR]\n";
 }
 
 int main(int argc, char** argv) {
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     if (args[0] == "strings" && args.size() >= 2 && args[1] == "check")
       return App::RunStringsCheck({args.begin() + 2, args.end()}, std::cout, std::cerr);
     if (args[0] == "strings") return App::RunStrings({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (args[0] == "services") return App::RunServices({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "save" && args.size() >= 2 && args[1] == "show")
       return App::RunSaveShow({args.begin() + 2, args.end()}, std::cout, std::cerr);
     std::cerr << "minicars: unknown command " << args[0] << "\n" << USAGE;

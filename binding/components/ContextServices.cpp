@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "binding/components/LocalizationBinding.h"
 #include "binding/context/Context.h"
 
 namespace Binding {
@@ -18,8 +19,10 @@ void ContextRootService::SetString(const std::string& path, const std::string& v
 
 void InstallContextServices(Platform::Engine& engine) {
   static ContextRootService service;
+  static ApplicationFonts fonts;
   Context::Init();
   engine.SetService<Services::IContextRoot>(&service);
+  engine.SetService<IFontProvider>(&fonts);
   // Looked up per message: the sink outlives any one engine.
   SetContextErrorSink([](const std::string& message) {
     if (Platform::Engine* e = Platform::Engine::CurrentOrNull())

@@ -1,6 +1,7 @@
 #pragma once
 // Puts the context tree on an engine: creates the root, sends its errors to the engine log and
-// registers the context-root service the game core publishes level values through.
+// registers the context-root service the game core publishes level values through, and the
+// application's fonts for the font binder.
 #include "core/services/Services.h"
 
 namespace Binding {

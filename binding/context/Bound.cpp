@@ -63,9 +63,11 @@ bool Unwrap(const ContextData& d, AnyValue& out) {
 // ---- observer list pool ----
 
 namespace {
+// Never destroyed: leaves that outlive static destruction (the root at exit) still return
+// their lists here.
 std::vector<ContextBoundValueUtils::BindingList>& Spares() {
-  static std::vector<ContextBoundValueUtils::BindingList> spares;
-  return spares;
+  static auto* spares = new std::vector<ContextBoundValueUtils::BindingList>();
+  return *spares;
 }
 bool Contains(const std::vector<IContextBindable*>& list, IContextBindable* b) {
   return std::find(list.begin(), list.end(), b) != list.end();

@@ -56,8 +56,8 @@ class ContextValue : public ContextBase {
   virtual void Store(T v) { data = std::move(v); }
   bool Accept(const ContextData& value, T& out) const {
     if (LeafKind::Unwrap(value, out)) return true;
-    ContextError(std::string("context: a ") + KindName(Value().IsNone() ? ContextData::Kind::ANY : Value().GetKind()) +
-                 " leaf rejects a " + KindName(value.GetKind()) + " value");
+    ContextError(std::string("context: the ") + KindName(Value().IsNone() ? ContextData::Kind::ANY : Value().GetKind()) +
+                 " leaf keeps its value and rejects the " + KindName(value.GetKind()) + " written to it");
     return false;
   }
 };

@@ -12,10 +12,11 @@ struct Eq {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
-// Node-based set: element addresses never move, so the views and pointers handed out stay valid.
+// Node-based set: element addresses never move, so the views and pointers handed out stay valid
+// (also during static destruction: the table is never destroyed).
 std::unordered_set<std::string, Hash, Eq>& Table() {
-  static std::unordered_set<std::string, Hash, Eq> table;
-  return table;
+  static auto* table = new std::unordered_set<std::string, Hash, Eq>();
+  return *table;
 }
 const std::string* Find(std::string_view text) {
   auto& t = Table();

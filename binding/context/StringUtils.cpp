@@ -42,7 +42,7 @@ std::string Signed(const std::string& text, bool truncate) {
   if (!Numbers::ParseDouble(text, v)) return text;
   if (truncate) v = std::trunc(v);
   std::string out = v < 0 ? "-" : "";
-  out += Grouped(Numbers::FormatFloat(static_cast<float>(std::fabs(v))));
+  out += Numbers::FormatGrouped(std::fabs(v));  // the "," rule on |v|, without a float round trip
   out += '%';
   return out;
 }

@@ -57,6 +57,8 @@ class GameApplication {
   int levelIndexPos = 0;
   int numPlayedLevels = 0;
   bool isDebugMode = false;
+  std::string debugCode;  // the remote configuration's debug code ("" when none)
+  void SetDebugCode(const std::string& code) { debugCode = code; }
   bool isAtTestLevel = false;
   std::string testLevelName;
   int testLevelNumber = -1;

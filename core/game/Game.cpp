@@ -112,7 +112,8 @@ void Game::SetLose() {
 void Game::GoHome(bool force) {
   if (!force && state != State::RUN) return;
   if (levelHandle) level->HomeCleanup();
-  if (auto* views = Services::Get<Services::IViewManager>()) {
+  auto* views = Services::Get<Services::IViewManager>();
+  if (views && views->HasView("UI/Views/Shop")) {
     views->PushView("UI/Views/Shop", UILayer::FOREGROUND, nullptr);
   } else {
     // Without the home screen the session goes straight on, as the home screen would.
@@ -150,7 +151,8 @@ void Game::EndShop() { state = prevShopState; }
 
 void Game::ShowEndGame() {
   endGameShown = true;
-  if (auto* views = Services::Get<Services::IViewManager>())
+  auto* views = Services::Get<Services::IViewManager>();
+  if (views && views->HasView("UI/Views/EndGame"))
     views->PushView("UI/Views/EndGame", UILayer::FOREGROUND, nullptr);
   else
     Engine::Current().GetLog().Info("[Game] every level is finished");
@@ -306,15 +308,17 @@ void Game::OnHUDLoaded(Platform::Component* view) {
   auto* h = dynamic_cast<Services::IHUD*>(view);
   if (!h) return;
   hud = h;
+  hud->Init(this);
   GameApplication* app = App();
   if (app && app->isDebugMode) hud->ShowDebugButton();
   hud->SetHomeButtonVisible(homeButtonVisible);
 }
 
 void Game::OnRatePopupLoaded(Platform::Component* view) {
-  if (!view) return;
+  auto* rate = dynamic_cast<Services::IRateView*>(view);
+  if (!rate) return;
   shopLocation = ShopLocation::RESULT;
-  // The rating view calls back through its close callback; views come with the view stack.
+  rate->SetCloseCallback([this] { GoHome(true); });
 }
 
 bool Game::IsTouchOverUI(Platform::Vector2 screenPos) {
@@ -342,6 +346,17 @@ Routine Game::Startup() {
   BeginLevelShop();
   if (auto* views = Services::Get<Services::IViewManager>())
     while (!views->IsReady()) co_await Platform::NextFrame();
+}
+
+Routine Game::StartupAtLevel() {
+  GameApplication& app = GameApplication::Instance();
+  app.game = this;
+  if (auto* s = Services::Get<Services::ISound>()) s->PlayMusic("MUSIC");
+  RegisterRewardedAds();
+  ShowHUD();
+  if (Services::Get<Services::IViewManager>())
+    while (!hud) co_await Platform::NextFrame();
+  BeginLevel();
 }
 
 Routine Game::SceneUnloadRoutine(Platform::Scene* scene) {
@@ -453,9 +468,14 @@ void Game::SetState(State newState) {
   } else {
     Services::PlaySound("LOSE");
   }
-  LevelResultInfo info{app && app->HasLevelList() ? app->GetLevelName() : "", levelScene, hasWon,
-                       Engine::Current().GetTime().frameCount - levelStartFrame,
-                       Engine::Current().GetTime().time - levelStartTime};
+  LevelResultInfo info;
+  info.level = app && app->HasLevelList() ? app->GetLevelName() : "";
+  info.scene = levelScene;
+  info.won = hasWon;
+  info.number = app ? app->GetLevelNumber() : 0;
+  info.cash = app ? app->GetCashAmount() : 0;
+  info.frames = Engine::Current().GetTime().frameCount - levelStartFrame;
+  info.seconds = Engine::Current().GetTime().time - levelStartTime;
   auto listeners = onLevelResult;
   for (auto& f : listeners)
     if (f) f(info);
@@ -476,7 +496,7 @@ void Game::NotifyEndResult() {
   }
   int i = app->GetLevelIndex();
   auto* views = Services::Get<Services::IViewManager>();
-  if (i == app->RateLevel && views) {
+  if (i == app->RateLevel && views && views->HasView("UI/Views/Rate")) {
     views->PushView("UI/Views/Rate", UILayer::FOREGROUND, [this](Platform::Component* v) { OnRatePopupLoaded(v); });
   } else {
     shopLocation = ShopLocation::RESULT;
@@ -484,7 +504,7 @@ void Game::NotifyEndResult() {
   }
   if (i >= app->PlayApartLevel && !app->HasShownPlayApart()) {
     app->MarkShownPlayApart();
-    if (views) views->PushView("UI/Views/PlayApart", UILayer::FOREGROUND, nullptr);
+    if (views && views->HasView("UI/Views/PlayApart")) views->PushView("UI/Views/PlayApart", UILayer::FOREGROUND, nullptr);
   }
 }
 

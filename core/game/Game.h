@@ -14,14 +14,18 @@
 
 
 
-// Where the home screen opens.
-enum class ShopLocation { START = 0, RESULT = 1 };
+// Where the home screen opens: START (a run begins), RESULT (after a won level, the result
+// phase is pending), NEXT / NEXT_ADS (result done with / without a watched video), GAME
+// (opened from a running level).
+enum class ShopLocation : int32_t { START = 0, RESULT = 1, NEXT = 2, NEXT_ADS = 3, GAME = 4 };
 
 // One finished level, as tools and autoplay report it.
 struct LevelResultInfo {
   std::string level;  // level name ("" when played without a level list)
   std::string scene;
   bool won = false;
+  int number = 0;  // the level number shown to the player
+  int cash = 0;    // the balance once the result is done (a win: after the home screen credits it)
   int frames = 0;
   double seconds = 0;  // game time
 };
@@ -63,6 +67,9 @@ class Game : public Platform::Component, public Base::LevelHost {
   void LateUpdate(float dt) override;
 
   Platform::Routine Startup();
+  // Start-up for trying out one level (tools): the HUD, then the current level without the
+  // home screen before it.
+  Platform::Routine StartupAtLevel();
   void BeginLevel();
   void BeginLevelShop();
   void LoadLevel(bool isRefresh);

@@ -46,9 +46,13 @@ bool Tutorial::Load(const std::string& name) {
   totalLines = static_cast<int>(lines.size());
   curLine = 0;
   needStart = true;
+  if (viewCallbackArmed) *viewCallbackArmed = false;
+  auto armed = std::make_shared<bool>(true);
+  viewCallbackArmed = armed;
   if (auto* views = Services::Get<Services::IViewManager>())
-    views->PushView("UI/Views/Tutorial", Services::UILayer::FOREGROUND,
-                    [this](Platform::Component* v) { OnTutorialViewLoaded(v); });
+    views->PushView("UI/Views/Tutorial", Services::UILayer::FOREGROUND, [this, armed](Platform::Component* v) {
+      if (*armed) OnTutorialViewLoaded(v);
+    });
   return true;
 }
 
@@ -117,10 +121,13 @@ void Tutorial::RunLine(const std::vector<std::string>& words) {
 }
 
 void Tutorial::Unload() {
+  if (viewCallbackArmed) *viewCallbackArmed = false;
+  viewCallbackArmed.reset();
   if (auto* views = Services::Get<Services::IViewManager>())
     if (tutorialView || needStart) views->PopView(Services::UILayer::FOREGROUND);
   tutorialView = nullptr;
   tutorialViewObject.Reset();
+  needStart = false;
   for (int i = 0; i < pauseCount; ++i) level->ResumeGame();
   pauseCount = 0;
   waitCommand.reset();

@@ -57,6 +57,9 @@ class Tutorial {
   Platform::Handle<Platform::Component> tutorialViewObject;
   bool needStart = false;
   int pauseCount = 0;
+  // Shared with the pending view callback: unloading disarms it, so a view that finishes
+  // loading after the tutorial is gone never writes into it.
+  std::shared_ptr<bool> viewCallbackArmed;
   bool IsFinished() const { return curLine >= totalLines && !waitCommand; }
 
  private:

@@ -1,6 +1,7 @@
 #include "core/localization/StringsCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "core/ini/Ini.h"
+#include "core/localization/FontCoverage.h"
 #include "core/localization/LanguageData.h"
 #include "core/localization/LanguageText.h"
 #include "core/localization/Localization.h"
@@ -40,6 +42,40 @@ void CollectJsonIds(const nlohmann::json& j, const std::string& where, std::vect
   } else if (j.is_array()) {
     for (const auto& v : j) CollectJsonIds(v, where, out);
   }
+}
+
+// Every character of the language's strings must have a glyph in its font, or labels show boxes.
+void CheckFontCoverage(const LanguageFiles& files, std::map<std::pair<std::string, int>, std::set<uint32_t>>& fonts,
+                       std::vector<std::string>& errors) {
+  const FontData& font = files.data->font;
+  auto key = std::make_pair(font.file, font.faceIndex);
+  try {
+    if (!fonts.count(key)) fonts[key] = FontCodePoints(font.file, font.faceIndex);
+  } catch (const std::exception& e) {
+    errors.push_back(e.what());
+    return;
+  }
+  const std::set<uint32_t>& glyphs = fonts[key];
+  auto check = [&](const Ini::Property& p, const std::string& id) {
+    std::string lacking;
+    try {
+      for (uint32_t c : DecodeUtf8(LocalizedTextPreprocess(p.value)))
+        if (c >= 0x20 && !glyphs.count(c) && lacking.size() < 60) {
+          char code[16];
+          std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+          lacking += (lacking.empty() ? "" : " ") + std::string(code);
+        }
+    } catch (const std::exception& e) {
+      errors.push_back(files.strings.source + ":" + std::to_string(p.line) + ": " + e.what());
+      return;
+    }
+    if (!lacking.empty())
+      errors.push_back(files.strings.source + ":" + std::to_string(p.line) + ": font " + font.asset +
+                       " has no glyph for " + lacking + " in " + id);
+  };
+  for (const auto& p : files.strings.global.properties) check(p, p.key);
+  for (const auto& s : files.strings.sections)
+    for (const auto& p : s.properties) check(p, s.name + "." + p.key);
 }
 
 std::string RelativeTo(const std::filesystem::path& p, const std::string& root) {
@@ -81,6 +117,7 @@ StringsCheckReport CheckStrings(Platform::Resources& resources) {
   }
   report.reference = std::find(codes.begin(), codes.end(), "EN") != codes.end() ? "EN" : codes.front();
 
+  std::map<std::pair<std::string, int>, std::set<uint32_t>> fonts;  // by file and face, read once
   std::map<std::string, LoadedLanguage> loaded;
   std::map<std::string, std::vector<std::string>> loadErrors;
   for (const auto& code : codes) {
@@ -95,6 +132,17 @@ StringsCheckReport CheckStrings(Platform::Resources& resources) {
       if (!files.data->font.file.empty() && !Platform::FileExists(files.data->font.file))
         report.warnings.push_back(code + ": font file " + files.data->font.file + " is not installed here");
       const Ini::Document& doc = files.strings;
+      if (!files.data->font.file.empty() && Platform::FileExists(files.data->font.file))
+        CheckFontCoverage(files, fonts, errors);
+      // A template path splits at ".", so such a key could never be shown.
+      for (const auto& p : doc.global.properties)
+        if (p.key.find('.') != std::string::npos)
+          errors.push_back(doc.source + ":" + std::to_string(p.line) + ": text id " + p.key +
+                           " holds \".\", which no template can reach");
+      for (const auto& sec : doc.sections)
+        if (sec.name.find('.') != std::string::npos)
+          errors.push_back(doc.source + ":" + std::to_string(sec.line) + ": section " + sec.name +
+                           " holds \".\", which no template can reach");
       LoadedLanguage lang;
       for (const auto& p : doc.global.properties) {
         lang.globals.push_back(p.key);

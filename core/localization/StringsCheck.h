@@ -1,7 +1,8 @@
 #pragma once
 // The content check of the shipped languages: every language of "LangList" defines exactly the
 // text ids of the reference language (EN, else the first listed) in the same order (numbered runs
-// are drawn between their ends, so order matters), its asset, string file and flag exist, and
+// are drawn between their ends, so order matters), its asset, string file and flag exist, its
+// font draws every character of its strings, no key holds "." (templates could not reach it), and
 // every text id that content names ("[/s.X]" templates, hint and end-text id fields, shop
 // category titles) is defined by some language.
 #include <string>

@@ -27,12 +27,23 @@ class IViewManager {
   virtual void ShowBackground() = 0;
   virtual void HideBackground() = 0;
   virtual bool IsReady() const = 0;
+  // Whether a view template exists at the path (screens that are not built yet are skipped).
+  virtual bool HasView(const std::string& /*path*/) { return true; }
+};
+
+// The rating view as the session controller sees it: it calls back once when it closes.
+class IRateView {
+ public:
+  virtual ~IRateView() = default;
+  virtual void SetCloseCallback(std::function<void()> callback) = 0;
 };
 
 // The in-level HUD as the session controller drives it.
 class IHUD {
  public:
   virtual ~IHUD() = default;
+  // Gives the HUD the session controller (a Game) whose buttons it drives.
+  virtual void Init(Platform::Component* /*game*/) {}
   virtual void ClearProgress() = 0;
   virtual void ShowHint(const std::string& hintId) = 0;
   virtual void SetupLevel(Base::Level* level) = 0;

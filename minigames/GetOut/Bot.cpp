@@ -53,6 +53,7 @@ class GetOutBot : public Autoplay::Bot {
     }
     for (auto& h : level->cars)
       if (Car* c = h.Get(); c && (c->isDragging || c->isSnapping)) return;  // let it settle
+    if (FollowTutorial(*level, *cam, input)) return;
     if (!planned) {
       auto result = Puzzle::Solve(BoardOf(*level));
       plan = result.solution;
@@ -86,6 +87,26 @@ class GetOutBot : public Autoplay::Bot {
     return {s.x, s.y};
   }
 
+  // A tutorial shows the move it waits for: wait for its hand, then make that move (once per
+  // wait; when the car cannot get there the solver's plan takes over).
+  bool FollowTutorial(Level& level, Platform::Camera& cam, Platform::Input& input) {
+    Base::Tutorial* t = level.tutorial.get();
+    if (!t) return false;
+    // Until the view has loaded the hand is not shown yet (a view that never comes is not waited for long).
+    if (t->needStart && t->curLine < t->totalLines && Services::Get<Services::IViewManager>() && ++viewWait < 600)
+      return true;
+    auto* wait = dynamic_cast<TutorialWaitCarCommand*>(t->waitCommand.get());
+    if (!wait || (t == followedTutorial && t->curLine == followedLine)) return false;
+    followedTutorial = t;
+    followedLine = t->curLine;
+    Car* car = level.GetCar(wait->id);
+    if (!car || (car->x == wait->x && car->y == wait->y)) return false;
+    if (car->isVertical ? car->x != wait->x : car->y != wait->y) return false;  // not along its axis
+    planned = false;  // the board changes under the plan
+    StartDrag(level, cam, input, *car, {static_cast<float>(wait->x - car->x), 0, static_cast<float>(wait->y - car->y)});
+    return true;
+  }
+
   void StartDrag(Level& level, Platform::Camera& cam, Platform::Input& input, Car& car, Vector3 move) {
     // Press on the car's roof so the ray meets the car itself.
     Vector2 press = Screen(cam, car.position + Vector3{0, 0.5f, 0});
@@ -103,6 +124,9 @@ class GetOutBot : public Autoplay::Bot {
   size_t next = 0;
   bool planned = false;
   bool nudged = false;
+  const Base::Tutorial* followedTutorial = nullptr;
+  int followedLine = -1;  // the line after the wait that was followed
+  int viewWait = 0;
 };
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "minigames/GetOut/Bot.h"
+#include "minigames/shared/Emoji/Emoji.h"
 
 namespace GetOut {
 
@@ -359,7 +360,12 @@ void Level::NotifyCarExit() {
 void Level::CreateTargetCarEmoji(TargetCar& car) {
   if (!emojiTemplate || !game) return;
   Platform::GameObject* e = game->AddHUDAttachmentObject(*emojiTemplate.asset);
-  if (e) car.emoji = e;
+  if (!e) return;
+  car.emoji = e;
+  if (auto* bubble = e->GetComponent<Emoji>()) {
+    bubble->SetFollowTarget(car.emojiRoot.Get(), gameCamera.Get());
+    bubble->Show(car.emojiNames);
+  }
 }
 
 bool TutorialWaitCarCommand::Step(float) {

@@ -32,6 +32,15 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Hosts that never go through a proxy: the system's list plus this machine itself, so the
+// development server on loopback is reached directly even where a proxy is configured.
+std::string NoProxyHosts() {
+  std::string hosts = "localhost,127.0.0.1,::1";
+  for (const char* name : {"no_proxy", "NO_PROXY"})
+    if (const char* v = std::getenv(name); v && *v) return std::string(v) + "," + hosts;
+  return hosts;
+}
+
 HttpClientSettings DefaultSettings() {
   HttpClientSettings s;
   if (const char* ca = std::getenv("MINICARS_HTTP_CA_FILE")) s.extraCaFile = ca;
@@ -101,6 +110,7 @@ struct Transfer {
   curl_slist* headers = nullptr;
   std::vector<std::string> secrets;  // values to keep out of error text and logs
   bool sinkRefused = false;
+  std::string refusal;  // why it was never sent
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -136,6 +146,10 @@ HttpClient::HttpClient(HttpClientSettings s) : settings(std::move(s)), impl(std:
 }
 
 HttpClient::~HttpClient() {
+  for (auto& t : impl->unsent) {
+    t->op->response.networkError = true;
+    t->op->response.error = t->refusal;
+  }
   // Whoever still waits learns that the request ended, instead of waiting forever.
   for (auto& [easy, t] : impl->transfers) {
     curl_multi_remove_handle(impl->multi, easy);
@@ -156,6 +170,7 @@ HttpClient& HttpClient::Of(Engine& engine) {
   Engine* e = &engine;
   client.reachable = [e] { return e->GetBackend().InternetReachable(); };
   client.log = [e](const std::string& text) { e->GetLog().Info(text); };
+  if (std::string(engine.GetBackend().Name()) == "headless") client.settings.pumpWaitMilliseconds = 5;
   engine.AddFramePump([&client] { client.Pump(); });
   return client;
 }
@@ -176,7 +191,16 @@ std::shared_ptr<HttpOperation> HttpClient::Send(const HttpRequest& request, std:
         if (!value.empty()) t->secrets.push_back(value);
       }
 
-  if (reachable && !reachable()) {
+  // A line break in the method or a header would let a value add headers or a second request.
+  auto broken = [](const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; };
+  std::string refusal;
+  if (broken(request.method) || request.method.empty()) refusal = "invalid method";
+  for (auto& [name, value] : request.headers)
+    if (refusal.empty() && (name.empty() || broken(name) || broken(value) || name.find(':') != std::string::npos))
+      refusal = "invalid header \"" + (broken(name) ? std::string("?") : name) + "\"";
+  if (refusal.empty() && reachable && !reachable()) refusal = "network not reachable";
+  if (!refusal.empty()) {
+    t->refusal = refusal;
     impl->unsent.push_back(std::move(t));
     return op;
   }
@@ -186,6 +210,8 @@ std::shared_ptr<HttpOperation> HttpClient::Send(const HttpRequest& request, std:
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  static const std::string noProxy = NoProxyHosts();
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -255,7 +281,7 @@ void HttpClient::Pump() {
     t.op->isDone = true;
   };
 
-  for (auto& t : impl->unsent) finish(*t, "network not reachable", true);
+  for (auto& t : impl->unsent) finish(*t, t->refusal, true);
   impl->unsent.clear();
 
   for (auto it = impl->transfers.begin(); it != impl->transfers.end();) {
@@ -271,6 +297,8 @@ void HttpClient::Pump() {
   }
 
   int running = 0;
+  if (settings.pumpWaitMilliseconds > 0 && !impl->transfers.empty())
+    curl_multi_poll(impl->multi, nullptr, 0, settings.pumpWaitMilliseconds, nullptr);
   curl_multi_perform(impl->multi, &running);
   int left = 0;
   while (CURLMsg* m = curl_multi_info_read(impl->multi, &left)) {

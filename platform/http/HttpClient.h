@@ -72,6 +72,10 @@ struct HttpClientSettings {
   std::string extraCaFile;
   int connectTimeoutSeconds = 30;
   int maxRedirects = 5;
+  // When above 0, each pump first waits up to this long for network activity while transfers
+  // are in flight. Headless frames take no real time; with the wait an answer arrives within a
+  // bounded number of frames, so a headless run can step frames until it is there.
+  int pumpWaitMilliseconds = 0;
   // Headers whose values are secrets: never logged, never in error text, never redirected.
   std::vector<std::string> secretHeaders = {"Corvane-Token"};
 };
@@ -86,6 +90,7 @@ class HttpClient {
 
   // The engine's client, created on first use and pumped by the engine every frame; it asks the
   // engine's back end whether the internet is reachable and logs failures to the engine's log.
+  // Under the headless back end its pumps wait briefly for the network (pumpWaitMilliseconds).
   static HttpClient& Of(Engine& engine);
   static HttpClient& Current();
 

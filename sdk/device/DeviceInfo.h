@@ -71,12 +71,13 @@ class DeviceInfo : public Utilities::Singleton<DeviceInfo> {
   void Init(std::function<void()> callback);
   // Asks the server for the CV UID (one request at a time) and passes the id, possibly "", to
   // the callback. A failure keeps the id the device had.
-  Platform::Routine RequestingCVUID(GameInfo gameInfo, std::function<void(const std::string&)> callback = {});
+  ::Platform::Routine RequestingCVUID(GameInfo gameInfo, std::function<void(const std::string&)> callback = {});
 
+  // The collected facts ("" until Init; the advertising id until its answer arrives).
   const std::string& Platform() const { return platform; }
   const std::string& AdvertisingID() const { return advertisingID; }
   const std::string& DeveloperDeviceID() const { return developerDeviceID; }
-  int LimitedAdTrackingInteger() const { return limitedAdTrackingInteger; }
+  int LimitedAdTrackingInteger() const { return limitedAdTrackingInteger; }  // 1: ad tracking limited
   // The country; when none is known yet the plug-in is asked again.
   const std::string& Country();
   const std::string& DeviceModel() const { return deviceModel; }
@@ -95,6 +96,7 @@ class DeviceInfo : public Utilities::Singleton<DeviceInfo> {
   // the body is no such object.
   static std::optional<std::string> ParseCVUIDAnswer(const std::string& body);
 
+  // Reads the stored CV UID; logs nothing (the logger asks this object for the id).
   DeviceInfo();
 
  private:

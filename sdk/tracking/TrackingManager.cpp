@@ -162,10 +162,13 @@ std::deque<TrackingEvent>& TrackingManager::GetQueue() {
 void TrackingManager::SaveTrackingEvents() {
   try {
     auto& q = GetQueue();
-    if (q.empty()) {
+    // A batch on its way is not sent until the server has it: it is kept in front, so a crash
+    // during the post sends it again in the next run rather than losing it.
+    if (q.empty() && inFlight.empty()) {
       Utils::DeleteSaveFile(TRACKING_SAVE);
     } else {
-      std::vector<TrackingEvent> events(q.begin(), q.end());
+      std::vector<TrackingEvent> events(inFlight.begin(), inFlight.end());
+      events.insert(events.end(), q.begin(), q.end());
       Utils::SaveFile(events, TRACKING_SAVE);
     }
   } catch (const std::exception& e) {
@@ -233,8 +236,12 @@ Platform::Routine TrackingManager::StartSendingEvents(bool xPromo) {
       batch.push_back(std::move(q.front()));
       q.pop_front();
     }
-    if (!xPromo) MarkChanged();
+    if (!xPromo) inFlight = batch;
     co_await SendingEvent(xPromo, std::move(batch));
+    if (!xPromo) {
+      inFlight.clear();
+      MarkChanged();
+    }
     if (!QueueOf(xPromo).empty()) co_await Platform::RealSeconds(1.0f);
   }
   sending = false;
@@ -257,7 +264,6 @@ Platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
     // Back at the end of the queue (past the length limit: nothing that failed is dropped here).
     auto& q = QueueOf(xPromo);
     for (auto& e : events) q.push_back(std::move(e));
-    if (!xPromo) MarkChanged();
   }
   // Any other status than 200 drops the batch: the server saw it and refused it.
   op.reset();

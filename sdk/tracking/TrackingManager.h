@@ -3,9 +3,10 @@
 // posted to the publisher's server in batches of at most five (at once when five wait, else ten
 // seconds after the first). The main queue survives restarts in "tracking.bin": it is written
 // within a second of every change, when the game goes to the background and when it quits, so
-// a crash loses at most the last second of events. Cross-promotion events have a second,
-// unsaved queue; ad-revenue impressions are posted one by one. Every event also goes to the
-// social/analytics SDK. The game core reaches it as Services::ITracking.
+// a crash loses at most the last second of events; a batch being posted counts as unsent until
+// the server has answered. Cross-promotion events have a second, unsaved queue; ad-revenue
+// impressions are posted one by one. Every event also goes to the social/analytics SDK. The
+// game core reaches it as Services::ITracking.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -38,7 +39,9 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   // Stores the CV UID and sends what waits in both queues.
   void SetCVUID(const std::string& uid);
 
-  void SendEvent(const std::string& eventName, std::optional<std::string> eventValue, std::optional<std::string> level);
+  // Queues an event (none: no value, no level) and checks whether a batch is due.
+  void SendEvent(const std::string& eventName, std::optional<std::string> eventValue = std::nullopt,
+                 std::optional<std::string> level = std::nullopt);
   // Services::ITracking: an empty value is none.
   void SendEvent(const std::string& name, const std::string& value) override;
   void SendCrossPromoEvent(const std::string& eventName, std::optional<std::string> eventValue = std::nullopt,
@@ -78,13 +81,7 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   void OnInstanceCreated() override;
 
  private:
-  // One of the two queues with its send state.
-  struct Lane {
-    bool* sending;
-    std::optional<int>* countdown;
-    int* countdownGeneration;
-    bool xPromo;
-  };
+  // The main queue or (xPromo) the cross-promotion queue; each has its own send flag and count-down.
   std::deque<TrackingEvent>& QueueOf(bool xPromo) { return xPromo ? xPromoQueue : GetQueue(); }
   TrackingEvent MakeEvent(const std::string& eventName, std::optional<std::string> eventValue, std::optional<std::string> level) const;
   void CheckSend(bool xPromo, bool forceSendAll);
@@ -97,14 +94,16 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   std::optional<std::deque<TrackingEvent>> queue;
   std::deque<TrackingEvent> xPromoQueue;
   bool isSendingEvent = false;
-  std::string gameVersion;
+  std::string gameVersion;  // kept for the record's shape; nothing sets or reads it
   std::string cvUID;
   std::string id;
   GameInfo gameInfo;
   int64_t startPauseTime = 946684800;  // 2000-01-01 00:00:00
+  // A running count-down is its generation number; a newer generation (or none) cancels it.
   std::optional<int> waitingCountdown, xPromoWaitingCountdown;
   int countdownGeneration = 0, xPromoCountdownGeneration = 0;
   bool isSendingXpromoEvent = false;
+  std::vector<TrackingEvent> inFlight;  // the main-queue batch being posted
   bool unsaved = false;       // the main queue changed since it was last written
   double lastSaveTime = -1e9;  // engine real time of the last write
 };

@@ -382,7 +382,11 @@ TEST(SoundSystemTest, GetOutPlaysTheCityAmbienceAndTheTargetCarsEngine) {
   for (int i = 0; i < 10; ++i) session.Frame();
   EXPECT_GT(engine->sound->pitch, idle + 0.3f);
   for (int i = 0; i < 600 && session.Results().empty(); ++i) session.Frame();
+  // The level ends once the HUD's result icon has played.
+  for (int i = 0; i < 300 && session.GetGame()->state == Game::State::RESULT; ++i) session.GetEngine().StepFrames(1);
   EXPECT_FALSE(engine->sound->IsPlaying());  // stopped once the car has driven out
+  // The level ends once the HUD's result icon has played and the session has moved on.
+  for (int i = 0; i < 600 && ss->ambPool[0]->IsPlaying(); ++i) session.GetEngine().RunFrame();
   EXPECT_FALSE(ss->ambPool[0]->IsPlaying());  // the level's end stops its ambience
 }
 
@@ -401,7 +405,8 @@ TEST(SoundSystemTest, TheSessionPlaysTheMusicAndTheResultJingles) {
     app->GenerateLevelList({"One"});
     t->Scenes().LoadScene("Game");
     Game* game = t->FindObjectOfType<Game>();
-    game->StartRoutine(game->Startup());
+    // Straight into the level: the home screen before it would wait for a press.
+    game->StartRoutine(game->StartupAtLevel());
     SoundSystem* ss = SoundSystem::Instance();
     auto played = [&](const std::string& path) {
       for (auto& p : ss->sfxPool)

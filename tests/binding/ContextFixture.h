@@ -7,6 +7,20 @@
 
 #include "binding/context/Context.h"
 
+// Writes a chain name0 = "[name1]", name1 = "[name2]", ... of count links (built piecewise:
+// GCC 12 warns falsely, -Wrestrict, on "[" + std::to_string(i) + "]" chains at -O2 and above).
+inline void WriteChain(Binding::Context& at, const std::string& name, int first, int count) {
+  for (int i = first; i < first + count; ++i) {
+    std::string key = name;
+    key += std::to_string(i);
+    std::string value = "[";
+    value += name;
+    value += std::to_string(i + 1);
+    value += ']';
+    at.SetData(key, value);
+  }
+}
+
 class ContextTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -288,7 +288,7 @@ TEST_F(ContextTest, ObservingAListChildLeafDoesNotLoop) {
 }
 
 TEST_F(ContextTest, BindAnalysisRecursionLimit) {
-  for (int i = 0; i < 15; ++i) Root().SetData("c" + std::to_string(i), "[c" + std::to_string(i + 1) + "]");
+  WriteChain(Root(), "c", 0, 15);
   Probe p("[c0]");
   p.Attach();
   ASSERT_EQ(errors.size(), 1u);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "binding/components/ContextBinders.h"
+#include "app/Play.h"
 #include "binding/components/ContextServices.h"
+#include "core/game/Game.h"
+#include "binding/components/LocalizationBinding.h"
+#include "core/application/GameApplication.h"
+#include "core/localization/ContextTextTree.h"
+#include "binding/components/SceneDisposal.h"
 #include "binding/context/ContextLeaves.h"
 #include "binding/context/ContextList.h"
 #include "platform/engine/Resources.h"
@@ -410,4 +416,79 @@ TEST_F(BindingComponents, RegisteredByNameWithAuthoredFields) {
   Activate({o});
   EXPECT_EQ(Shown(o), "loaded");
   EXPECT_THROW(info->fields->Load(c, Platform::Json{{"sourceTxt", "x"}}, ctx), Platform::ContentError);
+}
+
+TEST_F(BindingComponents, LanguageLoadsRedrawTextsAndFonts) {
+  Localization localization;
+  ContextTextTree tree;
+  LocalizationFonts fonts(localization);
+  localization.SetTextTree(&tree);
+  t->SetService<IFontProvider>(&fonts);
+  localization.LoadLanguageList();
+  localization.LoadLanguage("EN");
+  Root().SetData("lvl_id", 12);
+  GameObject* o = Object("title");
+  auto* label = o->AddComponent<Platform::Text>();
+  o->AddComponent<ContextText>()->sourceText = "[/s.LEVEL_TITLE]";
+  o->AddComponent<ContextTextFont>();
+  Activate({o});
+  EXPECT_EQ(label->text, "Level 12");
+  EXPECT_EQ(label->font, "DejaVu Sans");
+  EXPECT_EQ(label->materialName, "DejaVuSans Normal");
+  localization.LoadLanguage("JP");
+  EXPECT_NE(label->text, "Level 12");
+  EXPECT_NE(label->text.find("12"), std::string::npos) << label->text;
+  EXPECT_EQ(label->font, localization.GetFont().asset);
+  EXPECT_NE(label->font, "DejaVu Sans");
+  localization.LoadLanguage("EN");
+  EXPECT_EQ(label->text, "Level 12");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  t->SetService<IFontProvider>(nullptr);
+}
+
+TEST_F(BindingComponents, SafeDisposalDestroysOnceAndClears) {
+  GameObject* a = t->CreateGameObject("a");
+  GameObject* b = t->CreateGameObject("b");
+  Platform::Handle<GameObject> ha = a;
+  Platform::Handle<Platform::Text> hb = b->AddComponent<Platform::Text>();
+  SafeDispose(ha);
+  SafeDisposeSceneObject(hb);
+  EXPECT_TRUE(a->IsDestroyed());
+  EXPECT_TRUE(b->IsDestroyed());
+  EXPECT_FALSE(ha);
+  EXPECT_FALSE(hb);
+  SafeDispose(ha);
+  SafeDisposeSceneObject(hb);
+  t->StepFrames(1);
+}
+
+TEST_F(BindingComponents, FontBinderUsesTheApplicationsLanguageByDefault) {
+  Localization& localization = GameApplication::Instance().localization;
+  localization.LoadLanguageList();
+  localization.LoadLanguage("KO");
+  Root().SetData("lang", "KO");
+  GameObject* o = Object("o");
+  auto* label = o->AddComponent<Platform::Text>();
+  o->AddComponent<ContextTextFont>()->materialName = "outline";
+  Activate({o});
+  EXPECT_EQ(label->font, localization.GetFont().asset);
+  EXPECT_FALSE(label->font.empty());
+  EXPECT_EQ(label->materialName, localization.GetFontMaterial("outline"));
+}
+
+TEST(BindingInGame, PlaySessionPublishesLevelValuesAndStrings) {
+  Context::Shutdown();
+  App::PlayOptions o;
+  o.headless = true;
+  o.level = "Sample_01";
+  App::PlaySession session(o);
+  session.GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
+  ASSERT_TRUE(session.Start()) << session.Error();
+  for (int i = 0; i < 30 && !session.GetGame()->IsRunning(); ++i) session.Frame();
+  ASSERT_TRUE(Context::Root);
+  EXPECT_EQ(Context::Root->GetValueOrElse("lvl_name", std::string_view("")), "Sample_01");
+  EXPECT_EQ(Context::Root->GetValueOrElse("lvl_id", 0), 1);
+  EXPECT_NE(Context::Root->Process("[/s.LEVEL_TITLE]"), " ") << "the language's strings are under s";
+  EXPECT_EQ(Context::Root->Process("[/s.LEVEL_TITLE]").find('['), std::string::npos);
+  Context::Shutdown();
 }

@@ -20,6 +20,7 @@ class TemplateTest : public ContextTest {
     Root().SetData("name", "abc def");
     Root().SetData("half", 0.5f);
     Root().SetData("big", 1234567);
+    Root().SetData("huge", 123456789);
     Root().SetData("neg", -12);
     Root().SetData("negf", -12.6f);
     Root().SetData("frac", "1234.5");
@@ -64,6 +65,7 @@ TEST_F(TemplateTest, ExpansionTable) {
       {"[name:,]", "abc def", false},
       {"[neg:F]", "-12%", false},
       {"[big:F]", "1,234,567%", false},
+      {"[huge:F]", "123,456,789%", false},
       {"[negf:F]", "-13%", false},
       {"[negf:I]", "-12%", false},
       {"[negf:a]", "12.6", false},
@@ -128,14 +130,14 @@ TEST_F(TemplateTest, MissingValueStopsReexpansion) {
 }
 
 TEST_F(TemplateTest, DeepChainEndsEmptyWithOneError) {
-  for (int i = 0; i < 15; ++i) Root().SetData("c" + std::to_string(i), "[c" + std::to_string(i + 1) + "]");
+  WriteChain(Root(), "c", 0, 15);
   EXPECT_EQ(Root().Process("[c0]"), "");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Process has recursed too many times, current string: ", 0), 0u) << errors[0];
   // Ten levels are fine.
   errors.clear();
   Root().SetData("d0", "[d1]");
-  for (int i = 1; i < 9; ++i) Root().SetData("d" + std::to_string(i), "[d" + std::to_string(i + 1) + "]");
+  WriteChain(Root(), "d", 1, 8);
   Root().SetData("d9", "end");
   EXPECT_EQ(Root().Process("[d0]"), "end");
   EXPECT_TRUE(errors.empty());

@@ -29,7 +29,8 @@ TEST(StringsTool, KindsStayAsWritten) {
   ToolRun r = Expand({"--string", "s=05", "--int", "i=05", "[s] [i]"});
   EXPECT_EQ(r.out, "05 5\n");
   r = Expand({"--int", "k=1", "--string", "k=x", "[k]"});
-  EXPECT_EQ(r.out, "1\n") << "a leaf keeps its kind";
+  EXPECT_EQ(r.code, 1) << "a leaf keeps its kind";
+  EXPECT_NE(r.err.find("--string k=x: context: the integer leaf keeps its value"), std::string::npos) << r.err;
 }
 
 TEST(StringsTool, BadArgumentsAreReported) {
@@ -48,22 +49,36 @@ TEST(StringsTool, BadArgumentsAreReported) {
   EXPECT_EQ(App::RunStrings({"shrink"}, out, err), 1);
 }
 
-TEST(StringsTool, LanguageGoesThroughTheInstalledLoader) {
-  ToolRun r = Expand({"--lang", "EN", "[/s.HELLO]"});
+TEST(StringsTool, LanguagesLoadAsTheGameLoadsThem) {
+  ToolRun r = Expand({"--lang", "EN", "--int", "lvl_id=3", "[/s.LEVEL_TITLE] / [/lang]"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Level 3 / EN\n");
+  r = Expand({"--lang", "FR", "--int", "lvl_id=3", "[/s.LEVEL_TITLE]"});
+  EXPECT_EQ(r.out, "Niveau 3\n") << r.err;
+  // Later writes win over the language's strings.
+  r = Expand({"--lang", "EN", "--string", "s.LEVEL_TITLE=Stage [/lvl_id]", "--int", "lvl_id=1", "[/s.LEVEL_TITLE]"});
+  EXPECT_EQ(r.out, "Stage 1\n");
+  r = Expand({"--lang", "XX", "[/s.LEVEL_TITLE]"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("localization"), std::string::npos);
+  EXPECT_NE(r.err.find("no language XX in LangList"), std::string::npos) << r.err;
+  r = Expand({"--lang", "EN", "--content-dir", "/nonexistent", "[x]"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("LangList"), std::string::npos) << r.err;
+}
+
+TEST(StringsTool, AnInstalledLoaderReplacesTheGamesOwn) {
   App::SetStringsLanguageLoader([](const std::string& code, const std::string&, Binding::Context& root, std::string& error) {
-    if (code != "EN") {
-      error = "no language " + code;
+    if (code != "T1") {
+      error = "no test language " + code;
       return false;
     }
     root.SetData("s.HELLO", "Hello");
     return true;
   });
-  r = Expand({"--lang", "EN", "--string", "s.NAME=Ann", "[/s.HELLO] [/s.NAME]"});
+  ToolRun r = Expand({"--lang", "T1", "--string", "s.NAME=Ann", "[/s.HELLO] [/s.NAME]"});
   EXPECT_EQ(r.out, "Hello Ann\n");
-  r = Expand({"--lang", "XX", "[/s.HELLO]"});
+  r = Expand({"--lang", "EN", "[/s.HELLO]"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("no language XX"), std::string::npos);
+  EXPECT_NE(r.err.find("no test language EN"), std::string::npos);
   App::SetStringsLanguageLoader(nullptr);
 }

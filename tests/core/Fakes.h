@@ -18,9 +18,11 @@ struct Tracking : Services::ITracking {
   }
 };
 
-// A view that is also a tutorial view, so scripts can run.
-struct View : Platform::Component, Base::ITutorialView {
+// A view that is also a tutorial view, so scripts can run, and a rating view.
+struct View : Platform::Component, Base::ITutorialView, Services::IRateView {
   std::vector<std::string> calls;
+  std::function<void()> closeCallback;
+  void SetCloseCallback(std::function<void()> cb) override { closeCallback = std::move(cb); }
   void ShowHandTap(Platform::Vector2) override { calls.push_back("tap"); }
   void ShowHandTapAndRun(Platform::Vector2) override { calls.push_back("tapAndRun"); }
   void ShowHandRelease(Platform::Vector2) override { calls.push_back("release"); }

@@ -56,6 +56,8 @@ TEST(Game, WinsAdvanceThroughTheListAndSaveEachLevel) {
   Session s({{"L1", true}, {"L2", true}});
   std::vector<LevelResultInfo> results;
   s.game->onLevelResult.push_back([&](const LevelResultInfo& r) { results.push_back(r); });
+  // The session's own path without the view stack (the home screen would wait for a press).
+  s.t->SetService<Services::IViewManager>(nullptr);
   s.game->StartRoutine(s.game->Startup());
   ASSERT_TRUE(s.t.StepUntil([&] { return s.game->endGameShown; }));
   ASSERT_EQ(results.size(), 2u);

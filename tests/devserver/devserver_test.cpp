@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/http/HttpClient.h"
 #include "tests/support/TestSupport.h"
@@ -89,12 +90,17 @@ struct Serving : ::testing::Test {
 };
 
 TEST_F(Serving, TheGameRoutesAnswerFromFixtures) {
-  std::ofstream(settings.fixturesDir + "/promo.json") << R"([{"campaignId":"c1"}])";
+  std::ofstream(settings.fixturesDir + "/promo.json") << R"([{"campaignId":"c1","imageLink":"{base}files/c1.png"}])";
+  std::filesystem::create_directories(settings.fixturesDir + "/files");
+  std::ofstream(settings.fixturesDir + "/files/c1.png", std::ios::binary) << std::string("\x89PNG\0\1", 6);
   Start();
   auto lookup = Post("config/lookup", R"({"bundleId":"b","cvUid":"","platform":"Android","buildNumber":3})");
   EXPECT_EQ(lookup->response.body, nlohmann::json({{"message", server->BaseUrl() + "configs/default.json"}}).dump());
   EXPECT_EQ(Get("configs/spring.json")->response.body, R"({"cfgId":"spring"})");
-  EXPECT_EQ(Post("player/promo/fetch/v2", "{}")->response.body, R"([{"campaignId":"c1"}])");
+  auto promo = nlohmann::json::parse(Post("player/promo/fetch/v2", "{}")->response.body);
+  EXPECT_EQ(promo[0]["imageLink"], server->BaseUrl() + "files/c1.png");
+  EXPECT_EQ(Get(promo[0]["imageLink"])->response.body, std::string("\x89PNG\0\1", 6));
+  EXPECT_EQ(Get("files/..%2Fpromo.json")->response.statusCode, 404);
   for (const char* path : {"tracking/event", "tracking/xpromo", "tracking/impression", "player/push/registration"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(Post(path, "{}")->response.statusCode, 200);
@@ -248,6 +254,33 @@ TEST(DevServerScripts, BadScriptsNameTheField) {
   RouteBehaviour b = ParseBehaviour(R"({"path": "a/b", "status": 302, "headers": {"Location": "http://x/"}, "times": 1})");
   EXPECT_EQ(b.path, "/a/b");
   EXPECT_EQ(b.headers.at("Location"), "http://x/");
+}
+
+}  // namespace
+
+namespace {
+
+// The configurations served out of the box are records the game can read, naming shipped levels.
+TEST(DevServerFixtures, ShippedConfigurationsNameShippedLevels) {
+  std::filesystem::path content = MINICARS_CONTENT_DIR;
+  std::set<std::string> shipped;
+  std::ifstream list(content / "LevelList.txt");
+  for (std::string name; std::getline(list, name);)
+    if (!name.empty()) shipped.insert(name);
+  auto folder = content.parent_path() / "tools" / "devserver" / "fixtures";
+  int configs = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder / "configs")) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path());
+    nlohmann::json j = nlohmann::json::parse(in);
+    ASSERT_TRUE(j["cfgId"].is_string());
+    ASSERT_TRUE(j["levelsData"].is_array());
+    for (auto& level : j["levelsData"]) EXPECT_TRUE(shipped.count(level.get<std::string>())) << level;
+    ++configs;
+  }
+  EXPECT_GT(configs, 0);
+  std::ifstream promo(folder / "promo.json");
+  EXPECT_TRUE(nlohmann::json::parse(promo).is_array());
 }
 
 }  // namespace

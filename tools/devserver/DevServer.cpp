@@ -198,9 +198,38 @@ struct Server::Impl {
     return ConfigFixture(path.substr(at + prefix.size()));
   }
 
+  // "{base}" and "{httpsBase}" become this server's addresses.
+  std::string WithAddresses(std::string text) const {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{base}", Base()}, {"{httpsBase}", HttpsBase()}})
+      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+  }
+
+  // Serves fixtures/files/<name> (campaign pictures and other downloads), plain names only.
+  Answer FileFixture(const std::string& name) {
+    static const std::regex plain("[A-Za-z0-9_-]+(\\.[A-Za-z0-9]+)?");
+    Answer a;
+    std::string bytes;
+    if (!std::regex_match(name, plain) || settings.fixturesDir.empty() ||
+        !ReadFile(std::filesystem::path(settings.fixturesDir) / "files" / name, bytes)) {
+      a.body = ErrorJson("no file fixture named " + name);
+      return a;
+    }
+    a.status = 200;
+    a.body = std::move(bytes);
+    bool png = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    a.contentType = png ? "image/png" : "application/octet-stream";
+    return a;
+  }
+
   Answer Usual(const httplib::Request& req) {
     const std::string& path = req.path;
     Answer a;
+    if (path.rfind("/files/", 0) == 0) {
+      if (req.method != "GET") return {405, ErrorJson("use GET")};
+      return FileFixture(path.substr(7));
+    }
     std::string configs = Slash(settings.configsPath) + "/";
     if (path.rfind(configs, 0) == 0) {
       if (req.method != "GET") return {405, ErrorJson("use GET")};
@@ -218,16 +247,13 @@ struct Server::Impl {
     if (!req.body.empty() && !nlohmann::json::accept(req.body)) return {400, ErrorJson("the body is not JSON")};
     a.status = 200;
     if (path == Slash(settings.remoteConfigAPI)) {
-      std::string message = settings.lookupMessage;
-      for (auto [key, value] : {std::pair<std::string, std::string>{"{base}", Base()}, {"{httpsBase}", HttpsBase()}})
-        for (size_t at = message.find(key); at != std::string::npos; at = message.find(key, at + value.size()))
-          message.replace(at, key.size(), value);
-      a.body = nlohmann::json{{"message", message}}.dump();
+      a.body = nlohmann::json{{"message", WithAddresses(settings.lookupMessage)}}.dump();
     } else if (path == Slash(settings.playerAuthAPI)) {
       a.body = nlohmann::json{{"cvuid", NewId()}}.dump();
     } else if (path == Slash(settings.promoAPI)) {
       if (settings.fixturesDir.empty() || !ReadFile(std::filesystem::path(settings.fixturesDir) / "promo.json", a.body))
         a.body = "[]";
+      a.body = WithAddresses(a.body);  // campaign links may point back here
     } else {
       a.body = "{}";
     }

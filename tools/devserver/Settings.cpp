@@ -1,7 +1,6 @@
 #include "tools/devserver/Settings.h"
 
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -128,9 +127,9 @@ std::string Usage() {
          "Serves the publisher's routes from local fixtures and records every request in SQLite.\n"
          "  --port P             HTTP port (0: a free one)\n"
          "  --https-port Q       HTTPS port with a self-signed certificate made at start\n"
-         "  --db FILE            request database (default: in memory)\n"
-         "  --fixtures DIR       folder with configs/<name>.json and promo.json\n"
-         "  --cert-dir DIR       where the certificate is written (default: DIR/certs or ./devserver-certs)\n"
+         "  --db FILE            request database (default: requests.db; \":memory:\" keeps none)\n"
+         "  --fixtures DIR       folder with configs/<name>.json and promo.json (default: tools/devserver/fixtures)\n"
+         "  --cert-dir DIR       where the certificate is written (default: ./devserver-certs)\n"
          "  --token TOKEN        the Corvane-Token the API routes require (or MINICARS_DEVSERVER_TOKEN)\n"
          "  --config FILE        JSON settings: any of host, port, httpsPort, db, fixtures, certDir,\n"
          "                       token, seed, lookupMessage, remoteConfigAPI, playerAuthAPI,\n"

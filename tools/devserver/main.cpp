@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "tools/devserver/DevServer.h"
@@ -11,6 +10,7 @@
 int main(int argc, char** argv) {
   DevServer::Settings settings;
   settings.dbPath = "requests.db";
+  settings.fixturesDir = MINICARS_DEVSERVER_FIXTURES;  // the fixtures beside the sources
   if (const char* token = std::getenv("MINICARS_DEVSERVER_TOKEN")) settings.token = token;
   try {
     if (!DevServer::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), settings)) {
@@ -27,9 +27,7 @@ int main(int argc, char** argv) {
                  "\"token\" in the --config file\n";
     return 2;
   }
-  if (settings.certDir.empty())
-    settings.certDir = settings.fixturesDir.empty() ? "devserver-certs"
-                                                    : (std::filesystem::path(settings.fixturesDir) / "certs").string();
+  if (settings.certDir.empty()) settings.certDir = "devserver-certs";
 
   // SIGINT and SIGTERM are taken by this thread, so the server threads never see them.
   sigset_t stopSignals;

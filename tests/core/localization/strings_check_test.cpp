@@ -76,6 +76,18 @@ TEST(StringsCheck, ReportsMissingExtraOutOfOrderAndUndefinedIds) {
   EXPECT_FALSE(r.Ok());
 }
 
+TEST(StringsCheck, KeysWithADotCannotBeReachedByTemplates) {
+  LocTest::Content c;
+  c.Write("LangList.txt", "EN\n");
+  c.Language("EN", "A = a\nB.C = unreachable\n{x.y}\nk = v\n");
+  Platform::Resources resources(c.dir.Path());
+  StringsCheckReport r = CheckStrings(resources);
+  ASSERT_EQ(r.languages.size(), 1u);
+  std::string errors = Join(r.languages[0].errors);
+  EXPECT_NE(errors.find("EN.ini:2: text id B.C holds"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("EN.ini:3: section x.y holds"), std::string::npos) << errors;
+}
+
 TEST(StringsCheck, BrokenStringFileNamesFileAndLine) {
   LocTest::Content c;
   c.Write("LangList.txt", "EN\nDE\n");

@@ -268,6 +268,23 @@ TEST_F(Loopback, NoNetworkFailsWithoutSending) {
   EXPECT_TRUE(server->Requests().All().empty());
 }
 
+TEST_F(Loopback, LineBreaksInHeadersAreRefusedUnsent) {
+  struct Case {
+    std::string name, value;
+  };
+  for (const Case& c : {Case{"X-Id", "1\r\nX-Admin: yes"}, Case{"X-Id\nX-Admin", "yes"}, Case{"", "v"}, Case{"A:B", "v"}}) {
+    HttpRequest r = Get("configs/default.json");
+    r.SetHeader(c.name, c.value);
+    auto op = Run(r);
+    EXPECT_TRUE(op->response.networkError);
+    EXPECT_NE(op->response.error.find("invalid header"), std::string::npos) << op->response.error;
+  }
+  HttpRequest method = Get("configs/default.json");
+  method.method = "GET / HTTP/1.1\r\nHost: x\r\n\r\nGET";
+  EXPECT_TRUE(Run(method)->response.networkError);
+  EXPECT_TRUE(server->Requests().All().empty());
+}
+
 TEST_F(Loopback, TheTokenNeverReachesTheLogOrTheErrorText) {
   DevServer::RouteBehaviour slow;
   slow.path = "/player/auth";
@@ -307,11 +324,8 @@ TEST_F(Loopback, ARoutineAwaitsItsRequest) {
   auto* f = t->CreateGameObject("fetcher")->AddComponent<Fetcher>();
   f->StartRoutine(f->Fetch(server->BaseUrl() + "configs/default.json"));
   EXPECT_FALSE(f->finished);
-  for (int i = 0; i < 3000 && !f->finished; ++i) {
-    t->StepFrames(1);
-    client->WaitForActivity(10);
-  }
-  EXPECT_TRUE(f->finished);
+  // Headless pumps wait briefly for the network, so plain frame stepping reaches the answer.
+  EXPECT_TRUE(t.StepUntil([&] { return f->finished; }));
   EXPECT_EQ(f->result, R"({"cfgId":"dev"})");
 }
 

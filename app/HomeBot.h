@@ -1,0 +1,23 @@
+#pragma once
+// Plays the screens between levels as a player would, through pointer input: on the home
+// screen it takes the result's cash without the video (get cash, or skip when that is all
+// there is), then presses play; it closes the rating and play-apart views. One step per frame.
+#include "platform/engine/Engine.h"
+
+namespace App {
+
+class HomeBot {
+ public:
+  // Called once per frame before the frame runs, while no level is playing.
+  void Step(Platform::Engine& engine);
+  int presses = 0;
+
+ private:
+  // Presses now and releases in the next step: a click at the object's centre.
+  bool Tap(Platform::Engine& engine, Platform::GameObject* o);
+  bool releasePending = false;
+  Platform::Vector2 releaseAt;
+  int wait = 0;  // frames to let the screens settle between taps
+};
+
+}  // namespace App

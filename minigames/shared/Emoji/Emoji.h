@@ -1,0 +1,33 @@
+#pragma once
+// The face bubble over a car: a HUD attachment that follows the car on screen and shows a face
+// picked by type, by name or at random from a list of names.
+#include <string>
+#include <vector>
+
+#include "core/localization/LanguageData.h"
+#include "ui/hud/HUDParts.h"
+
+class Emoji : public AttachmentObject {
+ public:
+  enum class FaceType : int32_t { ANGRY = 0, CONFOUNDED = 1, HEART = 2, NEUTRAL = 3, SWEAT_SMILE = 4 };
+  Platform::Handle<Platform::Animator> animator;
+  SpriteMap spriteMap;  // entry i is the face of FaceType i
+  Platform::Handle<Platform::Image> tip;
+  Platform::Handle<Platform::Image> image;
+  static void Describe(Platform::Fields<Emoji>& f) {
+    f("animator", &Emoji::animator)("spriteMap", &Emoji::spriteMap)("tip", &Emoji::tip)("image", &Emoji::image);
+  }
+  // The face of that type; a sprite map without that entry is an error entry naming the face.
+  void Show(FaceType faceType);
+  // The face stored under name (none for an empty or unknown name).
+  void Show(const std::string& name);
+  // One of the names, drawn uniformly.
+  void Show(const std::vector<std::string>& names);
+  void SetVisible(bool value) override;
+
+ private:
+  void SetFace(const std::string& sprite);
+};
+
+// Registers "Emoji" (idempotent).
+void RegisterEmojiComponents();

@@ -1,0 +1,430 @@
+#!/usr/bin/env python3
+"""Writes the home screen's and the small views' templates, the "Shop" turntable scene, the shop
+car models and the skin materials under content/. Python 3 standard library only; the output is
+deterministic, so running it again changes nothing unless this file changed."""
+import json
+import os
+import re
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+_ids = [0]
+
+
+def uid(prefix):
+    _ids[0] += 1
+    return "%s%d" % (prefix, _ids[0])
+
+
+def rect(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5)):
+    amax = amax or amin
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+STRETCH = dict(amin=(0, 0), amax=(1, 1), size=(0, 0))
+
+
+def node(name, r, comps=(), children=(), id=None, active=True):
+    o = {"name": name, "layer": "UI", "components": [r] + list(comps)}
+    if id:
+        o["id"] = id
+    if not active:
+        o["active"] = False
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def label(text_id, r, size=32, color="#ffffff", id=None, raw=False):
+    lid = id or uid("t")
+    comps = [{"type": "Text", "text": text_id, "fontSize": size, "color": color, "raycastTarget": False}]
+    if not raw:
+        comps.append({"type": "ContextText", "text": "#" + lid, "sourceText": "[/s.%s]" % text_id})
+    return node("Label", r, comps, id=lid)
+
+
+def call(target, comp, method):
+    return [{"target": "#" + target, "component": comp, "method": method}]
+
+
+def button(name, r, calls, text_id=None, color="#2d6cdf", id=None, children=(), text_size=30, active=True):
+    kids = list(children)
+    if text_id:
+        kids.append(label(text_id, rect(**STRETCH), size=text_size))
+    return node(name, r, [{"type": "Image", "color": color}, {"type": "Button", "onClick": calls}], kids,
+                id=id or uid("b"), active=active)
+
+
+def image(name, r, color, id=None, raycast=False, sprite=None, extra=None, children=(), active=True):
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    if extra:
+        c.update(extra)
+    return node(name, r, [c], children, id=id, active=active)
+
+
+def write(rel, obj):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(obj, indent=1) + "\n"
+    old = open(path).read() if os.path.exists(path) else None
+    if old != text:
+        with open(path, "w") as f:
+            f.write(text)
+
+
+def view(name, view_comp, children, fullscreen=True, backdrop="#000000b0"):
+    kids = []
+    if backdrop:
+        kids.append(image("Backdrop", rect(**STRETCH), backdrop, raycast=True))
+    kids += children
+    view_comp = dict(view_comp)
+    view_comp.setdefault("isFullscreen", fullscreen)
+    return {"id": "view", "name": name, "layer": "UI", "components": [rect(**STRETCH), view_comp], "children": kids}
+
+
+def read_items():
+    items, cur = {}, None
+    for line in open(os.path.join(ROOT, "Data", "shop_items.ini")):
+        line = line.strip()
+        m = re.match(r"^\{(.+)\}$", line)
+        if m:
+            cur = items.setdefault(m.group(1), {})
+        elif cur is not None and "=" in line and not line.startswith("#"):
+            k, v = line.split("=", 1)
+            cur[k.strip()] = v.strip()
+    return items
+
+
+# ---- the home screen ----
+
+def shop_view():
+    V = "view"
+    grid = node("Grid", rect((0.5, 1), (0.5, 1), (0, -110), (680, 460), (0.5, 1)),
+                [{"type": "GridLayoutGroup", "cellSize": [200, 200], "cellSpacing": [20, 20], "paddingLeft": 10,
+                  "paddingRight": 10, "paddingTop": 10}], id="grid")
+    tabs = []
+    tab_nodes = []
+    for i, (name, text) in enumerate([("car", "SHOP_CAR"), ("skin", "SHOP_SKIN"), ("song", "SHOP_SONG")]):
+        tid = "tab_" + name
+        tab_nodes.append(node("Tab_" + name, rect((0.5, 1), (0.5, 1), (-220 + 220 * i, -50), (200, 80)),
+                              [{"type": "Image", "color": "#ffffff"}, {"type": "Button"},
+                               {"type": "ShopCategoryButton", "icon": "#" + tid + "_icon", "buttonImage": "#" + tid,
+                                "button": "#" + tid, "highlightColor": "#ffcc33", "normalColor": "#c8d0e0"}],
+                              [image("Icon", rect((0, 0.5), (0, 0.5), (45, 0), (60, 60)), "#1f2a44", id=tid + "_icon"),
+                               label(text, rect((0, 0), (1, 1), (35, 0), (-70, 0)), size=26, color="#1f2a44")],
+                              id=tid))
+        tabs.append({"name": name, "button": "#" + tid})
+    panel = node("ItemPanel", rect((0, 0), (1, 0), (0, 0), (0, 720), (0.5, 0)),
+                 [{"type": "ShopCategoryPanel", "shopView": "#" + V, "itemTemplate": "UI/Views/Parts/ShopItem",
+                   "emptyItemTemplate": "UI/Views/Parts/ShopEmptyItem", "pageButtonTemplate": "UI/Views/Parts/ShopPageDot",
+                   "itemRoot": "#grid", "pageButtonRoot": "#dots", "leftButtonObject": "#left",
+                   "rightButtonObject": "#right", "pageButtonActive": "#ffffff", "pageButtonInactive": "#ffffff50"}],
+                 tab_nodes + [
+                     grid,
+                     button("Left", rect((0, 0), (0, 0), (60, 110), (90, 90)), call("itemPanel", "ShopCategoryPanel", "PrevPage"),
+                            id="left", color="#3a4a6b", children=[label("<", rect(**STRETCH), 50, raw=True)]),
+                     button("Right", rect((1, 0), (1, 0), (-60, 110), (90, 90)), call("itemPanel", "ShopCategoryPanel", "NextPage"),
+                            id="right", color="#3a4a6b", children=[label(">", rect(**STRETCH), 50, raw=True)]),
+                     node("Dots", rect((0.5, 0), (0.5, 0), (0, 110), (300, 30)),
+                          [{"type": "HorizontalLayoutGroup", "spacing": 12}], id="dots"),
+                     node("CashShop", rect((1, 1), (1, 1), (-120, 60), (220, 70)), [], id="cashShop"),
+                     button("ClosePanel", rect((0, 1), (0, 1), (60, 60), (80, 80)), call(V, "ShopView", "CloseShopPanel"),
+                            id="closePanel", color="#8a2b2b", children=[label("X", rect(**STRETCH), 40, raw=True)]),
+                 ], id="itemPanel")
+    cash_panel = node("CashPanel", rect(**STRETCH), [{"type": "Image", "color": "#00000080", "raycastTarget": False}],
+                      [image("CashIcon", rect((0, 0.5), (0, 0.5), (35, 0), (46, 46)), "#ffd43b"),
+                       node("CashAmount", rect((0, 0), (1, 1), (30, 0), (-70, 0)),
+                            [{"type": "Text", "text": "0", "fontSize": 38, "color": "#ffffff", "alignment": 3,
+                              "raycastTarget": False}], id="cashAmount")], id="cashPanel")
+    result = node("Result", rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 420)),
+                  [{"type": "Image", "color": "#1f2a44e0", "raycastTarget": False}],
+                  [label("RESULT_CASH_EARNED", rect((0.5, 1), (0.5, 1), (0, -50), (560, 60)), 40),
+                   image("CashIcon", rect((0.5, 1), (0.5, 1), (-90, -140), (70, 70)), "#ffd43b"),
+                   node("CashBase", rect((0.5, 1), (0.5, 1), (40, -140), (240, 80)),
+                        [{"type": "Text", "text": "0", "fontSize": 64, "color": "#ffd43b", "raycastTarget": False}],
+                        id="cashBase"),
+                   label("RESULT_MULTIPLY_CASH", rect((0.5, 1), (0.5, 1), (0, -240), (560, 50)), 30),
+                   node("CashBonus", rect((0.5, 1), (0.5, 1), (-60, -310), (220, 70)),
+                        [{"type": "Text", "text": "0", "fontSize": 52, "color": "#4cd964", "raycastTarget": False}],
+                        id="cashBonus"),
+                   node("CashMult", rect((0.5, 1), (0.5, 1), (110, -310), (120, 70)),
+                        [{"type": "Text", "text": "x3", "fontSize": 52, "color": "#4cd964", "raycastTarget": False}],
+                        id="cashMult")], id="cashTextObject", active=False)
+    root = node("Root", rect(**STRETCH), [], [
+        node("CashTop", rect((1, 1), (1, 1), (-130, -60), (220, 70)), [], [cash_panel], id="cashTop"),
+        button("Settings", rect((0, 1), (0, 1), (60, -60), (90, 90)), call(V, "ShopView", "OnSettingPressed"),
+               "SETTINGS_TITLE", "#3a4a6b", id="settings", text_size=16),
+        label("SHOP_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (300, 70)), 48),
+        node("LevelTitle", rect((0.5, 1), (0.5, 1), (0, -130), (400, 60)),
+             [{"type": "Text", "text": "LEVEL_TITLE", "fontSize": 36, "color": "#ffffff", "raycastTarget": False},
+              {"type": "ContextText", "text": "#levelTitle", "sourceText": "[/s.LEVEL_TITLE]"}], id="levelTitle"),
+        node("CrossPromo", rect((0, 0.5), (0, 0.5), (70, 200), (110, 110)),
+             [{"type": "Image", "color": "#ffffff30"}], id="xpromo", active=False),
+        result,
+        button("DoubleCash", rect((0.5, 0.5), (0.5, 0.5), (0, -260), (420, 110)), call(V, "ShopView", "DoubleCash"),
+               "BTN_WATCH_VIDEO", "#4cd964", id="double", active=False),
+        button("GetCash", rect((0.5, 0.5), (0.5, 0.5), (0, -260), (420, 110)), call(V, "ShopView", "Get"),
+               "BTN_GET", "#2d6cdf", id="getCash", active=False),
+        button("Skip", rect((0.5, 0.5), (0.5, 0.5), (0, -390), (300, 80)), call(V, "ShopView", "NextLevel"),
+               "BTN_NO_THANKS", "#00000060", id="skip", active=False, text_size=28),
+        button("Back", rect((0.5, 0), (0.5, 0), (0, 150), (360, 120)), call(V, "ShopView", "Close"),
+               "BTN_PLAY", "#f08c00", id="back", active=False, text_size=44),
+        button("OpenShop", rect((0, 0), (0, 0), (110, 150), (180, 120)), call(V, "ShopView", "OpenPanel"),
+               "SHOP_TITLE", "#3a4a6b", id="openShop"),
+        button("CashVideo", rect((1, 0), (1, 0), (-110, 150), (180, 120)), call(V, "ShopView", "GetVideoCash"),
+               None, "#4cd964", id="cashVideo",
+               children=[node("CashVideoText", rect(**STRETCH),
+                              [{"type": "Text", "text": "+0", "fontSize": 36, "color": "#ffffff",
+                                "raycastTarget": False}], id="cashVideoText")]),
+        button("BonusGame", rect((1, 0.5), (1, 0.5), (-110, 200), (180, 140)), call(V, "ShopView", "PlayBonusGame"),
+               None, "#9b59b6", id="bonus",
+               children=[label("SHOP_BONUS_GAME", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), 24),
+                         image("StaminaBack", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#00000080"),
+                         image("StaminaFill", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#ffd43b",
+                               id="staminaFill", extra={"fillMethod": 0, "fillAmount": 1}),
+                         node("StaminaText", rect((0, 0.35), (1, 0.55), (0, 0), (0, 0)),
+                              [{"type": "Text", "text": "3/3", "fontSize": 24, "color": "#ffffff",
+                                "raycastTarget": False}], id="staminaText")]),
+        image("PanelBackground", rect((0, 0), (1, 0), (0, 0), (0, 720), (0.5, 0)), "#101828e8", id="panelBg",
+              raycast=True, active=False),
+        panel,
+        image("FlyingCash", rect((0.5, 0.5), (0.5, 0.5), (-90, 140), (70, 70)), "#ffd43b", id="flyIcon", active=False),
+        node("FlyTarget", rect((0.5, 0.5), (0.5, 0.5), (230, 580), (10, 10)), [], id="flyTarget"),
+    ], id="root")
+    comp = {"type": "ShopView", "isFullscreen": True, "crossPromoButton": "#xpromo", "cashBaseText": "#cashBase",
+            "cashBonusText": "#cashBonus", "cashBonusMultiplierText": "#cashMult", "doubleCashButton": "#double",
+            "skipButton": "#skip", "getCashButton": "#getCash", "floatingCashIcon": "#flyIcon",
+            "floatingCashIconTarget": "#flyTarget", "cashTextObject": "#cashTextObject", "tabs": tabs,
+            "itemPanel": "#itemPanel", "itemPanelBackground": "#panelBg", "cashAmountText": "#cashAmount",
+            "cashPanel": "#cashPanel", "cashPanelTop": "#cashTop", "cashPanelShop": "#cashShop",
+            "cashVideoButton": "#cashVideo", "cashVideoText": "#cashVideoText", "root": "#root", "backButton": "#back",
+            "bonusGameName": "DriveGame", "bonusGameButton": "#bonus", "bonusGameStaminaFill": "#staminaFill",
+            "bonusGameStaminaText": "#staminaText", "floatingTime": 0.45, "maxFloatingPackCount": 10,
+            "floatingDefaultBaseValue": 20, "skipAppearTime": 2.5}
+    return {"id": V, "name": "Shop", "layer": "UI", "components": [rect(**STRETCH), comp], "children": [root]}
+
+
+def status_panel(name, text_id, color, cost=False):
+    pid = uid("status")
+    kids = []
+    comp = {"type": "ShopItemStatusPanel"}
+    if cost:
+        cid = uid("cost")
+        kids.append(image("Coin", rect((0, 0.5), (0, 0.5), (40, 0), (30, 30)), "#ffd43b"))
+        kids.append(node("Cost", rect((0, 0), (1, 1), (20, 0), (-50, 0)),
+                         [{"type": "Text", "text": "0", "fontSize": 28, "color": color, "raycastTarget": False}], id=cid))
+        comp["costText"] = "#" + cid
+    else:
+        kids.append(label(text_id, rect(**STRETCH), 22, color))
+    return node(name, rect((0, 0), (1, 0), (0, 25), (0, 50)), [comp], kids, id=pid, active=False), pid
+
+
+def shop_item():
+    panels = []
+    ids = []
+    for name, text, color, cost in [("Cash", None, "#ffffff", True), ("CashNotEnough", None, "#ff6b6b", True),
+                                    ("Owned", "SHOP_OWNED", "#c8d0e0", False), ("CashSelected", "BTN_BUY", "#4cd964", False),
+                                    ("CashNotEnoughSelected", "SHOP_NOT_ENOUGH_CASH", "#ff6b6b", False),
+                                    ("OwnedSelected", "SHOP_SELECTED", "#ffcc33", False)]:
+        p, pid = status_panel(name, text, color, cost)
+        panels.append(p)
+        ids.append("#" + pid)
+    return {"id": "item", "name": "ShopItem", "layer": "UI",
+            "components": [rect(size=(200, 200)), {"type": "Image", "color": "#2a3656"}, {"type": "Button"},
+                           {"type": "ShopItemButton", "highlightImages": ["#item"], "button": "#item",
+                            "normalColor": "#2a3656", "selectedColor": "#44598f", "activeObject": "#active",
+                            "statusPanels": ids, "normalIcon": "#icon", "skinIcon": "#skin"}],
+            "children": [image("Icon", rect((0.5, 1), (0.5, 1), (0, -75), (130, 110)), "#ffffff", id="icon"),
+                         image("Skin", rect((0.5, 1), (0.5, 1), (0, -75), (110, 110)), "#ffffff", id="skin",
+                               sprite="UI/Icons/Shop/skin", active=False),
+                         node("Equipped", rect((1, 1), (1, 1), (-25, -25), (40, 40)),
+                              [{"type": "Image", "color": "#4cd964", "raycastTarget": False}],
+                              [label("+", rect(**STRETCH), 30, raw=True)], id="active", active=False)] + panels}
+
+
+# ---- the small views ----
+
+def panel_box(children, size=(600, 700)):
+    return node("Panel", rect(size=size), [{"type": "Image", "color": "#1f2a44", "raycastTarget": True}], children)
+
+
+def settings_view():
+    V = "view"
+    return view("Settings", {"type": "SettingsView", "musicButtonImage": "#music", "sfxButtonImage": "#sfx",
+                             "languageImage": "#flag", "crossPromoButton": "#xpromo",
+                             "soundButtonColors": ["#4cd964", "#6b7280"], "versionText": "#version",
+                             "cheatText": "#cheat", "supportEmail": "support@minicars.example",
+                             "chatLink": "https://minicars.example/community"}, [
+        panel_box([
+            label("SETTINGS_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (500, 70)), 48),
+            button("Music", rect((0.5, 1), (0.5, 1), (-130, -200), (220, 140)), call(V, "SettingsView", "OnMusicClick"),
+                   "SETTINGS_MUSIC", "#4cd964", id="music"),
+            button("Sound", rect((0.5, 1), (0.5, 1), (130, -200), (220, 140)), call(V, "SettingsView", "OnSFXClick"),
+                   "SETTINGS_SOUND", "#4cd964", id="sfx"),
+            button("Language", rect((0.5, 1), (0.5, 1), (0, -350), (480, 100)), call(V, "SettingsView", "OnLanguageClick"),
+                   None, "#3a4a6b", id="language",
+                   children=[image("Flag", rect((0, 0.5), (0, 0.5), (60, 0), (80, 54)), "#ffffff", id="flag"),
+                             label("SETTINGS_LANGUAGE", rect((0, 0), (1, 1), (50, 0), (-110, 0)), 32)]),
+            button("Support", rect((0.5, 1), (0.5, 1), (0, -470), (480, 100)), call(V, "SettingsView", "OnEmailCliak"),
+                   "SETTINGS_SUPPORT", "#3a4a6b", id="support"),
+            node("CrossPromo", rect((0.5, 0), (0.5, 0), (0, 150), (100, 100)), [{"type": "Image", "color": "#ffffff30"}],
+                 id="xpromo", active=False),
+            node("Version", rect((0.5, 0), (0.5, 0), (0, 40), (400, 40)),
+                 [{"type": "Text", "text": "", "fontSize": 24, "color": "#9aa4b8", "raycastTarget": False}], id="version"),
+            node("Cheat", rect((0.5, 0), (0.5, 0), (0, 90), (400, 40)),
+                 [{"type": "Text", "text": "", "fontSize": 24, "color": "#ffcc33", "raycastTarget": False}], id="cheat"),
+            button("Close", rect((1, 1), (1, 1), (-50, -50), (80, 80)), call(V, "SettingsView", "OnClose"), None,
+                   "#8a2b2b", id="close", children=[label("X", rect(**STRETCH), 40, raw=True)]),
+        ], size=(620, 760))])
+
+
+def language_view(count):
+    V = "view"
+    buttons, buttonIds, imageIds = [], [], []
+    for i in range(count):
+        bid, fid = "lang%d" % i, "flag%d" % i
+        col, row = i % 2, i // 2
+        buttons.append(node("Language%d" % i, rect((0.5, 1), (0.5, 1), (-130 + 260 * col, -160 - 110 * row), (230, 96)),
+                            [{"type": "Image", "color": "#ffffff"}, {"type": "Button"}],
+                            [image("Flag", rect(size=(120, 80)), "#ffffff", id=fid)], id=bid))
+        buttonIds.append("#" + bid)
+        imageIds.append("#" + fid)
+    return view("Language", {"type": "LanguageView", "languageButtonImages": buttonIds, "languageImages": imageIds,
+                             "spriteColors": ["#ffcc33", "#3a4a6b"]}, [
+        panel_box([label("SETTINGS_LANGUAGE", rect((0.5, 1), (0.5, 1), (0, -60), (500, 70)), 44)] + buttons + [
+            button("Close", rect((1, 1), (1, 1), (-50, -50), (80, 80)), call(V, "LanguageView", "OnClose"), None,
+                   "#8a2b2b", id="close", children=[label("X", rect(**STRETCH), 40, raw=True)])],
+            size=(620, 260 + 110 * ((count + 1) // 2)))])
+
+
+def simple_popup(name, comp, title, text, buttons):
+    return view(name, comp, [panel_box([
+        label(title, rect((0.5, 1), (0.5, 1), (0, -70), (540, 80)), 44),
+        label(text, rect((0.5, 0.5), (0.5, 0.5), (0, 40), (540, 240)), 32) if text else
+        node("Spacer", rect(size=(1, 1)))] + buttons, size=(620, 600))])
+
+
+def main():
+    items = read_items()
+    write("UI/Views/Shop.json", shop_view())
+    write("UI/Views/Parts/ShopItem.json", shop_item())
+    write("UI/Views/Parts/ShopEmptyItem.json",
+          {"name": "Empty", "layer": "UI", "components": [rect(size=(200, 200)),
+                                                           {"type": "Image", "color": "#2a365660", "raycastTarget": False}]})
+    write("UI/Views/Parts/ShopPageDot.json",
+          {"name": "Dot", "layer": "UI", "components": [rect(size=(24, 24)),
+                                                         {"type": "Image", "color": "#ffffff", "raycastTarget": False}]})
+    write("UI/Views/Settings.json", settings_view())
+    langs = [l for l in open(os.path.join(ROOT, "LangList.txt")).read().split() if l]
+    write("UI/Views/Language.json", language_view(len(langs)))
+    V = "view"
+    write("UI/Views/Rate.json", simple_popup("Rate", {"type": "RateView"}, "BTN_RATE", None, [
+        button("Rate", rect((0.5, 0), (0.5, 0), (0, 200), (400, 110)), call(V, "RateView", "OnRate"), "BTN_RATE",
+               "#4cd964", id="rate"),
+        button("Later", rect((0.5, 0), (0.5, 0), (0, 70), (400, 90)), call(V, "RateView", "OnClose"), "BTN_LATER",
+               "#3a4a6b", id="later")]))
+    write("UI/Views/PlayApart.json", simple_popup("PlayApart", {"type": "PlayApartView"}, "GAME_TITLE", None, [
+        button("Ok", rect((0.5, 0), (0.5, 0), (0, 90), (400, 110)), call(V, "PlayApartView", "OnClose"), "BTN_OK",
+               "#4cd964", id="ok")]))
+    write("UI/Views/EndGame.json", simple_popup("EndGame", {"type": "EndGameView", "crossPromoButton": "#xpromo"},
+                                                "END_GAME_TITLE", "END_GAME_TEXT", [
+        node("CrossPromo", rect((0.5, 0), (0.5, 0), (0, 100), (120, 120)), [{"type": "Image", "color": "#ffffff30"}],
+             id="xpromo", active=False)]))
+    write("UI/Views/BonusGameWarning.json", simple_popup(
+        "BonusGameWarning", {"type": "BonusGameWarningPopup", "cashButton": "#cash", "videoButton": "#video",
+                             "cashText": "#cashText"}, "SHOP_ENERGY", None, [
+            button("Cash", rect((0.5, 0), (0.5, 0), (0, 320), (420, 110)), call(V, "BonusGameWarningPopup", "OnCashClicked"),
+                   None, "#2d6cdf", id="cash",
+                   children=[image("Coin", rect((0, 0.5), (0, 0.5), (70, 0), (50, 50)), "#ffd43b"),
+                             node("CashText", rect(**STRETCH), [{"type": "Text", "text": "0", "fontSize": 40,
+                                                                 "color": "#ffffff", "raycastTarget": False}],
+                                  id="cashText")]),
+            button("Video", rect((0.5, 0), (0.5, 0), (0, 190), (420, 110)), call(V, "BonusGameWarningPopup", "OnVideoClicked"),
+                   "BTN_WATCH_VIDEO", "#4cd964", id="video"),
+            button("Close", rect((0.5, 0), (0.5, 0), (0, 70), (300, 80)), call(V, "BonusGameWarningPopup", "Close"),
+                   "BTN_CLOSE", "#3a4a6b", id="close")]))
+    write("UI/Views/Splash.json", {"id": V, "name": "Splash", "layer": "UI",
+                                   "components": [rect(**STRETCH), {"type": "SplashView", "isFullscreen": True,
+                                                                    "logo": "#logo", "background": "#bg",
+                                                                    "fadingTime": 1}],
+                                   "children": [image("Background", rect(**STRETCH), "#1f2a44", id="bg", raycast=True),
+                                                node("Logo", rect(size=(600, 160)),
+                                                     [{"type": "Image", "color": "#ffffff00", "raycastTarget": False}],
+                                                     [label("GAME_TITLE", rect(**STRETCH), 96)], id="logo")]})
+    write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
+                                                 "logScrollRect": "#scroll", "isFullscreen": False}, [
+        node("Console", rect((0, 0.3), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
+            node("Scroll", rect(**STRETCH), [{"type": "ScrollRect"}, {"type": "RectMask2D"}], [
+                node("Log", rect((0, 1), (1, 1), (0, 0), (0, 2000), (0.5, 1)),
+                     [{"type": "Text", "text": "", "fontSize": 20, "color": "#ffffff", "alignment": 0,
+                       "raycastTarget": False}], id="log")], id="scroll")], id="console", active=False),
+        button("Console", rect((0, 0), (0, 0), (110, 80), (180, 80)), call(V, "DebugView", "ToggleConsole"), None,
+               "#3a4a6b", id="toggleConsole", children=[label("LOG", rect(**STRETCH), 28, raw=True)]),
+        button("HUD", rect((0, 0), (0, 0), (300, 80), (180, 80)), call(V, "DebugView", "ToggleHUD"), None, "#3a4a6b",
+               id="toggleHud", children=[label("HUD", rect(**STRETCH), 28, raw=True)]),
+        button("Close", rect((1, 0), (1, 0), (-110, 80), (180, 80)), call(V, "DebugView", "OnClose"), "BTN_CLOSE",
+               "#8a2b2b", id="close")], backdrop=None))
+
+    # ---- shop cars, skin materials and the turntable scene ----
+    for name, it in items.items():
+        path = it.get("dataPath", "")
+        if it.get("category") == "car" and path.startswith("Prefabs/"):
+            write(path + ".json", car_model(name, it.get("iconColor", "#ffffff")))
+        elif it.get("category", "").startswith("skin") and path.startswith("Materials/"):
+            write(path + ".json", {"color": it.get("iconColor", "#ffffff"), "texture": ""})
+    write("Scenes/Shop.json", shop_scene())
+
+
+def car_model(name, color):
+    kind = name.split("_", 1)[-1]
+    long_ = {"pickup": 2.3, "police": 2.1, "racer": 2.2, "muscle": 2.2}.get(kind, 2.0)
+    low = {"sport": 0.35, "racer": 0.3, "muscle": 0.4}.get(kind, 0.5)
+    cabin = {"pickup": (0.9, -0.3), "jeep": (1.1, 0.0), "racer": (0.7, -0.1)}.get(kind, (1.0, -0.05))
+    def part(n, pos, scale, mesh="box", col=color, pid=None):
+        o = {"name": n, "position": list(pos), "scale": list(scale),
+             "components": [{"type": "MeshRenderer", "mesh": mesh, "color": col}]}
+        if pid:
+            o["id"] = pid
+        return o
+    wheels = [part("Wheel", (x, 0.3, z), (0.25, 0.6, 0.6), "cylinder", "#1c1c1c") for x in (-0.55, 0.55)
+              for z in (-long_ * 0.32, long_ * 0.32)]
+    for w in wheels:
+        w["rotation"] = [0, 0, 90]
+    kids = [part("Body", (0, 0.35 + low / 2, 0), (1.2, low, long_), pid="body"),
+            part("Cabin", (0, 0.35 + low + 0.25, cabin[1] * long_), (1.0, 0.5, cabin[0] * long_ * 0.5), pid="cabin"),
+            part("Glass", (0, 0.35 + low + 0.28, cabin[1] * long_ + cabin[0] * long_ * 0.25), (0.9, 0.4, 0.02),
+                 col="#9fd3ff")] + wheels
+    if kind == "police" or kind == "taxi":
+        kids.append(part("Roof", (0, 0.35 + low + 0.55, cabin[1] * long_), (0.4, 0.1, 0.2),
+                         col="#ff3b30" if kind == "police" else "#ffffff"))
+    return {"name": "ShopCar_" + kind, "components": [{"type": "ShopCar", "renderers": ["#body", "#cabin"]}],
+            "children": kids}
+
+
+def shop_scene():
+    return {"objects": [
+        {"id": "root", "name": "ShopRoot", "children": [
+            {"name": "Floor", "position": [0, -0.05, 0], "scale": [40, 0.1, 40],
+             "components": [{"type": "MeshRenderer", "mesh": "box", "color": "#2b3550"}]},
+            {"name": "Turntable", "position": [0, 0.05, 0], "scale": [4.2, 0.2, 4.2],
+             "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": "#5a5f6e"}]},
+            {"id": "carRoot", "name": "CarRoot", "position": [0, 0.15, 0]},
+            {"id": "camRoot", "name": "CameraRoot", "rotation": [0, 200, 0], "children": [
+                {"name": "Camera", "tag": "MainCamera", "position": [0, 2.6, -7.5], "rotation": [14, 0, 0],
+                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 10, "backgroundColor": "#3c4a6e"}]},
+                {"id": "shopCam", "name": "ShopCamera", "tag": "MainCamera", "position": [0, 3.2, -5.2],
+                 "rotation": [24, 0, 0],
+                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 0, "backgroundColor": "#3c4a6e"}]}]},
+            {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light", "ambient": 0.45}]},
+            {"name": "Turn", "components": [{"type": "TouchSurface"},
+                                            {"type": "ShopScene", "carRoot": "#carRoot", "root": "#root",
+                                             "cameraRoot": "#camRoot", "shopCamera": "#shopCam",
+                                             "draggingRotateSpeedMax": 360, "draggingRotateSpeedMin": 12,
+                                             "dragSpeedDecel": 240, "rotateScale": 300}]}]}]}
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,150 @@
+#pragma once
+// The small screens: settings (sound switches, language, support mail and chat, version, the
+// hidden debug entry), the language picker, the splash screen, the rating request, the
+// play-apart notice, the bonus-game stamina pop-up, the debug view, and TextSizer.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/settings/SettingsLogic.h"
+#include "ui/views/UIView.h"
+
+class SettingsView : public UIView {
+ public:
+  static constexpr int ACTIVE = 0;
+  static constexpr int DEACTIVE = 1;
+  Platform::Handle<Platform::Image> musicButtonImage, sfxButtonImage, languageImage;
+  Platform::Handle<Platform::GameObject> crossPromoButton;
+  std::vector<Platform::Color> soundButtonColors{{1, 1, 1, 1}, {0.45f, 0.45f, 0.45f, 1}};
+  Platform::Handle<Platform::Text> versionText, cheatText;
+  // Build settings: shown version, support contact and the product's name.
+  std::string buildVersion = "1.0.0", buildNumber = "1", productName = "Minicars";
+  std::string supportEmail, chatLink;
+  Settings::MorseEntry cheat;
+
+  static void Describe(Platform::Fields<SettingsView>& f);
+  void OnLoaded() override;
+  void OnShown() override;
+  void OnEnable() override;
+  void Update(float dt) override;
+  void OnMusicClick();
+  void OnSFXClick();
+  void OnLanguageClick();
+  void OnChatClick();
+  void OnEmailCliak();
+  void OnClose() override;
+  // The debug code the remote configuration gave ("" when none).
+  std::string DebugCode() const;
+
+ private:
+  void TintButtons();
+  void ShowCheat();
+};
+
+class LanguageView : public UIView {
+ public:
+  static constexpr int ACTIVE = 0;
+  static constexpr int DEACTIVE = 1;
+  std::vector<Platform::Handle<Platform::Image>> languageButtonImages, languageImages;
+  std::vector<std::string> sprites{"", ""};  // button backgrounds: selected, not selected
+  std::vector<Platform::Color> spriteColors{{1, 0.8f, 0.2f, 1}, {1, 1, 1, 1}};
+  int activeId = -1;
+  static void Describe(Platform::Fields<LanguageView>& f);
+  void OnCreated() override;
+  void OnLoaded() override;
+  void OnButtonClick(int id);
+};
+
+class SplashView : public UIView {
+ public:
+  Platform::Handle<Platform::Image> logo, background, sublogo;
+  float fadingTime = 1;
+  static void Describe(Platform::Fields<SplashView>& f);
+  void OnLoaded() override;
+  void PlayShowAnimation() override;
+  void PlayHideAnimation() override;
+
+ private:
+  Platform::Routine ShowRoutine();
+  Platform::Routine HideRoutine();
+  void SetAlpha(float logoAlpha, float backgroundAlpha);
+};
+
+class RateView : public UIView, public Services::IRateView {
+ public:
+  std::function<void()> closeCallback;
+  std::string applicationId = "com.corvane.minicars";
+  static void Describe(Platform::Fields<RateView>& f);
+  void SetCloseCallback(std::function<void()> callback) override { closeCallback = std::move(callback); }
+  void OnRate();
+  void OnClose() override;
+};
+
+class PlayApartView : public UIView {
+ public:
+  static void Describe(Platform::Fields<PlayApartView>& f) { DescribeView(f); }
+  void OnClose() override;
+};
+
+class BonusGameWarningPopup : public UIView {
+ public:
+  Platform::Handle<Platform::Button> cashButton, videoButton;
+  Platform::Handle<Platform::Text> cashText;
+  int refillCost = 0;
+  static void Describe(Platform::Fields<BonusGameWarningPopup>& f);
+  void OnLoaded() override;
+  void OnUnloaded() override;
+  void OnCashClicked();
+  void OnVideoClicked();
+  void Close();
+
+ private:
+  void UpdateVideoButton();
+  bool subscribed = false;
+};
+
+// The debug view: the log, a command line and the HUD toggle. Its commands come with debug mode.
+class DebugView : public UIView {
+ public:
+  Platform::Handle<Platform::Text> logText;
+  Platform::Handle<Platform::GameObject> consolePanel;
+  Platform::Handle<Platform::ScrollRect> logScrollRect;
+  Platform::Component* hud = nullptr;
+  bool showConsole = false;
+  std::vector<std::string> log;  // entries shown, newest last
+  static void Describe(Platform::Fields<DebugView>& f);
+  void OnLoaded() override;
+  void Init(Platform::Component* hudView) { hud = hudView; }
+  void ToggleConsole();
+  void ToggleHUD();
+  void ResetGame();
+  void RefreshLog();
+};
+
+// Sizes a rectangle (and optionally the label's own) to the preferred size of its text,
+// after every frame's updates, only when the text, the size or the axes changed.
+class TextSizer : public Platform::Component {
+ public:
+  enum class Mode : int32_t { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };
+  Platform::Handle<Platform::Text> Text;
+  bool ResizeTextObject = true;
+  Platform::Vector2 Padding;
+  Platform::Vector2 MaxSize{1000, 1e9f};
+  Platform::Vector2 MinSize;
+  Mode ControlAxes = Mode::Both;
+  static void Describe(Platform::Fields<TextSizer>& f);
+  void OnCreated() override { Refresh(); }
+  void LateUpdate(float dt) override;
+  void Refresh() { forceRefresh = true; }
+  // The size for a preferred text size within the limits, for the current rectangle size.
+  Platform::Vector2 SizeFor(Platform::Vector2 preferred, Platform::Vector2 current) const;
+
+ private:
+  std::string lastText;
+  Mode lastAxes = Mode::None;
+  Platform::Vector2 lastSize{-1, -1};
+  bool forceRefresh = true;
+};
+
+// Registers the settings and minor views (idempotent).
+void RegisterSettingsComponents();
