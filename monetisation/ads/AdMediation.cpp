@@ -27,7 +27,15 @@ class AdMediation::Service : public Services::IAdMediation {
   }
   void RemoveRewardedVideoLoadedCallback(void* owner) override { ads.UnRegisterRewardedLoadedCallback(owner); }
   void ShowInterstitial(std::function<void()> onFinished) override { ads.ShowInterstitial(std::move(onFinished)); }
-  void ShowRewardedVideo(std::function<void(bool)> onComplete) override { ads.ShowRewardedVideo(std::move(onComplete)); }
+  // The core waits for an outcome; when no video can start it learns so at once instead of
+  // waiting for ever (the wrapper itself only reports a close in that case).
+  void ShowRewardedVideo(std::function<void(bool)> onComplete) override {
+    if (ads.IsRewardedVideoShowing() || !ads.IsRewardedVideoReady()) {
+      if (onComplete) onComplete(false);
+      return;
+    }
+    ads.ShowRewardedVideo(std::move(onComplete));
+  }
   void TurnOnAds() override { ads.TurnOnAds(); }
 
  private:
@@ -451,6 +459,21 @@ void AdMediation::OnImpression(const std::string& unit, const Platform::Vendors:
   e.platform = "android";
   e.bundleId = Corvane::SDK::BuildSettings::Current().bundleId;
   Corvane::SDK::TrackingManager::Instance()->SendImpressionData(e);
+}
+
+AdMediation* StartAdvertising(const AdsFrequencyDef& timings) {
+  auto& engine = Platform::Engine::Current();
+  if (!AdMediation::Instance()) {
+    auto tpl = engine.GetResources().LoadTemplate("Prefabs/Services/AdMediation");
+    if (!tpl) throw std::runtime_error("no template Prefabs/Services/AdMediation");
+    engine.Instantiate(*tpl);
+  }
+  AdMediation* ads = AdMediation::Instance();
+  if (!ads) throw std::runtime_error("Prefabs/Services/AdMediation holds no AdMediation");
+  ads->SetAdsFrequency(&timings);
+  if (!ads->IsInitialized()) ads->Initialize();
+  ads->ShowBanner();
+  return ads;
 }
 
 void RegisterAdComponents() {

@@ -141,6 +141,10 @@ class AdMediation : public Corvane::Utilities::SingletonPersistent<AdMediation> 
 // The SDK's name as impression posts carry it (lower case).
 std::string MediationName();
 
+// The running engine's ad mediation from the template "Prefabs/Services/AdMediation" (made when
+// there is none), initialised with the timings given and asked to show the banner.
+AdMediation* StartAdvertising(const AdsFrequencyDef& timings = {});
+
 // Registers the component types of the advert services (idempotent).
 void RegisterAdComponents();
 

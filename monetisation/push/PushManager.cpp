@@ -27,7 +27,10 @@ void MainThreadQueue::RunPending() {
   for (auto& w : now) w();
 }
 
-void PushManager::Describe(Platform::Fields<PushManager>& f) { f("MessageNotifyEvent", &PushManager::MessageNotifyEvent); }
+void PushManager::Describe(Platform::Fields<PushManager>& f) {
+  f("MessageNotifyEvent", &PushManager::MessageNotifyEvent);
+  f.Method("OnInitializePushMessaging", &PushManager::OnInitializePushMessaging);
+}
 
 void PushManager::SetupInfo(const Corvane::GameInfo& info, const std::string& cvUid) {
   if (isSetUp) return;
@@ -149,6 +152,12 @@ void PushMessageToast::OnEventRaised(const std::string& body) {
   // Shown as plain text: the toast draws the characters as they are.
   if (!body.empty()) Corvane::SDK::CorvaneSDK::ShowToast(body);
   Events::StringEventListener::OnEventRaised(body);
+}
+
+void ConnectPushEvent(std::vector<std::function<void()>>& initPushEvent) {
+  initPushEvent.push_back([] {
+    if (auto channel = Events::LoadChannel<Events::BasicEvent>("Events/InitPushEvent")) channel->Raise();
+  });
 }
 
 void RegisterPushComponents() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "events/Events.h"
 #include "platform/vendors/PushMessaging.h"
@@ -95,6 +96,10 @@ class PushMessageToast : public Events::StringEventListener {
   static void Describe(Platform::Fields<PushMessageToast>& f);
   void OnEventRaised(const std::string& body) override;
 };
+
+// Makes an application's push callbacks raise the shared channel "Events/InitPushEvent", which
+// the push manager's template listens to.
+void ConnectPushEvent(std::vector<std::function<void()>>& initPushEvent);
 
 void RegisterPushComponents();
 

@@ -373,9 +373,14 @@ TEST_F(AdsFixture, TheCoreShowsVideosThroughItsInterface) {
   net->settings.showSeconds = 1;
   auto* core = Services::Get<Services::IAdMediation>();
   std::optional<bool> done;
+  net->ScriptLoads(AdKind::REWARDED_VIDEO, {false});  // the next video does not come
   core->ShowRewardedVideo([&](bool ok) { done = ok; });
   Run(3);
   EXPECT_EQ(done, std::optional<bool>(true));
+  // Nothing ready: the core hears "no reward" at once rather than never.
+  std::optional<bool> none;
+  core->ShowRewardedVideo([&](bool ok) { none = ok; });
+  EXPECT_EQ(none, std::optional<bool>(false));
 }
 
 TEST_F(AdsFixture, ThePlaceholderCoversTheScreenWithACountdownAndCloses) {
