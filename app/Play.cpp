@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Options.h"
+#include "platform/audio/SdlAudio.h"
 #include "app/Registry.h"
 #include "core/shop/ShopCatalogue.h"
 #include "binding/components/ContextServices.h"
@@ -61,6 +62,9 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   engine = std::make_unique<Platform::Engine>(std::move(eo));
   Binding::InstallContextServices(*engine);
   Monetisation::InstallHaptics(*engine);
+  // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
+  bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
+  if (window && !measuredRun) Platform::OpenSdlAudioDevice(*engine);
 }
 
 PlaySession::~PlaySession() {
