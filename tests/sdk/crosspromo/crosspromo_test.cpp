@@ -11,6 +11,7 @@
 #include "platform/http/HttpClient.h"
 #include "sdk/crosspromo/CrossPromo.h"
 #include "sdk/crosspromo/CrossPromoButton.h"
+#include "sdk/crosspromo/ToFileDownloadHandler.h"
 #include "sdk/foundation/OfflineData.h"
 #include "sdk/tracking/TrackingManager.h"
 #include "tests/support/TestSupport.h"
@@ -262,6 +263,36 @@ TEST_F(Promo, APictureThatIsNotAnImageLeavesTheCampaignWithout) {
   Check();
   ASSERT_EQ(promo->Data().size(), 1u);
   EXPECT_FALSE(promo->HasTexture(0));
+}
+
+TEST_F(Promo, APictureOverTheSizeCapIsRefusedAndLeavesNoFile) {
+  {
+    std::ofstream big(files.Path() + "/files/big.png", std::ios::binary);
+    std::string chunk(1 << 20, 'x');
+    for (size_t i = 0; i <= CrossPromo::MAX_PICTURE_BYTES / chunk.size(); ++i) big << chunk;
+  }
+  Campaigns("[" + Campaign("big", "com.big", "{base}files/big.png") + "]");
+  Check();
+  ASSERT_EQ(promo->Data().size(), 1u);
+  EXPECT_FALSE(promo->HasTexture(0));
+  EXPECT_FALSE(std::filesystem::exists(CrossPromo::CacheFilePath(0)));
+  EXPECT_FALSE(std::filesystem::exists(CrossPromo::CacheFilePath(0) + ".part"));
+}
+
+TEST(ToFileDownloadHandler, ProgressWithoutAKnownLengthIsZeroAndCancelDeletesTheFile) {
+  TestSupport::TempDir dir;
+  std::string path = dir.Path() + "/data.bin";
+  std::ofstream(path) << "an older picture";
+  Corvane::ToFileDownloadHandler h(path, 16);
+  EXPECT_FALSE(std::filesystem::exists(path));  // the old file goes first
+  EXPECT_TRUE(h.Receive("12345678", 8));
+  EXPECT_FLOAT_EQ(h.Progress(), 0);  // no length announced: no division by zero
+  h.SetExpected(16);
+  EXPECT_FLOAT_EQ(h.Progress(), 0.5f);
+  EXPECT_FALSE(h.Receive("123456789", 9));  // over the cap
+  h.Cancel();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 }  // namespace
