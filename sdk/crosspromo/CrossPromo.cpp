@@ -302,6 +302,16 @@ void CrossPromo::OpenStore(int index) {
   Platform::UrlOpener::Current().Open(link);
 }
 
+void ShowCrossPromoButton(Platform::GameObject* slot) {
+  if (!slot) return;
+  auto* button = slot->GetComponent<CrossPromoButton>();
+  CrossPromo* promo = CrossPromo::Instance();
+  if (button && promo)
+    promo->UpdateButton(button);
+  else
+    slot->SetActive(true);
+}
+
 void RegisterCrossPromoComponents() {
   auto& types = Platform::TypeRegistry::Global();
   if (types.Find("Corvane.CrossPromo")) return;

@@ -119,6 +119,11 @@ class CrossPromo : public Utilities::SingletonPersistent<CrossPromo> {
   bool defaultResponseLoaded = false;
 };
 
+// What a screen calls when it shows its cross-promotion slot: the slot's CrossPromoButton gets
+// the next campaign (or hides behind its replacement); a slot without one, or a game without
+// cross promotion, is simply shown.
+void ShowCrossPromoButton(Platform::GameObject* slot);
+
 // Registers the cross-promotion component types (idempotent).
 void RegisterCrossPromoComponents();
 

@@ -220,6 +220,22 @@ TEST_F(Promo, ATapSendsTheClickAndOpensTheStoreWithTheEncodedReferrer) {
   EXPECT_EQ(CrossPromo::StoreLink("com.a&b", ""), "market://details?id=com.a%26b");
 }
 
+TEST_F(Promo, AScreensSlotShowsTheNextCampaignOrJustItself) {
+  Campaigns("[" + Campaign("a", "com.a", Picture("a.png", 256, 256)) + "]");
+  Check();
+  auto* button = Button();
+  button->GetGameObject()->SetActive(false);
+  Corvane::ShowCrossPromoButton(button->GetGameObject());
+  EXPECT_TRUE(button->GetGameObject()->IsActiveSelf());
+  EXPECT_EQ(button->index, 0);
+  EXPECT_EQ(XPromo("impression_cross_promo").size(), 1u);
+  auto* plain = t->CreateGameObject("plain slot");
+  plain->SetActive(false);
+  Corvane::ShowCrossPromoButton(plain);
+  EXPECT_TRUE(plain->IsActiveSelf());
+  Corvane::ShowCrossPromoButton(nullptr);
+}
+
 TEST_F(Promo, OnlyWebLinksAreRequested) {
   promo->SendRequest("file:///etc/passwd");
   promo->SendRequest("javascript:alert(1)");
