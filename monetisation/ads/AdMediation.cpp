@@ -61,7 +61,9 @@ void AdMediation::OnDestroy() {
   auto& engine = GetGameObject()->GetEngine();
   if (service && engine.GetService<Services::IAdMediation>() == service.get())
     engine.SetService<Services::IAdMediation>(nullptr);
-  if (Instance() == this) {
+  // Handles stop resolving once destruction is requested, so the set-up flags tell whether the
+  // network holds this object's handlers.
+  if (isBannerSetup || isInterstitialSetup || isRewardedVideoSetup || _isInitialized) {
     auto& n = AdNetwork::Current();
     n.OnAdLoadedEvent = {};
     n.OnAdFailedEvent = {};

@@ -383,6 +383,16 @@ TEST_F(AdsFixture, TheCoreShowsVideosThroughItsInterface) {
   EXPECT_EQ(none, std::optional<bool>(false));
 }
 
+TEST_F(AdsFixture, ADestroyedMediationLeavesNoHandlersBehind) {
+  InitLoaded();
+  net->ScriptLoads(AdKind::BANNER, {true});
+  ads->LoadBanner();
+  t->Destroy(ads->GetGameObject());
+  Run(2);  // the answer arrives with nobody to take it
+  EXPECT_FALSE(static_cast<bool>(net->OnAdLoadedEvent));
+  EXPECT_EQ(Services::Get<Services::IAdMediation>(), nullptr);
+}
+
 TEST_F(AdsFixture, ThePlaceholderCoversTheScreenWithACountdownAndCloses) {
   net->settings.placeholders = true;
   net->settings.showSeconds = 3;
