@@ -14,6 +14,9 @@
 #include "binding/components/ContextServices.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
+#include "monetisation/ads/AdMediation.h"
+#include "monetisation/haptics/HapticFeedback.h"
+#include "monetisation/push/PushManager.h"
 
 namespace App {
 
@@ -58,6 +61,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   RegisterAllComponents();
   engine = std::make_unique<Platform::Engine>(std::move(eo));
   Binding::InstallContextServices(*engine);
+  Monetisation::InstallHaptics(*engine);
   // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
   bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
   if (window && !measuredRun) Platform::OpenSdlAudioDevice(*engine);
@@ -80,6 +84,7 @@ bool PlaySession::Start() {
     error = e.what();
     return false;
   }
+  Monetisation::ConnectPushEvent(app.InitPushEvent);
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
     auto text = Platform::ReadFile(options.levelDataFile);
@@ -119,6 +124,14 @@ bool PlaySession::Start() {
   if (!game) {
     error = "the scene \"Game\" holds no Game object";
     return false;
+  }
+  if (options.ads) {
+    try {
+      Monetisation::StartAdvertising();
+    } catch (const std::exception& e) {
+      error = e.what();
+      return false;
+    }
   }
   game->onLevelResult.push_back([this](const LevelResultInfo& r) { OnResult(r); });
   // One level tried out on its own starts in the level; the sequence starts on the home screen.
@@ -225,6 +238,7 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   o.json = a.Flag("--json");
   o.autoplay = a.Flag("--autoplay");
   o.fpsReport = a.Flag("--fps-report");
+  o.ads = a.Flag("--ads");
   if (auto v = a.Value("--screenshot")) o.screenshot = *v;
   if (auto v = a.Value("--data-dir")) o.dataDir = *v;
   if (auto v = a.Value("--content-dir")) o.contentDir = *v;

@@ -32,6 +32,7 @@ struct PlayOptions {
   std::string screenshot;  // after the last frame, write it to this PNG file
   bool fpsReport = false;  // print the frames per second of the run (unpaced)
   bool steadyClock = false;  // window: every frame is one frame at the target rate, unpaced (tests)
+  bool ads = false;        // adverts from the simulated ad network (banner, interstitials, videos)
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote

@@ -19,6 +19,11 @@
 #include "ui/result/EndGameView.h"
 #include "ui/settings/SettingsViews.h"
 #include "ui/shop/ShopView.h"
+#include "events/Events.h"
+#include "monetisation/ads/AdMediation.h"
+#include "monetisation/attribution/AttributionTracker.h"
+#include "monetisation/push/PushManager.h"
+#include "sdk/crosspromo/CrossPromo.h"
 
 namespace App {
 
@@ -42,6 +47,11 @@ void RegisterAllComponents() {
   RegisterShopComponents();
   RegisterEndGameComponents();
   RegisterSettingsComponents();
+  Events::RegisterComponents();
+  Monetisation::RegisterAdComponents();
+  Monetisation::RegisterPushComponents();
+  Monetisation::RegisterAttributionComponents();
+  Corvane::RegisterCrossPromoComponents();
 }
 
 }  // namespace App
