@@ -19,6 +19,7 @@
 #include "ui/result/EndGameView.h"
 #include "ui/settings/SettingsViews.h"
 #include "ui/shop/ShopView.h"
+#include "core/boot/Boot.h"
 
 namespace App {
 
@@ -42,6 +43,7 @@ void RegisterAllComponents() {
   RegisterShopComponents();
   RegisterEndGameComponents();
   RegisterSettingsComponents();
+  RegisterBootComponents();
 }
 
 }  // namespace App
