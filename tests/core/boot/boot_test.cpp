@@ -3,6 +3,10 @@
 // stored id handed over when connectivity returns, and a configuration that never arrives.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -304,4 +308,35 @@ TEST_F(OnlineBoot, AStoredIdIsHandedOverWhenConnectivityReturns) {
   auto last = nlohmann::json::parse(Requests("/tracking/event").back().body);
   EXPECT_EQ(last["cvUid"], id);
   EXPECT_TRUE(Corvane::SDK::DeviceInfo::Instance().IsCVUIDHandedOver());
+}
+
+TEST_F(OnlineBoot, EventsOfARunThatWasKilledReachTheServerInTheNextRun) {
+  // The first run boots offline in a child process, plays two seconds and is killed.
+  std::string dataDir = data.Path();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    {
+      OfflineBoot b(TestSupport::ContentDir(), dataDir);
+      b.Until([&] { return b.boot->isBootLoaded; });
+      for (int i = 0; i < 120; ++i) b.engine->Step(FRAME);
+      raise(SIGKILL);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_TRUE(Requests("/tracking/event").empty());
+
+  // The next run is online: both runs' boot events arrive, with the id this run received.
+  Boot_(true);
+  auto count = [&](const std::string& name) {
+    int n = 0;
+    for (auto& [event, id] : PostedEvents()) n += event == name;
+    return n;
+  };
+  ASSERT_TRUE(FramesUntil([&] { return count("loading_end") == 2; }, 1500));
+  EXPECT_EQ(count("loading_start"), 2);
+  for (auto& [name, id] : PostedEvents()) EXPECT_EQ(id, Corvane::SDK::DeviceInfo::Instance().CVUID()) << name;
 }
