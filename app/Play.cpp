@@ -18,13 +18,7 @@
 namespace App {
 
 std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const LevelCollection& collection) {
-  std::vector<std::string> names;
-  if (auto text = resources.LoadText("LevelList")) {
-    Base::Tokenize(text->text, names);
-  } else {
-    for (auto& item : collection.items) names.push_back(item.name);
-  }
-  return names;
+  return ShippedLevelOrder(resources, &collection);
 }
 
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {

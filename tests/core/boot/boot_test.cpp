@@ -223,7 +223,11 @@ namespace {
 // Boots against the development server on loopback, one settled frame at a time.
 struct OnlineBoot : ServicesTest::ServiceFixture {
   Boot* boot = nullptr;
-  void Boot_(bool online) {
+  void Boot_(bool online, const std::function<void(Boot*)>& beforeFirstFrame = {}) {
+    Load(online, beforeFirstFrame);
+    ASSERT_TRUE(FramesUntil([&] { return boot->isBootLoaded; }, 3000));
+  }
+  void Load(bool online, const std::function<void(Boot*)>& beforeFirstFrame = {}) {
     App::RegisterAllComponents();
     StartEngine(online);
     Binding::InstallContextServices(*engine);
@@ -234,7 +238,7 @@ struct OnlineBoot : ServicesTest::ServiceFixture {
     engine->Scenes().LoadScene("Boot");
     boot = Boot::Instance();
     ASSERT_NE(boot, nullptr);
-    ASSERT_TRUE(FramesUntil([&] { return boot->isBootLoaded; }, 3000));
+    if (beforeFirstFrame) beforeFirstFrame(boot);
   }
   // Every event name posted so far, with the id each batch carried.
   std::vector<std::pair<std::string, std::string>> PostedEvents() {
@@ -339,4 +343,41 @@ TEST_F(OnlineBoot, EventsOfARunThatWasKilledReachTheServerInTheNextRun) {
   ASSERT_TRUE(FramesUntil([&] { return count("loading_end") == 2; }, 1500));
   EXPECT_EQ(count("loading_start"), 2);
   for (auto& [name, id] : PostedEvents()) EXPECT_EQ(id, Corvane::SDK::DeviceInfo::Instance().CVUID()) << name;
+}
+
+TEST_F(OnlineBoot, ForcedOfflineDataNeverAsksForTheConfigurationEvenAfterAFocusGain) {
+  Boot_(true, [](Boot* b) { b->ForceTestOfflineData = true; });
+  EXPECT_EQ(Requests("/player/auth").size(), 1u);  // the id is still asked for
+  EXPECT_TRUE(Requests("/config/lookup").empty());
+  EXPECT_EQ(*GameApplication::Instance().levelList, ShippedLevels());
+  engine->SetApplicationFocus(false);
+  engine->SetApplicationFocus(true);
+  Frames(10);
+  EXPECT_TRUE(Requests("/config/lookup").empty());
+  EXPECT_TRUE(Logged("[Corvane]ApplicationFocus: True"));
+  EXPECT_TRUE(Logged("[Corvane]OnInternetConnectionResponse: True"));
+}
+
+TEST_F(OnlineBoot, AConfigurationThatNeverArrivesDoesNotHoldTheSplash) {
+  // The lookup names a configuration whose download does not answer (no timeout of its own).
+  DevServer::RouteBehaviour hang;
+  hang.path = "/configs/default.json";
+  hang.delayMs = 120000;
+  server->SetBehaviour(hang);
+  Load(true);
+  auto& client = Platform::HttpClient::Of(*engine);
+  double start = engine->GetTime().unscaledTime;
+  for (int i = 0; i < 400 && !boot->isBootLoaded; ++i) {
+    engine->Step(0.5f);
+    for (int k = 0; k < 3 && client.ActiveCount() > 0; ++k) {
+      client.WaitForActivity(10);
+      client.Pump();
+    }
+  }
+  ASSERT_TRUE(boot->isBootLoaded);
+  EXPECT_GE(engine->GetTime().unscaledTime - start, Boot::CONFIG_WAIT_SECONDS);
+  EXPECT_EQ(Requests("/config/lookup").size(), 1u);
+  EXPECT_TRUE(Logged("No configuration within 15 seconds; playing the shipped level list"));
+  EXPECT_EQ(*GameApplication::Instance().levelList, ShippedLevels());
+  server->ClearBehaviours();
 }
