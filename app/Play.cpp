@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Options.h"
+#include "platform/audio/SdlAudio.h"
 #include "app/Registry.h"
 #include "core/shop/ShopCatalogue.h"
 #include "binding/components/ContextServices.h"
@@ -39,6 +40,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     wo.fixedStep = measured;
     wo.pace = !measured;
     wo.vsync = !measured;
+    wo.allowOffscreen = !options.screenshot.empty() || options.fpsReport;
     try {
       auto w = std::make_unique<Platform::WindowBackend>(wo);
       window = w.get();
@@ -55,6 +57,9 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   // never reach for the network.
   engine->GetBackend().internetReachable = !options.offline && (options.window || !options.server.empty());
   if (!options.server.empty()) Corvane::SDK::BuildSettings::Current().serverAddress = options.server;
+  // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
+  bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
+  if (window && !measuredRun) Platform::OpenSdlAudioDevice(*engine);
 }
 
 PlaySession::~PlaySession() {
@@ -63,7 +68,7 @@ PlaySession::~PlaySession() {
 
 bool PlaySession::Start() {
   if (options.window && !window) {
-    error = "cannot open the game window: " + windowError;
+    error = "cannot open the game window (" + windowError + "); --headless plays without one";
     return false;
   }
   if (!singleLevel) {

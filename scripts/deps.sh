@@ -5,7 +5,8 @@ PKGS=(build-essential cmake pkg-config git
       libsdl2-dev libsdl2-ttf-dev libgl-dev libbullet-dev libcurl4-openssl-dev
       nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
       libicu-dev
-      fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri)
+      fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri
+      libpng-dev)
 # The development server: HTTP(S) server, its request database, certificate tools.
 PKGS+=(libcpp-httplib-dev libsqlite3-dev sqlite3 openssl)
 missing=()

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds with warnings as errors and runs every test and content check.
-# Usage: scripts/test.sh [BUILD_DIR] [CMAKE_ARGS...]
+# Builds with warnings as errors, AddressSanitizer and UndefinedBehaviorSanitizer, and runs every
+# test suite and content check. One build keeps the whole run short on a small machine; the game
+# itself (scripts/play.sh) is built optimised in build/.
+# Usage: scripts/test.sh [BUILD_DIR] [CMAKE_ARGS...]   (e.g. -DMINICARS_SANITIZE=OFF)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+build="${1:-$root/build-test}"
 shift || true
-bash "$root/scripts/build.sh" "$build" -DMINICARS_WERROR=ON "$@"
+bash "$root/scripts/build.sh" "$build" -DMINICARS_WERROR=ON -DMINICARS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "$@"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
-if "$build/app/minicars" levels --help > /dev/null 2>&1; then
-  "$build/app/minicars" levels check
-fi
+"$build/app/minicars" levels check
 "$build/app/minicars" data check
 "$build/app/minicars" strings check

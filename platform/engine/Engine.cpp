@@ -143,7 +143,8 @@ void Engine::Step(float realSeconds) {
 }
 
 bool Engine::RunFrame() {
-  if (!backend->PollEvents(*this)) quitRequested = true;
+  // The user closed the game: components hear of it once, as when the application quits.
+  if (!backend->PollEvents(*this)) Quit();
   if (quitRequested) return false;
   Step(backend->FrameSeconds(*this));
   backend->Pace(*this);

@@ -45,11 +45,22 @@ std::vector<Uint32> CodePoints(const std::string& s) {
   return out;
 }
 
-bool IsBold(const std::string& font) {
-  std::string f = font;
-  std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return f.find("bold") != std::string::npos;
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
 }
+
+bool IsBold(const std::string& font) { return Lower(font).find("bold") != std::string::npos; }
+}  // namespace
+
+Fonts::Effect Fonts::EffectOf(const std::string& materialName) {
+  std::string m = Lower(materialName);
+  if (m.find("outline") != std::string::npos) return Effect::OUTLINE;
+  if (m.find("shadow") != std::string::npos) return Effect::SHADOW;
+  return Effect::NONE;
+}
+
+namespace {
 }  // namespace
 
 Fonts::Fonts(std::string folder) : extraFolder(std::move(folder)) {
@@ -99,7 +110,21 @@ TTF_Font* Fonts::Pick(const std::string& text, const std::string& font, int size
   std::vector<Uint32> cps = CodePoints(text);
   TTF_Font* best = nullptr;
   size_t bestCovered = 0;
+  // The family the font name asks for comes first ("Noto Sans CJK SC" also picks the simplified
+  // Chinese face of the collection); the others stand in for characters it lacks.
+  std::vector<Family> order;
   for (auto& fam : families) {
+    bool cjk = fam.regular.find("CJK") != std::string::npos;
+    bool asked = font.rfind(cjk ? "Noto Sans CJK" : "DejaVu Sans", 0) == 0;
+    Family f = fam;
+    if (cjk && asked) {
+      static const char* FACES[] = {"JP", "KR", "SC", "TC", "HK"};
+      for (long i = 0; i < 5; ++i)
+        if (font.find(std::string(" ") + FACES[i]) != std::string::npos) f.index = i;
+    }
+    order.insert(asked ? order.begin() : order.end(), f);
+  }
+  for (auto& fam : order) {
     TTF_Font* f = Open(bold ? fam.bold : fam.regular, fam.index, sizePx);
     if (!f) continue;
     size_t covered = 0;
@@ -114,7 +139,7 @@ TTF_Font* Fonts::Pick(const std::string& text, const std::string& font, int size
 }
 
 Bitmap Fonts::Render(const std::string& text, const std::string& font, int sizePx, int wrapWidth, int align,
-                     bool outline) {
+                     Effect effect) {
   Bitmap out;
   TTF_Font* f = Pick(text, font, sizePx);
   if (!f || text.empty()) return out;
@@ -140,7 +165,28 @@ Bitmap Fonts::Render(const std::string& text, const std::string& font, int sizeP
                 static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<size_t>(s->w) * 4);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);
-  if (outline) {
+  if (effect == Effect::SHADOW) {
+    // A dark copy of the letters below and to the right, the white letters on top.
+    int off = std::max(1, sizePx / 16);
+    Bitmap merged;
+    merged.width = out.width + off;
+    merged.height = out.height + off;
+    merged.rgba.assign(static_cast<size_t>(merged.width) * static_cast<size_t>(merged.height) * 4, 0);
+    auto alphaAt = [&](int x, int y) {
+      if (x < 0 || y < 0 || x >= out.width || y >= out.height) return 0.0f;
+      return out.rgba[static_cast<size_t>((y * out.width + x) * 4 + 3)] / 255.0f;
+    };
+    for (int y = 0; y < merged.height; ++y)
+      for (int x = 0; x < merged.width; ++x) {
+        float t = alphaAt(x, y), sh = alphaAt(x - off, y - off) * 0.8f;
+        float a = t + sh * (1 - t);
+        uint8_t* dst = &merged.rgba[static_cast<size_t>((y * merged.width + x) * 4)];
+        dst[0] = dst[1] = dst[2] = static_cast<uint8_t>(std::lround(255 * (a > 0 ? t / a : 0)));
+        dst[3] = static_cast<uint8_t>(std::lround(255 * a));
+      }
+    return merged;
+  }
+  if (effect == Effect::OUTLINE) {
     // A dark rim under the letters: the outlined glyphs, shifted by the rim width, with the
     // white letters on top.
     int rim = std::max(1, sizePx / 12);
@@ -149,13 +195,15 @@ Bitmap Fonts::Render(const std::string& text, const std::string& font, int sizeP
       merged.width = o->w;
       merged.height = o->h;
       merged.rgba.assign(static_cast<size_t>(o->w) * static_cast<size_t>(o->h) * 4, 0);
+      // The outlined surface is larger; centring the plain letters in it lines the two up.
+      int dx = (o->w - out.width) / 2, dy = (o->h - out.height) / 2;
       SDL_LockSurface(o);
       for (int y = 0; y < o->h; ++y)
         for (int x = 0; x < o->w; ++x) {
           const uint8_t* src = static_cast<uint8_t*>(o->pixels) + static_cast<ptrdiff_t>(y) * o->pitch + x * 4;
           uint8_t* dst = &merged.rgba[static_cast<size_t>((y * o->w + x) * 4)];
           float a = src[3] / 255.0f, lum = 0;
-          int ix = x - rim, iy = y - rim;
+          int ix = x - dx, iy = y - dy;
           if (ix >= 0 && iy >= 0 && ix < out.width && iy < out.height) {
             float t = out.rgba[static_cast<size_t>((iy * out.width + ix) * 4 + 3)] / 255.0f;
             lum = t;
@@ -181,7 +229,7 @@ Vector2 Fonts::Measure(const std::string& text, const std::string& font, int siz
     TTF_SizeUTF8(f, text.c_str(), &w, &h);
     return {static_cast<float>(w), static_cast<float>(TTF_FontLineSkip(f))};
   }
-  Bitmap b = Render(text, font, sizePx, wrapWidth, TTF_WRAPPED_ALIGN_LEFT, false);
+  Bitmap b = Render(text, font, sizePx, wrapWidth, TTF_WRAPPED_ALIGN_LEFT, Effect::NONE);
   return {static_cast<float>(b.width), static_cast<float>(b.height)};
 }
 

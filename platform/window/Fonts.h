@@ -1,8 +1,9 @@
 #pragma once
 // Text through SDL2_ttf with the system's fonts: DejaVu Sans for Latin (Vietnamese too) and
 // Cyrillic, Noto Sans CJK for Chinese, Japanese and Korean. The font files are looked for at
-// run time; a text uses the first family that has all of its characters (else the one that
-// has most). Without any font file texts are not drawn and sizes are estimated.
+// run time; a text uses the family its font name asks for ("DejaVu Sans", "Noto Sans CJK SC",
+// as the languages name them) when that has all of its characters, else the first that has
+// them all (else the one that has most). Without any font file texts are not drawn and sizes are estimated.
 #include <map>
 #include <memory>
 #include <string>
@@ -24,10 +25,14 @@ class Fonts {
   bool Available() const { return !families.empty(); }
   // Where the fonts were found, for the log.
   std::string Describe() const;
+  enum class Effect { NONE, OUTLINE, SHADOW };
+  // The effect a font material names: "...outline..." a dark rim, "...shadow..." a dark drop
+  // shadow, anything else plain.
+  static Effect EffectOf(const std::string& materialName);
   // White text with alpha coverage, rows top to bottom; wrapWidth <= 0 draws one line per "\n".
   // Empty when no font can draw it.
   Bitmap Render(const std::string& text, const std::string& font, int sizePx, int wrapWidth, int align,
-                bool outline);
+                Effect effect);
   // Size in pixels the text takes as Render draws it.
   Vector2 Measure(const std::string& text, const std::string& font, int sizePx, int wrapWidth);
 

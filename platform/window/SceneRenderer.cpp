@@ -243,16 +243,16 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   };
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  std::vector<Item> opaque;
   for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
     if (!r->IsEnabled()) continue;
     Matrix4 model = r->GetGameObject()->LocalToWorld();
-    if (r->transparent || r->color.a < 1) {
-      Vector3 p{model.m[12], model.m[13], model.m[14]};
-      transparent.push_back({r, model, Vector3::Distance(p, eye)});
-      continue;
-    }
-    drawOne(*r, model);
+    Vector3 p{model.m[12], model.m[13], model.m[14]};
+    ((r->transparent || r->color.a < 1) ? transparent : opaque).push_back({r, model, Vector3::Distance(p, eye)});
   }
+  // Near objects first: what they hide fails the depth test before it is shaded.
+  std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+  for (auto& o : opaque) drawOne(*o.renderer, o.model);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

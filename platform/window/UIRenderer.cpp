@@ -135,7 +135,7 @@ const UIRenderer::TextTexture* UIRenderer::TextFor(const UIDrawItem& item, int w
   int size = static_cast<int>(std::lround(item.fontSize));
   int column = static_cast<int>(item.alignment) % 3;
   int align = column == 0 ? TTF_WRAPPED_ALIGN_LEFT : column == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT;
-  bool outline = item.materialName == "outline";
+  Fonts::Effect effect = Fonts::EffectOf(item.materialName);
   std::string key = item.font;
   key += '\x1f';
   key += std::to_string(size);
@@ -143,11 +143,12 @@ const UIRenderer::TextTexture* UIRenderer::TextFor(const UIDrawItem& item, int w
   key += std::to_string(wrapWidth);
   key += '\x1f';
   key += std::to_string(align);
-  key += outline ? "o\x1f" : "p\x1f";
+  key += std::to_string(static_cast<int>(effect));
+  key += '\x1f';
   key += item.text;
   auto it = texts.find(key);
   if (it == texts.end()) {
-    Bitmap b = fonts.Render(item.text, item.font, size, wrapWidth, align, outline);
+    Bitmap b = fonts.Render(item.text, item.font, size, wrapWidth, align, effect);
     TextTexture t;
     if (b.width > 0 && b.height > 0) {
       FlipRows(b);  // textures run bottom to top

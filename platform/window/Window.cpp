@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -139,8 +140,23 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
   // Touches arrive as touches only; the mouse is a pointer of its own.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+  // A busy display server now and then refuses a connection; SDL then falls back to its
+  // invisible drivers, so a few more tries are made before giving up on the display.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  bool pickedByUser = chosen && *chosen;
+  for (int attempt = 0;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (!invisible || options.allowOffscreen || pickedByUser) break;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (attempt == 4) {
+      const char* display = std::getenv("DISPLAY");
+      throw std::runtime_error(std::string("no display answers (DISPLAY=") + (display ? display : "") + ")");
+    }
+    SDL_Delay(200);
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -347,7 +363,9 @@ bool WindowBackend::SaveScreenshot(Engine& engine, const std::string& path, std:
 std::string WindowBackend::RendererInfo() const {
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  return std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?") + (impl->vsyncOn ? ", vsync" : "");
+  const char* video = SDL_GetCurrentVideoDriver();
+  return std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?") + ", " + (video ? video : "?") +
+         (impl->vsyncOn ? ", vsync" : "");
 }
 
 int WindowBackend::FramesRendered() const { return impl->framesRendered; }

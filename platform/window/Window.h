@@ -18,6 +18,9 @@ struct WindowOptions {
   bool fixedStep = false;  // every frame advances 1 / target rate (screenshots, tests, benchmarks)
   bool pace = true;        // wait to keep the target frame rate
   bool vsync = true;       // swap with the display's refresh when the driver offers it
+  // Accept SDL's invisible "offscreen" video driver when no display answers (screenshots);
+  // otherwise an unreachable display is an error rather than a game no one can see.
+  bool allowOffscreen = false;
 };
 
 // Whether a display server is named in the environment (X11 or Wayland).

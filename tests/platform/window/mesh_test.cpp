@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "platform/engine/Fields.h"
 #include "platform/render/Mesh.h"
+#include "platform/storage/Files.h"
 
 using namespace Platform;
 
@@ -111,5 +117,39 @@ TEST(Mesh, BadFilesNameTheFileAndThePlace) {
     } catch (const ContentError& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
+  }
+}
+
+// Every mesh the shipped content names is a primitive or a mesh file that parses.
+TEST(Mesh, EveryMeshTheContentNamesExistsAndParses) {
+  namespace fs = std::filesystem;
+  fs::path content = MINICARS_CONTENT_DIR;
+  std::set<std::string> named;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    if (j.is_object()) {
+      if (j.value("type", "") == "MeshRenderer" && j.contains("mesh")) named.insert(j["mesh"].get<std::string>());
+      for (auto& [k, v] : j.items()) walk(v);
+    } else if (j.is_array()) {
+      for (auto& v : j) walk(v);
+    }
+  };
+  for (const char* folder : {"Scenes", "Prefabs"})
+    for (auto& e : fs::recursive_directory_iterator(content / folder))
+      if (e.path().extension() == ".json") walk(nlohmann::json::parse(*ReadFile(e.path().string())));
+  ASSERT_TRUE(named.count("Meshes/Cone"));
+  for (const std::string& name : named) {
+    SCOPED_TRACE(name);
+    if (IsPrimitiveMesh(name)) continue;
+    std::string file = (content / (name + ".json")).string();
+    auto text = ReadFile(file);
+    ASSERT_TRUE(text) << "no file " << file;
+    MeshData m = ParseMeshFile(*text, file);
+    EXPECT_FALSE(m.indices.empty());
+  }
+  // The cone's faces point outwards and away from its axis.
+  MeshData cone = ParseMeshFile(*ReadFile((content / "Meshes/Cone.json").string()), "Meshes/Cone.json");
+  for (size_t i = 0; i < cone.positions.size(); ++i) {
+    Vector3 out{cone.positions[i].x, cone.positions[i].y, cone.positions[i].z};
+    EXPECT_GT(Vector3::Dot(cone.normals[i], out), 0);
   }
 }

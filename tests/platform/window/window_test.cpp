@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <set>
 #include <tuple>
 
@@ -236,8 +237,8 @@ TEST(Window, EscapeIsTheBackButtonFocusReachesTheGameAndClosingPausesBeforeQuitt
   SDL_PushEvent(&quit);
   EXPECT_FALSE(engine->RunFrame());
   EXPECT_TRUE(engine->QuitRequested());
-  engine->Quit();  // what the session does when the run ends
-  EXPECT_EQ(rec->seen, (std::vector<std::string>{"blur", "pause"}));
+  engine->Quit();  // what the session does when the run ends: no second notice
+  EXPECT_EQ(rec->seen, (std::vector<std::string>{"blur", "pause", "quit"}));
 }
 
 TEST(Window, AWideWindowLetterboxesTheGameAreaAndMapsTheMouseIntoIt) {
@@ -462,4 +463,160 @@ TEST(WindowUI, ARadialFillCoversItsShareOfTheSquare) {
         EXPECT_NEAR(p.x, p.u * 100, 1e-3f);  // texture follows the geometry
       }
     }
+}
+
+TEST(Window, ATrailIsDrawnAlongThePathOfItsObject) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  GameObject* cam = engine->CreateGameObject("cam");
+  cam->localPosition = {0, 0, -10};
+  auto* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = {0, 0, 0, 1};
+  GameObject* car = engine->CreateGameObject("car");
+  auto* trail = car->AddComponent<TrailRenderer>();
+  trail->time = 10;
+  trail->startWidth = trail->endWidth = 0.6f;
+  trail->startColor = trail->endColor = {1, 0, 1, 1};
+  for (int i = 0; i <= 30; ++i) {
+    car->localPosition = {-2 + i * 0.1f, -1 + i * 0.1f, 0};  // a diagonal stroke up to (1, 2)
+    engine->RunFrame();
+  }
+  Bitmap frame = dynamic_cast<WindowBackend&>(engine->GetBackend()).Capture(*engine);
+  auto at = [&](Vector3 w) {
+    Vector3 s = camera->WorldToScreenPoint(w);
+    return PixelAt(frame, {s.x, s.y});
+  };
+  ExpectColour(at({-1.5f, -0.5f, 0}), {1, 0, 1}, "near the start of the stroke");
+  ExpectColour(at({0.5f, 1.5f, 0}), {1, 0, 1}, "near the object");
+  ExpectColour(at({1, -1, 0}), {0, 0, 0}, "off the path");
+  ExpectColour(at({-2.5f, -1.5f, 0}), {0, 0, 0}, "before the start");
+}
+
+TEST(Window, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  engine->CreateGameObject("light")->AddComponent<Light>()->ambient = 1;
+  auto addCamera = [&](float depth) {
+    GameObject* o = engine->CreateGameObject("cam");
+    o->localPosition = {0, 0, -10};
+    auto* c = o->AddComponent<Camera>();
+    c->depth = depth;
+    return c;
+  };
+  Camera* overlay = addCamera(5);  // listed first, drawn last
+  overlay->orthographic = true;
+  overlay->orthographicSize = 5;
+  overlay->clearFlags = Camera::DEPTH;
+  Camera* base = addCamera(0);
+  base->backgroundColor = {1, 0, 0, 1};
+  GameObject* box = engine->CreateGameObject("box");
+  box->localPosition = {2, 3, 0};
+  box->AddComponent<MeshRenderer>()->color = {0, 1, 0, 1};
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  auto pixel = [&](Camera* c, Vector3 w) {
+    engine->RunFrame();
+    Bitmap f = window->Capture(*engine);
+    Vector3 s = c->WorldToScreenPoint(w);
+    return PixelAt(f, {s.x, s.y});
+  };
+  // The overlay keeps the base camera's picture and adds the box where its own projection puts it.
+  ExpectColour(pixel(overlay, {2, 3, 0}), {0, 1, 0}, "box through the orthographic overlay");
+  ExpectColour(pixel(overlay, {-2, -3, 0}), {1, 0, 0}, "the base camera's background");
+  overlay->clearFlags = Camera::SOLID_COLOR;
+  overlay->backgroundColor = {0, 0, 1, 1};
+  ExpectColour(pixel(overlay, {-2, -3, 0}), {0, 0, 1}, "the overlay now clears the picture");
+  overlay->SetEnabled(false);
+  ExpectColour(pixel(base, {2, 3, 0}), {0, 1, 0}, "box through the perspective camera");
+  ExpectColour(pixel(base, {-2, -3, 0}), {1, 0, 0}, "base background again");
+}
+
+TEST(Window, PlayWritesTheLastFrameAsAScreenshotAndReportsTheFrameRate) {
+  SKIP_WITHOUT_DISPLAY();
+  TestSupport::TempDir dir;
+  std::string shot = JoinPath(dir.Path(), "getout.png");
+  std::ostringstream out, err;
+  int code = App::RunPlay({"--level", "GetOut_01", "--data-dir", dir.Path(), "--frames", "5", "--window-size", "180x320",
+                           "--screenshot", shot, "--fps-report"},
+                          out, err);
+  ASSERT_EQ(code, 0) << err.str();
+  EXPECT_NE(out.str().find("fps: 5 frames in "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("180x320"), std::string::npos) << out.str();
+  auto image = LoadPng(shot);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 180);
+  EXPECT_EQ(image->height, 320);
+
+  std::ostringstream out2, err2;
+  EXPECT_EQ(App::RunPlay({"--headless", "--screenshot", shot}, out2, err2), 1);
+  EXPECT_NE(err2.str().find("--screenshot draws in a window"), std::string::npos);
+  EXPECT_EQ(App::RunPlay({"--window-size", "wide"}, out2, err2), 1);
+  EXPECT_NE(err2.str().find("--window-size takes WIDTHxHEIGHT"), std::string::npos);
+}
+
+TEST(Window, TouchesArePointersFromZeroAndAFreedIdIsReused) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;  // window fractions, y down
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto touch = [&](int pointer) -> const Touch* {
+    Input& in = engine->GetInput();
+    for (int i = 0; i < in.TouchCount(); ++i)
+      if (in.GetTouch(i).fingerId == pointer) return &in.GetTouch(i);
+    return nullptr;
+  };
+  finger(SDL_FINGERDOWN, 70, 0.25f, 0.75f);
+  finger(SDL_FINGERDOWN, 71, 0.5f, 0.5f);
+  engine->RunFrame();
+  ASSERT_NE(touch(0), nullptr);
+  ASSERT_NE(touch(1), nullptr);
+  EXPECT_EQ(touch(0)->position, (Vector2{45, 80}));
+  EXPECT_EQ(touch(1)->position, (Vector2{90, 160}));
+  finger(SDL_FINGERMOTION, 71, 0.5f, 0.25f);
+  finger(SDL_FINGERUP, 70, 0.25f, 0.75f);
+  engine->RunFrame();
+  EXPECT_EQ(touch(1)->phase, TouchPhase::MOVED);
+  EXPECT_EQ(touch(1)->position, (Vector2{90, 240}));
+  EXPECT_EQ(touch(0)->phase, TouchPhase::ENDED);
+  finger(SDL_FINGERDOWN, 72, 0.75f, 0.75f);  // a new finger takes the free id 0
+  engine->RunFrame();
+  ASSERT_NE(touch(0), nullptr);
+  EXPECT_EQ(touch(0)->phase, TouchPhase::BEGAN);
+  EXPECT_EQ(touch(0)->position, (Vector2{135, 80}));
+  EXPECT_EQ(touch(MOUSE_POINTER_ID), nullptr);  // touches do not also act as the mouse
+}
+
+TEST(WindowUI, FontMaterialsDrawADarkOutlineOrShadow) {
+  SKIP_WITHOUT_DISPLAY();
+  WindowUI ui;
+  if (!ui.engine->GetService<ITextMeasurer>()) GTEST_SKIP() << "no font files installed (fonts-dejavu-core)";
+  ui.AddImage(ui.root, {720, 1280}, {0, 0}, {1, 1, 1, 1});  // white paper: only dark pixels show
+  const char* materials[] = {"DejaVuSans Normal", "DejaVuSans Outline", "DejaVuSans Shadow"};
+  for (int i = 0; i < 3; ++i) {
+    auto* t = ui.Add(ui.root, {700, 120}, {0, 300 - 300.0f * i})->AddComponent<Text>();
+    t->text = "Minicars";
+    t->font = "DejaVu Sans";
+    t->materialName = materials[i];
+    t->fontSize = 80;
+  }
+  Bitmap f = ui.Frame();
+  auto dark = [&](int i) {
+    Vector2 c = CanvasPixel({0, 300 - 300.0f * i});
+    int n = 0;
+    for (int y = static_cast<int>(c.y) - 30; y < static_cast<int>(c.y) + 30; ++y)
+      for (int x = 20; x < 340; ++x) {
+        Rgb p = PixelAt(f, {static_cast<float>(x), static_cast<float>(y)});
+        n += p.r + p.g + p.b < 1.5f ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_EQ(dark(0), 0) << "white letters on white paper";
+  EXPECT_GT(dark(1), 150) << "outline";
+  EXPECT_GT(dark(2), 150) << "shadow";
 }
