@@ -36,7 +36,8 @@ Routine Tracked(Routine r, bool* done) {
 }
 
 // The shortest text that reads back as the same number, "." as the decimal point.
-std::string InvariantText(double value) {
+template <class T>
+std::string InvariantText(T value) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, res.ptr);
@@ -134,9 +135,9 @@ Routine Boot::Starting() {
   }
   SetStage(STAGE_SESSION);
 
-  double remain = MIN_SPLASH_SECONDS - (Now() - loadingStart);
+  float remain = MIN_SPLASH_SECONDS - static_cast<float>(Now() - loadingStart);
   Logger::Info("-------------- Remain : " + InvariantText(remain) + " seconds", TAG);
-  if (remain > 0) co_await Platform::RealSeconds(static_cast<float>(remain));
+  if (remain > 0) co_await Platform::RealSeconds(remain);
   views = Services::Get<Services::IViewManager>();
   if (views) co_await Platform::Until([&] { return views->IsReady(); });
 

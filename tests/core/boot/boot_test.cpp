@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Play.h"
 #include "app/Registry.h"
 #include "binding/components/ContextServices.h"
 #include "core/application/GameApplication.h"
@@ -380,4 +381,37 @@ TEST_F(OnlineBoot, AConfigurationThatNeverArrivesDoesNotHoldTheSplash) {
   EXPECT_TRUE(Logged("No configuration within 15 seconds; playing the shipped level list"));
   EXPECT_EQ(*GameApplication::Instance().levelList, ShippedLevels());
   server->ClearBehaviours();
+}
+
+TEST(BootPlaySession, TheSequenceStartsFromTheBootAndHeadlessRunsStayOffUnlessAServerIsNamed) {
+  struct Case {
+    bool offline;
+    std::string server;
+    bool reachable;
+  } cases[] = {{false, "", false}, {true, "", false}, {false, "http://127.0.0.1:9/", true}};
+  for (auto& c : cases) {
+    TestSupport::TempDir data;
+    App::PlayOptions o;
+    o.headless = true;
+    o.dataDir = data.Path();
+    o.offline = c.offline;
+    o.server = c.server;
+    App::PlaySession session(o);
+    session.GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
+    EXPECT_EQ(session.GetEngine().GetBackend().InternetReachable(), c.reachable) << c.server;
+    if (!c.server.empty()) {
+      EXPECT_EQ(Corvane::SDK::BuildSettings::Current().serverAddress, c.server);
+      continue;  // the address is taken over; the run itself is not started
+    }
+    ASSERT_TRUE(session.Start()) << session.Error();
+    ASSERT_NE(session.GetBoot(), nullptr);
+    EXPECT_EQ(session.GetGame(), nullptr);  // "Game" loads in a later frame
+    auto resumed = [&] { return session.GetBoot()->isBootLoaded && session.GetGame() && !session.GetGame()->IsPaused(); };
+    for (int i = 0; i < 2000 && !resumed(); ++i) session.Frame();
+    EXPECT_TRUE(resumed());
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(App::RunPlay({"--headless", "--server", "ftp://host/"}, out, err), 1);
+  EXPECT_EQ(App::RunPlay({"--headless", "--offline", "--server", "http://host/"}, out, err), 1);
+  EXPECT_NE(err.str().find("--server takes an http:// or https:// address"), std::string::npos) << err.str();
 }
