@@ -15,6 +15,9 @@
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
 #include "sdk/gameinfo/GameInfo.h"
+#include "monetisation/ads/AdMediation.h"
+#include "monetisation/haptics/HapticFeedback.h"
+#include "monetisation/push/PushManager.h"
 
 namespace App {
 
@@ -57,6 +60,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   // never reach for the network.
   engine->GetBackend().internetReachable = !options.offline && (options.window || !options.server.empty());
   if (!options.server.empty()) Corvane::SDK::BuildSettings::Current().serverAddress = options.server;
+  Monetisation::InstallHaptics(*engine);
   // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
   bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
   if (window && !measuredRun) Platform::OpenSdlAudioDevice(*engine);
@@ -94,6 +98,7 @@ bool PlaySession::Start() {
     error = e.what();
     return false;
   }
+  Monetisation::ConnectPushEvent(app.InitPushEvent);
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
     auto text = Platform::ReadFile(options.levelDataFile);
@@ -133,6 +138,14 @@ bool PlaySession::Start() {
   if (!game) {
     error = "the scene \"Game\" holds no Game object";
     return false;
+  }
+  if (options.ads) {
+    try {
+      Monetisation::StartAdvertising();
+    } catch (const std::exception& e) {
+      error = e.what();
+      return false;
+    }
   }
   AttachGame(game);
   game->StartRoutine(game->StartupAtLevel());
@@ -211,6 +224,15 @@ bool PlaySession::Frame() {
     error = b->StartupError();
     over = true;
   }
+  if (Boot* b = boot.Get(); options.ads && !adsStarted && b && b->isBootLoaded) {
+    adsStarted = true;
+    try {
+      Monetisation::StartAdvertising();
+    } catch (const std::exception& e) {
+      error = e.what();
+      over = true;
+    }
+  }
   if (pendingWin && game && (game->IsRunning() || game->endGameShown)) FlushPending();
   if (game && !game->lastLoadError.empty()) {
     error = game->lastLoadError;
@@ -259,6 +281,7 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   o.fpsReport = a.Flag("--fps-report");
   o.offline = a.Flag("--offline");
   if (auto v = a.Value("--server")) o.server = *v;
+  o.ads = a.Flag("--ads");
   if (auto v = a.Value("--screenshot")) o.screenshot = *v;
   if (auto v = a.Value("--data-dir")) o.dataDir = *v;
   if (auto v = a.Value("--content-dir")) o.contentDir = *v;

@@ -35,6 +35,7 @@ struct PlayOptions {
   bool steadyClock = false;  // window: every frame is one frame at the target rate, unpaced (tests)
   bool offline = false;    // start without network
   std::string server;      // the publisher server's base address for this run ("http://host:port/")
+  bool ads = false;        // adverts from the simulated ad network (banner, interstitials, videos)
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote
@@ -72,6 +73,7 @@ class PlaySession {
   Platform::WindowBackend* window = nullptr;
   Game* game = nullptr;
   Platform::Handle<Boot> boot;
+  bool adsStarted = false;  // --ads in the sequence: started once the boot is done
   std::vector<LevelResultInfo> results;
   std::vector<LevelResultInfo> printed;
   std::ostream* out = nullptr;

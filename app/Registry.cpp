@@ -20,6 +20,11 @@
 #include "ui/settings/SettingsViews.h"
 #include "ui/shop/ShopView.h"
 #include "core/boot/Boot.h"
+#include "events/Events.h"
+#include "monetisation/ads/AdMediation.h"
+#include "monetisation/attribution/AttributionTracker.h"
+#include "monetisation/push/PushManager.h"
+#include "sdk/crosspromo/CrossPromo.h"
 
 namespace App {
 
@@ -44,6 +49,11 @@ void RegisterAllComponents() {
   RegisterEndGameComponents();
   RegisterSettingsComponents();
   RegisterBootComponents();
+  Events::RegisterComponents();
+  Monetisation::RegisterAdComponents();
+  Monetisation::RegisterPushComponents();
+  Monetisation::RegisterAttributionComponents();
+  Corvane::RegisterCrossPromoComponents();
 }
 
 }  // namespace App

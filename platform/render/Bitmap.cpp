@@ -15,11 +15,21 @@ std::optional<Bitmap> LoadPng(const std::string& path, std::string* error) {
     if (error) *error = "cannot read " + path;
     return std::nullopt;
   }
+  return DecodePng(*bytes, path, error);
+}
+
+std::optional<Bitmap> DecodePng(const std::string& bytes, const std::string& source, std::string* error, size_t maxPixels) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes->data(), bytes->size())) {
-    if (error) *error = path + ": not a PNG image (" + png.message + ")";
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+    if (error) *error = source + ": not a PNG image (" + png.message + ")";
+    return std::nullopt;
+  }
+  if (static_cast<size_t>(png.width) * static_cast<size_t>(png.height) > maxPixels) {
+    if (error)
+      *error = source + ": the image is too large (" + std::to_string(png.width) + "x" + std::to_string(png.height) + ")";
+    png_image_free(&png);
     return std::nullopt;
   }
   png.format = PNG_FORMAT_RGBA;
@@ -28,7 +38,7 @@ std::optional<Bitmap> LoadPng(const std::string& path, std::string* error) {
   image.height = static_cast<int>(png.height);
   image.rgba.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
-    if (error) *error = path + ": damaged PNG image (" + png.message + ")";
+    if (error) *error = source + ": damaged PNG image (" + png.message + ")";
     png_image_free(&png);
     return std::nullopt;
   }

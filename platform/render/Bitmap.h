@@ -14,6 +14,10 @@ struct Bitmap {
 
 // Reads a PNG file; nullopt with the reason in error when it is missing or not a valid PNG.
 std::optional<Bitmap> LoadPng(const std::string& path, std::string* error = nullptr);
+// Decodes PNG bytes (named `source` in the error); images of more than maxPixels pixels are
+// refused before anything is allocated for them.
+std::optional<Bitmap> DecodePng(const std::string& bytes, const std::string& source, std::string* error = nullptr,
+                                size_t maxPixels = 64u * 1024u * 1024u);
 // Writes an image as PNG, atomically (a half-written file never replaces an old one).
 bool SavePng(const std::string& path, const Bitmap& image, std::string* error = nullptr);
 // Turns bottom-to-top rows (as OpenGL reads them back) into top-to-bottom ones, in place.
