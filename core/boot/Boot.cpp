@@ -9,6 +9,11 @@
 #include "core/leveldata/LevelData.h"
 #include "core/services/Services.h"
 #include "core/shop/ShopCatalogue.h"
+#include "monetisation/addata/AdDataReporter.h"
+#include "monetisation/ads/AdMediation.h"
+#include "monetisation/attribution/AttributionTracker.h"
+#include "monetisation/push/PushManager.h"
+#include "sdk/crosspromo/CrossPromo.h"
 #include "sdk/config/RemoteConfig.h"
 #include "sdk/device/DeviceInfo.h"
 #include "sdk/foundation/CorvaneSDK.h"
@@ -59,7 +64,8 @@ void Boot::OnInstanceCreated() {
   if (gameInfo.path.empty() || !resources.LoadAsset<Corvane::GameInfo>(gameInfo.path))
     throw std::runtime_error("Please add your GameInfo object to run the game");
   info = Corvane::SDK::LoadGameInfo(resources, gameInfo.path);
-  // The ad-data reporter and the install attribution start here once the device services exist.
+  Monetisation::AdDataReporter::Initialize();
+  Monetisation::AttributionTracker::Instance()->Init();
   TrackingManager::Instance()->Initialize(info);
 }
 
@@ -82,7 +88,7 @@ float Boot::LoadingProgress() const {
 Routine Boot::Starting() {
   isBootLoaded = false;
   Engine& engine = Engine::Current();
-  // The ad SDK's manager object is set up here once the ad mediation exists.
+  // The ad SDK's manager object comes with the ad mediation's template (StartAdvertising).
   TrackingManager* tracking = TrackingManager::Instance();
   tracking->SocialAppActive([] {
     if (TrackingManager* t = TrackingManager::Existing()) t->SendEvent(Corvane::SDK::EventsDef::OPEN);
@@ -122,7 +128,7 @@ Routine Boot::Starting() {
   device.Init([this] { deviceLoaded = true; });
   isInternetConnected = Corvane::SDK::CorvaneSDK::IsInternetConnected();
   co_await Platform::Until([this] { return deviceLoaded; });
-  // The cross promotion's default data loads here once cross promotion exists.
+  if (Corvane::CrossPromo* promo = Corvane::CrossPromo::Instance()) co_await promo->LoadDefaultData();
   SetStage(STAGE_DEVICE);
 
   co_await WaitForConfig();
@@ -156,8 +162,10 @@ Routine Boot::Starting() {
   engine.GetResources().UnloadUnusedAssets();
   co_await Platform::NextFrame();
 
-  // The ad mediation's Initialize() and ShowBanner() go here once the ad wrapper exists.
+  // The ad mediation is there when a scene or the play session's --ads brought it.
+  if (Monetisation::AdMediation* ads = Monetisation::AdMediation::Instance(); ads && !ads->IsInitialized()) ads->Initialize();
   app.SetupAdNetworks();
+  if (Monetisation::AdMediation* ads = Monetisation::AdMediation::Instance()) ads->ShowBanner();
 
   if (Platform::Scene* scene = engine.Scenes().GetSceneByName("Boot")) {
     if (auto unload = engine.Scenes().UnloadSceneAsync(scene)) co_await Platform::Until([&] { return unload->isDone; });
@@ -207,8 +215,10 @@ Routine Boot::WaitForConfig() {
 void Boot::OnCVUIDCallback(const std::string& cvuid) {
   DeviceInfo::Instance().NoteCVUIDHandedOver(cvuid);
   TrackingManager::Instance()->SetCVUID(cvuid);
-  // The push manager (with gameInfo), the cross promotion's link check, the ad-data reporter's
-  // extra user id and the ad mediation's SetUserID follow here, in this order, once they exist.
+  if (Monetisation::PushManager* push = Monetisation::PushManager::Instance()) push->SetupInfo(info, cvuid);
+  if (Corvane::CrossPromo* promo = Corvane::CrossPromo::Instance()) promo->CheckCrossPromoLink(info);
+  Monetisation::AdDataReporter::AddExtraUserID(cvuid);
+  if (Monetisation::AdMediation* ads = Monetisation::AdMediation::Instance()) ads->SetUserID(cvuid);
 }
 
 void Boot::OnGameConfigResponse(const Corvane::GameConfig& config) {
@@ -223,7 +233,7 @@ void Boot::OnGameConfigResponse(const Corvane::GameConfig& config) {
   app.RateLevel = config.rateLevel;
   app.DisableNativeAds = config.disableNativeAds;
   app.GenerateLevelList(config.levelsData);
-  // The ad mediation takes config.adsFrequencyDef (SetAdsFrequency) here once it exists.
+  if (Monetisation::AdMediation* ads = Monetisation::AdMediation::Instance()) ads->SetAdsFrequency(&config.adsFrequencyDef);
   app.SetDebugCode(config.debugCode);
 }
 
@@ -239,9 +249,7 @@ void Boot::OnInternetConnectionResponse(bool isConnected) {
   bool wasConnected = isInternetConnected;
   isInternetConnected = isConnected;
   if (!isConnected) return;
-  if (!wasConnected) {
-    // The install attribution is initialised again here once it exists.
-  }
+  if (!wasConnected) Monetisation::AttributionTracker::Instance()->Init();
   DeviceInfo& device = DeviceInfo::Instance();
   if (device.CVUID().empty()) {
     StartRoutine(device.RequestingCVUID(info, [this](const std::string& id) { OnCVUIDCallback(id); }));

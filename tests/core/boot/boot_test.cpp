@@ -12,6 +12,8 @@
 
 #include "app/Play.h"
 #include "app/Registry.h"
+#include "monetisation/addata/AdDataReporter.h"
+#include "platform/vendors/Attribution.h"
 #include "binding/components/ContextServices.h"
 #include "core/application/GameApplication.h"
 #include "core/boot/Boot.h"
@@ -302,10 +304,18 @@ TEST_F(OnlineBoot, AStoredIdIsHandedOverWhenConnectivityReturns) {
   Frames(700);
   EXPECT_EQ(Requests("/tracking/event").size(), posts);
 
+  EXPECT_EQ(Platform::Vendors::Attribution::Current().TotalConnects(), 0);  // offline: no app open reported
+  EXPECT_FALSE(Monetisation::AdDataReporter::HadInitUserID());
+
   // Back online: the focus regain hands the stored id over (no new id is asked for) and
-  // checks the configuration again; the waiting events go out with the id.
+  // checks the configuration again; the waiting events go out with the id. The attribution
+  // reports the open now that the device was offline before.
   SetOnline(true);
   engine->SetApplicationFocus(true);
+  EXPECT_EQ(Platform::Vendors::Attribution::Current().TotalConnects(), 1);
+  EXPECT_TRUE(Monetisation::AdDataReporter::HadInitUserID());
+  engine->SetApplicationFocus(true);  // already online: no second report
+  EXPECT_EQ(Platform::Vendors::Attribution::Current().TotalConnects(), 1);
   EXPECT_EQ(TrackingManager::Instance()->CVUID(), id);
   ASSERT_TRUE(FramesUntil([&] { return Requests("/tracking/event").size() > posts; }, 100));
   EXPECT_EQ(Requests("/player/auth").size(), auths);
