@@ -178,7 +178,7 @@ Routine Boot::Starting() {
   }
 }
 
-// Step 6 of the start: the id, then the configuration online or offline. The configuration's
+// The id, then the configuration online or offline. The configuration's
 // wait has a bound, so a server that never answers cannot hold the splash: past it (or when no
 // source delivered one) the shipped level list is played and the configuration may still
 // arrive later through the callback.
