@@ -14,6 +14,7 @@
 #include "binding/components/ContextServices.h"
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
+#include "sdk/gameinfo/GameInfo.h"
 #include "monetisation/ads/AdMediation.h"
 #include "monetisation/haptics/HapticFeedback.h"
 #include "monetisation/push/PushManager.h"
@@ -21,13 +22,7 @@
 namespace App {
 
 std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const LevelCollection& collection) {
-  std::vector<std::string> names;
-  if (auto text = resources.LoadText("LevelList")) {
-    Base::Tokenize(text->text, names);
-  } else {
-    for (auto& item : collection.items) names.push_back(item.name);
-  }
-  return names;
+  return ShippedLevelOrder(resources, &collection);
 }
 
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {
@@ -61,6 +56,10 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   RegisterAllComponents();
   engine = std::make_unique<Platform::Engine>(std::move(eo));
   Binding::InstallContextServices(*engine);
+  // The desktop is online; a headless run is offline unless it names a server, so tests and CI
+  // never reach for the network.
+  engine->GetBackend().internetReachable = !options.offline && (options.window || !options.server.empty());
+  if (!options.server.empty()) Corvane::SDK::BuildSettings::Current().serverAddress = options.server;
   Monetisation::InstallHaptics(*engine);
   // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
   bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
@@ -75,6 +74,21 @@ bool PlaySession::Start() {
   if (options.window && !window) {
     error = "cannot open the game window (" + windowError + "); --headless plays without one";
     return false;
+  }
+  if (!singleLevel) {
+    // The level sequence starts as the game does: the boot loads everything under the splash.
+    try {
+      engine->Scenes().LoadScene("Boot");
+    } catch (const std::exception& e) {
+      error = e.what();
+      return false;
+    }
+    boot = Boot::Instance();
+    if (!boot) {
+      error = "the scene \"Boot\" holds no Boot object";
+      return false;
+    }
+    return true;
   }
   GameApplication& app = GameApplication::Instance();
   ShopCatalogue::Instance();  // read by Init with the other data tables
@@ -133,10 +147,21 @@ bool PlaySession::Start() {
       return false;
     }
   }
-  game->onLevelResult.push_back([this](const LevelResultInfo& r) { OnResult(r); });
-  // One level tried out on its own starts in the level; the sequence starts on the home screen.
-  game->StartRoutine(singleLevel ? game->StartupAtLevel() : game->Startup());
+  AttachGame(game);
+  game->StartRoutine(game->StartupAtLevel());
   return true;
+}
+
+void PlaySession::AttachGame(Game* g) {
+  game = g;
+  game->onLevelResult.push_back([this](const LevelResultInfo& r) { OnResult(r); });
+}
+
+Game* PlaySession::GetGame() {
+  if (!game && boot) {
+    if (Game* g = engine->FindObjectOfType<Game>()) AttachGame(g);
+  }
+  return game;
 }
 
 void PlaySession::OnResult(const LevelResultInfo& r) {
@@ -178,6 +203,7 @@ void PlaySession::Print(const LevelResultInfo& r) {
 
 bool PlaySession::Frame() {
   if (over) return false;
+  GetGame();
   if (options.autoplay && game && game->IsRunning() && game->GetLevel()) {
     Base::Level* level = game->GetLevel();
     if (!bot || botLevel.Get() != level) {
@@ -187,11 +213,26 @@ bool PlaySession::Frame() {
       if (it != Autoplay::Bots().end()) bot = it->second();
     }
     if (bot) bot->Step(*engine, *level);
-  } else if (options.autoplay && game && !game->IsRunning()) {
+  } else if (options.autoplay && game && !game->IsRunning() && (!boot || boot->isBootLoaded)) {
+    // The home screen is pressed once the splash is gone, as a player would.
     homeBot.Step(*engine);
   }
   if (!engine->RunFrame()) over = true;
   ++framesRun;
+  GetGame();
+  if (Boot* b = boot.Get(); b && !b->StartupError().empty()) {
+    error = b->StartupError();
+    over = true;
+  }
+  if (Boot* b = boot.Get(); options.ads && !adsStarted && b && b->isBootLoaded) {
+    adsStarted = true;
+    try {
+      Monetisation::StartAdvertising();
+    } catch (const std::exception& e) {
+      error = e.what();
+      over = true;
+    }
+  }
   if (pendingWin && game && (game->IsRunning() || game->endGameShown)) FlushPending();
   if (game && !game->lastLoadError.empty()) {
     error = game->lastLoadError;
@@ -238,6 +279,8 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   o.json = a.Flag("--json");
   o.autoplay = a.Flag("--autoplay");
   o.fpsReport = a.Flag("--fps-report");
+  o.offline = a.Flag("--offline");
+  if (auto v = a.Value("--server")) o.server = *v;
   o.ads = a.Flag("--ads");
   if (auto v = a.Value("--screenshot")) o.screenshot = *v;
   if (auto v = a.Value("--data-dir")) o.dataDir = *v;
@@ -270,6 +313,11 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     err << "minicars play: " << (a.error.empty() ? "unknown argument " + a.Rest().front() : a.error) << "\n";
     return 1;
   }
+  if (!o.server.empty() && (o.offline || (o.server.rfind("http://", 0) != 0 && o.server.rfind("https://", 0) != 0))) {
+    err << "minicars play: --server takes an http:// or https:// address and cannot go with --offline\n";
+    return 1;
+  }
+  if (!o.server.empty() && o.server.back() != '/') o.server += '/';  // request paths are appended
   if (!o.screenshot.empty() && o.headless) {
     err << "minicars play: --screenshot draws in a window; leave out --headless\n";
     return 1;

@@ -1,7 +1,7 @@
 #pragma once
-// `minicars play`: starts the session as the boot does (application initialised, the "Game"
-// scene loaded, a level list) and runs frames until the levels are played, N frames have
-// passed, or the window is closed. Bots can play the levels through pointer input.
+// `minicars play`: starts the game from the "Boot" scene (one level tried out on its own starts
+// straight in the level) and runs frames until the levels are played, N frames have passed, or
+// the window is closed. Bots can play the levels through pointer input.
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "app/HomeBot.h"
 #include "core/autoplay/Bot.h"
+#include "core/boot/Boot.h"
 #include "core/game/Game.h"
 #include "platform/window/Window.h"
 
@@ -32,6 +33,8 @@ struct PlayOptions {
   std::string screenshot;  // after the last frame, write it to this PNG file
   bool fpsReport = false;  // print the frames per second of the run (unpaced)
   bool steadyClock = false;  // window: every frame is one frame at the target rate, unpaced (tests)
+  bool offline = false;    // start without network
+  std::string server;      // the publisher server's base address for this run ("http://host:port/")
   bool ads = false;        // adverts from the simulated ad network (banner, interstitials, videos)
 };
 
@@ -55,16 +58,22 @@ class PlaySession {
   Platform::Engine& GetEngine() { return *engine; }
   // The window back end, or null when the session runs headless.
   Platform::WindowBackend* GetWindow() const { return window; }
-  Game* GetGame() const { return game; }
+  // The session controller once the boot has loaded "Game" (null before).
+  Game* GetGame();
+  // The boot of the level sequence (null when one level is tried out on its own).
+  Boot* GetBoot() const { return boot.Get(); }
   int FramesRun() const { return framesRun; }
   bool Over() const { return over; }
 
  private:
   void OnResult(const LevelResultInfo& r);
+  void AttachGame(Game* g);
   PlayOptions options;
   std::unique_ptr<Platform::Engine> engine;
   Platform::WindowBackend* window = nullptr;
   Game* game = nullptr;
+  Platform::Handle<Boot> boot;
+  bool adsStarted = false;  // --ads in the sequence: started once the boot is done
   std::vector<LevelResultInfo> results;
   std::vector<LevelResultInfo> printed;
   std::ostream* out = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/result/EndGameView.h"
 #include "ui/settings/SettingsViews.h"
 #include "ui/shop/ShopView.h"
+#include "core/boot/Boot.h"
 #include "events/Events.h"
 #include "monetisation/ads/AdMediation.h"
 #include "monetisation/attribution/AttributionTracker.h"
@@ -47,6 +48,7 @@ void RegisterAllComponents() {
   RegisterShopComponents();
   RegisterEndGameComponents();
   RegisterSettingsComponents();
+  RegisterBootComponents();
   Events::RegisterComponents();
   Monetisation::RegisterAdComponents();
   Monetisation::RegisterPushComponents();

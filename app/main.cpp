@@ -17,6 +17,7 @@ const char* USAGE =
     "usage: minicars [play] [--headless] [--autoplay] [--json] [--data-dir DIR] [--seed N] [--frames N]\n"
     "                       [--level NAME] [--level-data SCENE=FILE] [--content-dir DIR]\n"
     "                       [--window-size WxH] [--screenshot FILE.png] [--fps-report] [--ads]\n"
+    "                       [--offline | --server URL]\n"
     "       minicars save show FILE [--levels NAME,NAME,...]\n"
     "       minicars levels check [--json] | solve --game GetOut FILE [--json] | generate --game GetOut ...\n"
     "       minicars data check [--content-dir DIR]\n"

@@ -75,9 +75,9 @@ void BuildSettings::ApplyTo(GameInfo& info) const {
   if (!corvaneToken.empty()) info.corvaneToken = corvaneToken;
 }
 
-GameInfo LoadGameInfo(Platform::Resources& resources) {
-  auto asset = resources.LoadAsset<GameInfo>("GameInfo");
-  if (!asset) throw std::runtime_error("GameInfo: the content asset GameInfo.json is missing");
+GameInfo LoadGameInfo(Platform::Resources& resources, const std::string& path) {
+  auto asset = resources.LoadAsset<GameInfo>(path);
+  if (!asset) throw std::runtime_error(path + ": the content asset " + path + ".json is missing");
   GameInfo info = *asset;
   BuildSettings::Current().ApplyTo(info);
   return info;

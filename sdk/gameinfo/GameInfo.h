@@ -55,9 +55,9 @@ struct BuildSettings {
   void ApplyTo(GameInfo& info) const;
 };
 
-// The content asset "GameInfo" with the build settings applied; std::runtime_error when the
-// asset is missing, Platform::ContentError when it is malformed.
-GameInfo LoadGameInfo(Platform::Resources& resources);
+// The content asset "GameInfo" (or the one at path) with the build settings applied;
+// std::runtime_error when the asset is missing, Platform::ContentError when it is malformed.
+GameInfo LoadGameInfo(Platform::Resources& resources, const std::string& path = "GameInfo");
 
 }  // namespace SDK
 }  // namespace Corvane
