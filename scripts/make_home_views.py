@@ -352,7 +352,8 @@ def main():
                                                                     "fadingTime": 1}],
                                    "children": [image("Background", rect(**STRETCH), "#1f2a44", id="bg", raycast=True),
                                                 node("Logo", rect(size=(600, 160)),
-                                                     [{"type": "Image", "color": "#ffffff00", "raycastTarget": False}],
+                                                     # The badge fades in under the white title.
+                                                     [{"type": "Image", "color": "#f08c00", "raycastTarget": False}],
                                                      [label("GAME_TITLE", rect(**STRETCH), 96)], id="logo")]})
     write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
                                                  "logScrollRect": "#scroll", "isFullscreen": False}, [
