@@ -4,6 +4,7 @@
 #include "platform/ui/UIDraw.h"
 #include "minigames/GetOut/GetOut.h"
 #include "minigames/shared/Emoji/Emoji.h"
+#include "tests/core/TapLevel.h"
 #include "tests/support/TestSupport.h"
 #include "ui/hud/HUDView.h"
 #include "ui/tutorial/TutorialView.h"
@@ -12,30 +13,7 @@
 using namespace Platform;
 
 namespace {
-class TapLevel;
-class TapItem : public Base::LevelItemGeneric<TapLevel, TapItem> {};
-
-struct TapWait : Base::TutorialWaitCommand {
-  using TutorialWaitCommand::TutorialWaitCommand;
-  bool Step(float) override { return Engine::Current().GetInput().TouchCount() > 0; }
-};
-
-class TapLevel : public Base::LevelGeneric<TapLevel, TapItem> {
- public:
-  std::unique_ptr<Base::TutorialWaitCommand> CreateTutorialWaitCommand(const std::vector<std::string>& words,
-                                                                      int& pos) override {
-    if (pos < static_cast<int>(words.size()) && words[static_cast<size_t>(pos)] == "Tap") {
-      ++pos;
-      return std::make_unique<TapWait>(tutorial.get());
-    }
-    return nullptr;
-  }
-  Vector2 GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) override {
-    float x = std::stof(words.at(static_cast<size_t>(pos++)));
-    float y = std::stof(words.at(static_cast<size_t>(pos++)));
-    return {x, y};
-  }
-};
+using TestLevels::TapLevel;
 
 // Drives the level every frame as the session controller does while it runs.
 struct LevelDriver : Component {

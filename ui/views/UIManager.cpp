@@ -193,26 +193,29 @@ Routine UIManager::PushRoutine(Handle<UIView> view, int layer, std::function<voi
   Handle<UIView> oldTop = top >= 0 ? list[static_cast<size_t>(top)] : Handle<UIView>();
   if (view) view->OnActivated();
   if (UIView* o = oldTop.Get()) o->OnDeactivated();
-  if (view && view->isFullscreen) {
-    // Walk down from the old top; views are copied first so a hook cannot disturb the walk.
-    std::vector<Handle<UIView>> below(list.begin(), list.end());
-    for (int i = static_cast<int>(below.size()) - 1; i >= 0; --i) {
-      Handle<UIView> h = below[static_cast<size_t>(i)];
-      UIView* b = h.Get();
-      if (!b) continue;
-      bool stop = b->isFullscreen;
-      if (b->showDefault) {
-        b->SetActive(false);
-      } else {
-        b->PlayHideAnimation();
-        while (Animating(h)) co_await Platform::NextFrame();
-      }
-      if (stop) break;
-    }
-  }
+  if (view && view->isFullscreen) co_await SetCoveredVisible(list, false);
   if (view) Stack(layer).push_back(view);
   isInTransition = false;
   if (callback && view) callback(view.Get());
+}
+
+Routine UIManager::SetCoveredVisible(std::vector<Handle<UIView>> below, bool visible) {
+  // Walks down from the top of the (copied) stack, so a hook cannot disturb the walk, and stops
+  // after the first full-screen view: what lies under it is already hidden.
+  for (int i = static_cast<int>(below.size()) - 1; i >= 0; --i) {
+    Handle<UIView> h = below[static_cast<size_t>(i)];
+    UIView* b = h.Get();
+    if (!b) continue;
+    bool stop = b->isFullscreen;
+    if (b->showDefault) {
+      b->SetActive(visible);
+    } else {
+      if (visible) b->PlayShowAnimation();
+      else b->PlayHideAnimation();
+      while (Animating(h)) co_await Platform::NextFrame();
+    }
+    if (stop) break;
+  }
 }
 
 void UIManager::PopView_Internal(int layer, std::function<void()> callback) {
@@ -229,22 +232,7 @@ Routine UIManager::PopRoutine(int layer, std::function<void()> callback) {
   if (!list.empty())
     if (UIView* t = list.back().Get()) t->OnActivated();
   if (popped) popped->OnDeactivated();
-  if (popped && popped->isFullscreen) {
-    std::vector<Handle<UIView>> below(list.begin(), list.end());
-    for (int i = static_cast<int>(below.size()) - 1; i >= 0; --i) {
-      Handle<UIView> h = below[static_cast<size_t>(i)];
-      UIView* b = h.Get();
-      if (!b) continue;
-      bool stop = b->isFullscreen;
-      if (b->showDefault) {
-        b->SetActive(true);
-      } else {
-        b->PlayShowAnimation();
-        while (Animating(h)) co_await Platform::NextFrame();
-      }
-      if (stop) break;
-    }
-  }
+  if (popped && popped->isFullscreen) co_await SetCoveredVisible(list, true);
   if (popped) popped->PlayHideAnimation();
   while (Animating(popped)) co_await Platform::NextFrame();
   if (UIView* p = popped.Get()) {

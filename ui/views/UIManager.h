@@ -108,6 +108,8 @@ class UIManager : public Platform::Component, public Services::IViewManager {
   std::vector<Platform::Handle<UIView>>& Stack(int layer);
   Platform::Routine PushRoutine(Platform::Handle<UIView> view, int layer, std::function<void(UIView*)> callback);
   Platform::Routine PopRoutine(int layer, std::function<void()> callback);
+  // Hides (on push) or reveals (on pop) the views a full-screen view covers.
+  Platform::Routine SetCoveredVisible(std::vector<Platform::Handle<UIView>> below, bool visible);
   static bool Animating(const Platform::Handle<UIView>& v);
 };
 
