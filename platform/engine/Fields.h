@@ -217,6 +217,11 @@ struct FieldCodec<Vector3> {
   static Json Save(Vector3 v) { return Json::array({v.x, v.y, v.z}); }
 };
 template <>
+struct FieldCodec<Vector4> {
+  static void Load(const Json& v, Vector4& out, LoadContext& ctx) { LoadFloats(v, &out.x, 4, ctx); }
+  static Json Save(Vector4 v) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+template <>
 struct FieldCodec<Color> {
   // [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
   static void Load(const Json& v, Color& out, LoadContext& ctx);

@@ -147,6 +147,10 @@ void Image::Describe(Fields<Image>& f) {
       "fillAmount", &Image::fillAmount)("preserveAspect", &Image::preserveAspect);
 }
 
+void RawImage::Describe(Fields<RawImage>& f) {
+  f("color", &RawImage::color)("raycastTarget", &RawImage::raycastTarget)("uvRect", &RawImage::uvRect);
+}
+
 void Text::Describe(Fields<Text>& f) {
   f("color", &Text::color)("raycastTarget", &Text::raycastTarget)("text", &Text::text)("font", &Text::font)(
       "materialName", &Text::materialName)("fontSize", &Text::fontSize)("alignment", &Text::alignment)("wrap",
@@ -464,6 +468,7 @@ void RegisterUIComponents() {
   r.Register<Canvas>("Canvas");
   r.Register<CanvasGroup>("CanvasGroup");
   r.Register<Image>("Image");
+  r.Register<RawImage>("RawImage");
   r.Register<Text>("Text");
   r.Register<Button>("Button");
   r.Register<Toggle>("Toggle");

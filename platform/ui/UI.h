@@ -6,6 +6,7 @@
 // Graphics (images, texts) are drawn in hierarchy order, later ones in front; the window back
 // end draws them from the draw list (UIDraw.h), headless tests read the same list.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace Platform {
 
 class Canvas;
+struct Bitmap;
 
 // A 2D affine transform: canvas units of a rectangle's own space (origin at its pivot) to
 // screen pixels.
@@ -103,6 +105,16 @@ class Image : public Graphic {
   float fillAmount = 1;  // 0..1
   bool preserveAspect = false;
   static void Describe(Fields<Image>& f);
+};
+
+// A picture made at run time (a downloaded campaign picture), or a window of it: uvRect is
+// (scale x, scale y, offset x, offset y) in texture units with y up, so one frame of a sprite
+// sheet can be shown. Without a picture it draws its colour.
+class RawImage : public Graphic {
+ public:
+  std::shared_ptr<const Bitmap> texture;  // never changed in place: a new picture is a new Bitmap
+  Vector4 uvRect{1, 1, 0, 0};
+  static void Describe(Fields<RawImage>& f);
 };
 
 class Text : public Graphic {

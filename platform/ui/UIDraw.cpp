@@ -53,6 +53,10 @@ struct Walk {
           item.fillAmount = Clamp01(img->fillAmount);
           item.preserveAspect = img->preserveAspect;
           if (item.imageType == Image::FILLED && item.fillAmount <= 0) continue;
+        } else if (auto* raw = dynamic_cast<RawImage*>(graphic)) {
+          item.kind = UIDrawItem::QUAD;
+          item.texture = raw->texture;
+          item.uvRect = raw->uvRect;
         } else if (auto* txt = dynamic_cast<Text*>(graphic)) {
           if (txt->text.empty()) continue;
           item.kind = UIDrawItem::TEXT;

@@ -23,6 +23,9 @@ struct UIDrawItem {
   bool fillClockwise = true;
   float fillAmount = 1;
   bool preserveAspect = false;
+  // Raw images: the run-time picture (none: the sprite path decides) and its window.
+  std::shared_ptr<const Bitmap> texture;
+  Vector4 uvRect{1, 1, 0, 0};
   // Texts.
   std::string text;
   std::string font;

@@ -59,6 +59,7 @@ UIRenderer::UIRenderer(TextureCache& tex, Fonts& f) : textures(tex), fonts(f) {
 
 UIRenderer::~UIRenderer() {
   for (auto& [key, t] : texts) glDeleteTextures(1, &t.id);
+  for (auto& [key, p] : pictures) glDeleteTextures(1, &p.id);
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
   glDeleteProgram(program);
@@ -85,9 +86,11 @@ void UIRenderer::QuadGeometry(const UIDrawItem& item, float spriteAspect, std::v
     }
   }
   // Geometry point from sprite coordinates (s, t in 0..1 of the sprite).
+  // A raw image shows the window uvRect of its picture (scale, then offset).
+  const Vector4 uv = item.texture ? item.uvRect : Vector4{1, 1, 0, 0};
   auto vert = [&](float s, float t) {
     Vector2 p = At(c, u0 + (u1 - u0) * s, v0 + (v1 - v0) * t);
-    return Vertex{p.x, p.y, s, t, col.r, col.g, col.b, col.a};
+    return Vertex{p.x, p.y, s * uv.x + uv.z, t * uv.y + uv.w, col.r, col.g, col.b, col.a};
   };
   auto quad = [&](float s0, float t0, float s1, float t1) {
     Vertex a = vert(s0, t0), b = vert(s0, t1), cc = vert(s1, t1), d = vert(s1, t0);
@@ -162,6 +165,26 @@ const UIRenderer::TextTexture* UIRenderer::TextFor(const UIDrawItem& item, int w
   return it->second.id ? &it->second : nullptr;
 }
 
+GLuint UIRenderer::PictureFor(const std::shared_ptr<const Bitmap>& picture) {
+  if (picture->width <= 0 || picture->height <= 0 ||
+      picture->rgba.size() != static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) * 4)
+    return textures.White();
+  PictureTexture& entry = pictures[picture.get()];
+  // The same address may hold a new picture once the old one is gone.
+  if (entry.id && entry.picture.lock() != picture) {
+    glDeleteTextures(1, &entry.id);
+    entry.id = 0;
+  }
+  if (!entry.id) {
+    Bitmap flipped = *picture;
+    FlipRows(flipped);  // texture coordinates run bottom to top
+    entry.id = UploadTexture(flipped, false);
+    entry.picture = picture;
+  }
+  entry.lastUsed = frame;
+  return entry.id;
+}
+
 void UIRenderer::Flush(GLuint texture) {
   if (batch.empty()) return;
   size_t bytes = batch.size() * sizeof(Vertex);
@@ -198,6 +221,11 @@ void UIRenderer::Draw(const std::vector<UIDrawItem>& items, int vx, int vy, int 
                 static_cast<int>(std::ceil(item.clip.width)), static_cast<int>(std::ceil(item.clip.height)));
     } else {
       glScissor(vx, vy, vw, vh);
+    }
+    if (item.kind == UIDrawItem::QUAD && item.texture) {
+      QuadGeometry(item, 0, batch);
+      Flush(PictureFor(item.texture));
+      continue;
     }
     if (item.kind == UIDrawItem::QUAD) {
       int w = 1, h = 1;
@@ -238,6 +266,14 @@ void UIRenderer::Draw(const std::vector<UIDrawItem>& items, int vx, int vy, int 
     if (frame - it->second.lastUsed > TEXT_KEEP_FRAMES) {
       glDeleteTextures(1, &it->second.id);
       it = texts.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = pictures.begin(); it != pictures.end();) {
+    if (frame - it->second.lastUsed > TEXT_KEEP_FRAMES || it->second.picture.expired()) {
+      glDeleteTextures(1, &it->second.id);
+      it = pictures.erase(it);
     } else {
       ++it;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the canvas UI's draw list over the 3D scene: coloured and textured quads (filled
 // horizontally, vertically or radially), texts, each clipped to its mask rectangle.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,7 +23,8 @@ class UIRenderer {
   struct Vertex {
     float x, y, u, v, r, g, b, a;
   };
-  // The triangles of one quad item in screen pixels, its fill applied (exposed for tests).
+  // The triangles of one quad item in screen pixels, its fill applied and texture coordinates
+  // mapped through a raw image's window (exposed for tests).
   static void QuadGeometry(const UIDrawItem& item, float spriteAspect, std::vector<Vertex>& out);
 
  private:
@@ -31,7 +33,15 @@ class UIRenderer {
     int width = 0, height = 0;
     int lastUsed = 0;
   };
+  // A run-time picture's texture, uploaded on first use; it goes when the picture is gone or
+  // has not been drawn for a while.
+  struct PictureTexture {
+    std::weak_ptr<const Bitmap> picture;
+    GLuint id = 0;
+    int lastUsed = 0;
+  };
   const TextTexture* TextFor(const UIDrawItem& item, int wrapWidth);
+  GLuint PictureFor(const std::shared_ptr<const Bitmap>& picture);
   void Flush(GLuint texture);
 
   TextureCache& textures;
@@ -41,6 +51,7 @@ class UIRenderer {
   size_t capacity = 0;
   std::vector<Vertex> batch;
   std::unordered_map<std::string, TextTexture> texts;
+  std::unordered_map<const Bitmap*, PictureTexture> pictures;
   int frame = 0;
   int drawCalls = 0;
 };

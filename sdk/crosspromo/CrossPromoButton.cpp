@@ -22,6 +22,7 @@ void CrossPromoButton::SetContent(int contentIndex) {
   index = contentIndex;
   CrossPromo* promo = CrossPromo::Instance();
   texture = promo ? promo->GetTexture(contentIndex) : nullptr;
+  if (auto* raw = image.Get()) raw->texture = texture;
   if (auto* label = GameName.Get()) label->text = promo ? promo->GetGameName(contentIndex) : "";
   Platform::Vector2 grid = promo ? promo->GetGridSize(contentIndex) : Platform::Vector2{0, 0};
   crossPromoRow = static_cast<int>(std::lround(grid.y));
@@ -43,6 +44,7 @@ void CrossPromoButton::Hide() {
   if (auto* r = replacementObject.Get()) r->SetActive(true);
   hasContent = false;
   texture.reset();
+  if (auto* raw = image.Get()) raw->texture.reset();
 }
 
 void CrossPromoButton::Update(float) {
@@ -65,6 +67,7 @@ void CrossPromoButton::ShowFrame(int frame) {
   float col = crossPromoCol > 0 ? static_cast<float>(frame % crossPromoCol) : 0;
   float row = crossPromoCol > 0 ? static_cast<float>(crossPromoRow - 1 - frame / crossPromoCol) : 0;
   textureST = {crossPromoScale.x, crossPromoScale.y, crossPromoScale.x * col, crossPromoScale.y * row};
+  if (auto* raw = image.Get()) raw->uvRect = textureST;
 }
 
 void CrossPromoButton::OnButtonPressed() {

@@ -18,7 +18,7 @@ class CrossPromoButton : public Platform::Component {
   static constexpr float CROSS_PROMO_FRAME_TIME = 0.05f;  // seconds a frame
 
   Platform::Handle<Platform::Text> GameName;
-  Platform::Handle<Platform::Image> image;
+  Platform::Handle<Platform::RawImage> image;  // shows the picture; may be absent
   Platform::Handle<Platform::Animator> animator;  // may be absent
   int index = -1;
   Platform::Vector2 crossPromoScale{1, 1};
@@ -30,8 +30,9 @@ class CrossPromoButton : public Platform::Component {
   Platform::Handle<Platform::GameObject> nativeAdPanel;
   Platform::Handle<Platform::GameObject> replacementObject;
 
-  // The picture on the image and its frame window (scale x, y, offset x, y in texture units):
-  // the button's own, so its frames never move another element's picture.
+  // The picture on the image and its frame window (scale x, y, offset x, y in texture units),
+  // copied onto the image: the window is the image's own, so its frames never move another
+  // element's picture.
   std::shared_ptr<const Platform::Bitmap> texture;
   Platform::Vector4 textureST{1, 1, 0, 0};
 

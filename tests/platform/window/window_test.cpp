@@ -433,6 +433,37 @@ TEST(WindowUI, TextsInLatinCyrillicVietnameseAndCjkAreDrawnAndMeasured) {
   EXPECT_LT(latin.x, 50);  // proportional, not the fixed estimate of 0.55 x size a letter
 }
 
+TEST(WindowUI, ARawImageShowsOneFrameOfARunTimeSpriteSheet) {
+  SKIP_WITHOUT_DISPLAY();
+  WindowUI ui;
+  // 2 x 2 frames of 8 pixels, rows top to bottom: red, green / blue, white.
+  auto sheet = std::make_shared<Bitmap>();
+  sheet->width = sheet->height = 16;
+  sheet->rgba.resize(16 * 16 * 4);
+  const uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint8_t* c = colours[(y / 8) * 2 + x / 8];
+      uint8_t* p = &sheet->rgba[static_cast<size_t>(y * 16 + x) * 4];
+      p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+    }
+  auto* raw = ui.Add(ui.root, {200, 200}, {0, 0})->AddComponent<RawImage>();
+  raw->texture = sheet;
+  raw->uvRect = {0.5f, 0.5f, 0.5f, 0.5f};  // top right: green
+  ExpectColour(PixelAt(ui.Frame(), CanvasPixel({0, 0})), {0, 1, 0}, "top right frame");
+  raw->uvRect = {0.5f, 0.5f, 0, 0};  // bottom left: blue
+  ExpectColour(PixelAt(ui.Frame(), CanvasPixel({0, 0})), {0, 0, 1}, "bottom left frame");
+  // A new picture replaces the old one's texture; without one the colour shows.
+  auto plain = std::make_shared<Bitmap>(*sheet);
+  for (size_t i = 0; i < plain->rgba.size(); i += 4) plain->rgba[i] = plain->rgba[i + 1] = plain->rgba[i + 2] = 40;
+  raw->texture = plain;
+  sheet.reset();
+  ExpectColour(PixelAt(ui.Frame(), CanvasPixel({0, 0})), {40 / 255.0f, 40 / 255.0f, 40 / 255.0f}, "new picture");
+  raw->texture.reset();
+  raw->color = {1, 0, 1, 1};
+  ExpectColour(PixelAt(ui.Frame(), CanvasPixel({0, 0})), {1, 0, 1}, "no picture");
+}
+
 TEST(WindowUI, ARadialFillCoversItsShareOfTheSquare) {
   // Geometry only: no drawing involved.
   UIDrawItem item;

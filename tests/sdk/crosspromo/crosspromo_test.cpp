@@ -82,6 +82,7 @@ struct Promo : ::testing::Test {
     auto* b = t->CreateGameObject("button")->AddComponent<CrossPromoButton>();
     auto* label = t->CreateGameObject("name", b->GetGameObject())->AddComponent<Platform::Text>();
     b->GameName = label;
+    b->image = t->CreateGameObject("picture", b->GetGameObject())->AddComponent<Platform::RawImage>();
     b->replacementObject = t->CreateGameObject("replacement");
     return b;
   }
@@ -178,6 +179,13 @@ TEST_F(Promo, EightFramesCycleEveryPointFourSecondsLeftToRightThenTopToBottom) {
   button->ShowFrame(5);
   EXPECT_FLOAT_EQ(button->textureST.z, 0.25f);
   EXPECT_FLOAT_EQ(button->textureST.w, 0.0f);
+  // The image draws the campaign's picture through the same window.
+  Platform::RawImage* picture = button->image.Get();
+  EXPECT_EQ(picture->texture, promo->GetTexture(0));
+  EXPECT_FLOAT_EQ(picture->uvRect.z, 0.25f);
+  EXPECT_FLOAT_EQ(picture->uvRect.w, 0.0f);
+  button->Hide();
+  EXPECT_FALSE(picture->texture);
 }
 
 TEST_F(Promo, TheShippedCampaignServesWithoutImpressionsAndItsTapOnlyOpensTheStore) {
