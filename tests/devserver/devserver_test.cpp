@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -108,6 +110,51 @@ TEST_F(Serving, TheGameRoutesAnswerFromFixtures) {
   }
   EXPECT_EQ(Post("tracking/event", "not json")->response.statusCode, 400);
   EXPECT_EQ(Get("nothing/here")->response.statusCode, 404);
+}
+
+// Links written relative to the server come back absolute on the scheme and port asked on;
+// the picture, impression and click links then answer and are recorded.
+TEST_F(Serving, CampaignLinksPointBackAtTheAddressAskedOn) {
+  settings.httpsPort = 0;
+  settings.certDir = files.Path() + "/certs";
+  std::ofstream(settings.fixturesDir + "/promo.json") << R"([
+    {"imageLink": "/files/p.png", "impressionLink": "/promo/impression/p", "clickedLink": "/promo/click/p",
+     "name": "/not/a/link", "campaignId": "p"},
+    {"imageLink": "{base}files/p.png", "clickedLink": "https://store.example.invalid/p", "impressionLink": ""}])";
+  std::filesystem::create_directories(settings.fixturesDir + "/files");
+  std::ofstream(settings.fixturesDir + "/files/p.png", std::ios::binary) << std::string("\x89PNG\0\2", 6);
+  Start();
+  client->settings.extraCaFile = server->CertificateFile();
+  for (const std::string& base : {server->BaseUrl(), server->HttpsBaseUrl()}) {
+    SCOPED_TRACE(base);
+    server->Requests().Clear();
+    auto promo = nlohmann::json::parse(Post(base + "player/promo/fetch/v2", "{}")->response.body);
+    ASSERT_EQ(promo.size(), 2u);
+    EXPECT_EQ(promo[0]["imageLink"], base + "files/p.png");
+    EXPECT_EQ(promo[0]["impressionLink"], base + "promo/impression/p");
+    EXPECT_EQ(promo[0]["clickedLink"], base + "promo/click/p");
+    EXPECT_EQ(promo[0]["name"], "/not/a/link");
+    EXPECT_EQ(promo[1]["imageLink"], server->BaseUrl() + "files/p.png");
+    EXPECT_EQ(promo[1]["clickedLink"], "https://store.example.invalid/p");
+    EXPECT_EQ(promo[1]["impressionLink"], "");
+
+    EXPECT_EQ(Get(promo[0]["imageLink"])->response.body, std::string("\x89PNG\0\2", 6));
+    for (const char* link : {"impressionLink", "clickedLink"}) {
+      auto op = Get(promo[0][link]);
+      EXPECT_EQ(op->response.statusCode, 200) << link;
+      EXPECT_EQ(op->response.body, "") << link;
+    }
+    std::vector<std::string> paths;
+    for (auto& r : server->Requests().All()) paths.push_back(r.method + " " + r.path + " " + std::to_string(r.status));
+    EXPECT_EQ(paths, (std::vector<std::string>{"POST /player/promo/fetch/v2 200", "GET /files/p.png 200",
+                                               "GET /promo/impression/p 200", "GET /promo/click/p 200"}));
+  }
+  EXPECT_EQ(Post("promo/impression/p", "{}")->response.statusCode, 405);
+  for (const char* path : {"promo/shown/p", "promo/click/", "promo/click/a/b", "promo/impression/..%2Fx"})
+    EXPECT_EQ(Get(path)->response.statusCode, 404) << path;
+  // A list that is not JSON is served as written, for trying the game's handling of it.
+  std::ofstream(settings.fixturesDir + "/promo.json") << "[{\"imageLink\": \"/files/p.png\"";
+  EXPECT_EQ(Post("player/promo/fetch/v2", "{}")->response.body, "[{\"imageLink\": \"/files/p.png\"");
 }
 
 TEST_F(Serving, IdsAreRandomButFollowTheSeed) {
@@ -279,8 +326,43 @@ TEST(DevServerFixtures, ShippedConfigurationsNameShippedLevels) {
     ++configs;
   }
   EXPECT_GT(configs, 0);
-  std::ifstream promo(folder / "promo.json");
-  EXPECT_TRUE(nlohmann::json::parse(promo).is_array());
+}
+
+// Each shipped campaign has its own animated sprite sheet: a PNG whose sides are whole numbers
+// of frames of its resolution, more than one frame, and links the server answers.
+TEST(DevServerFixtures, ShippedCampaignsHaveTheirSpriteSheets) {
+  auto folder = std::filesystem::path(MINICARS_CONTENT_DIR).parent_path() / "tools" / "devserver" / "fixtures";
+  std::ifstream in(folder / "promo.json");
+  nlohmann::json promo = nlohmann::json::parse(in);
+  ASSERT_EQ(promo.size(), 2u);
+  std::set<std::string> pictures, bundles;
+  for (auto& c : promo) {
+    SCOPED_TRACE(c.dump());
+    std::string image = c["imageLink"];
+    ASSERT_EQ(image.rfind("/files/", 0), 0u);
+    std::ifstream file(folder / "files" / image.substr(7), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    ASSERT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    auto be32 = [&](size_t at) {
+      return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+             (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    uint32_t width = be32(16), height = be32(20);
+    std::string resolution = c["resolution"];
+    uint32_t cell = static_cast<uint32_t>(std::stoi(resolution.substr(0, resolution.find('x'))));
+    EXPECT_EQ(width % cell, 0u);
+    EXPECT_EQ(height % cell, 0u);
+    EXPECT_GT((width / cell) * (height / cell), 1u);
+    EXPECT_EQ(c["impressionLink"].get<std::string>().rfind("/promo/impression/", 0), 0u);
+    EXPECT_EQ(c["clickedLink"].get<std::string>().rfind("/promo/click/", 0), 0u);
+    EXPECT_FALSE(c["campaignId"].get<std::string>().empty());
+    EXPECT_FALSE(c["name"].get<std::string>().empty());
+    pictures.insert(bytes);
+    bundles.insert(c["bundleId"].get<std::string>());
+  }
+  EXPECT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(bundles.size(), 2u);
 }
 
 }  // namespace

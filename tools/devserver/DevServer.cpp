@@ -206,6 +206,39 @@ struct Server::Impl {
     return text;
   }
 
+  // The scheme, address and port a request came to ("http://127.0.0.1:8080"): the connection's
+  // own end, not the Host header, so a client cannot point the links elsewhere.
+  static std::string Origin(const httplib::Request& req, bool secure) {
+    std::string host = req.local_addr.find(':') != std::string::npos ? "[" + req.local_addr + "]" : req.local_addr;
+    return std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(req.local_port);
+  }
+
+  // Campaign links written relative to this server ("/files/a.png") become absolute on the
+  // address the request came to, so one promo.json serves every port and scheme. A list that is
+  // not JSON is served as it stands: the game's handling of a bad answer can be tried too.
+  static std::string AbsoluteLinks(const std::string& text, const std::string& origin) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (list.is_discarded() || !list.is_array()) return text;
+    for (auto& campaign : list) {
+      if (!campaign.is_object()) continue;
+      for (auto& [key, value] : campaign.items()) {
+        bool link = key.size() > 4 && key.compare(key.size() - 4, 4, "Link") == 0;
+        if (link && value.is_string() && value.get<std::string>().rfind('/', 0) == 0)
+          value = origin + value.get<std::string>();
+      }
+    }
+    return list.dump();
+  }
+
+  // GET /promo/impression/<name> and /promo/click/<name>: the links a campaign is shown and
+  // tapped with; they answer with an empty body and are recorded like every request.
+  static Answer PromoLink(const httplib::Request& req) {
+    static const std::regex link("/promo/(impression|click)/[A-Za-z0-9_-]+");
+    if (!std::regex_match(req.path, link)) return {404, ErrorJson("no campaign link " + req.path)};
+    if (req.method != "GET") return {405, ErrorJson("use GET")};
+    return {200, "", JSON_TYPE};
+  }
+
   // Serves fixtures/files/<name> (campaign pictures and other downloads), plain names only.
   Answer FileFixture(const std::string& name) {
     static const std::regex plain("[A-Za-z0-9_-]+(\\.[A-Za-z0-9]+)?");
@@ -223,7 +256,7 @@ struct Server::Impl {
     return a;
   }
 
-  Answer Usual(const httplib::Request& req) {
+  Answer Usual(const httplib::Request& req, bool secure) {
     const std::string& path = req.path;
     Answer a;
     if (path.rfind("/files/", 0) == 0) {
@@ -240,6 +273,7 @@ struct Server::Impl {
       return Proxy(req.get_param_value("link"));
     }
     if (!IsTokenRoute(path)) {
+      if (path.rfind("/promo/", 0) == 0) return PromoLink(req);
       a.body = ErrorJson("no route " + path);
       return a;
     }
@@ -253,7 +287,7 @@ struct Server::Impl {
     } else if (path == Slash(settings.promoAPI)) {
       if (settings.fixturesDir.empty() || !ReadFile(std::filesystem::path(settings.fixturesDir) / "promo.json", a.body))
         a.body = "[]";
-      a.body = WithAddresses(a.body);  // campaign links may point back here
+      a.body = AbsoluteLinks(WithAddresses(a.body), Origin(req, secure));  // links may point back here
     } else {
       a.body = "{}";
     }
@@ -305,7 +339,7 @@ struct Server::Impl {
     behaviours[b.path] = std::move(b);
   }
 
-  void Handle(const httplib::Request& req, httplib::Response& res) {
+  void Handle(const httplib::Request& req, httplib::Response& res, bool secure) {
     if (req.path.rfind("/_admin/", 0) == 0) return Admin(req, res);
 
     RecordedRequest record;
@@ -325,7 +359,7 @@ struct Server::Impl {
       answer = {401, ErrorJson("missing or wrong Corvane-Token")};
     } else {
       scripted = TakeBehaviour(req.path, script);
-      answer = Usual(req);
+      answer = Usual(req, secure);
       if (scripted) {
         if (script.useBody) answer.body = script.body;
         else if (script.status != 200 || answer.status != 200) answer.body.clear();
@@ -351,8 +385,8 @@ struct Server::Impl {
     if (!answer.body.empty()) res.set_content(answer.body, answer.contentType);
   }
 
-  void Route(httplib::Server& s) {
-    auto h = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+  void Route(httplib::Server& s, bool secure) {
+    auto h = [this, secure](const httplib::Request& req, httplib::Response& res) { Handle(req, res, secure); };
     s.Get(".*", h);
     s.Post(".*", h);
     s.Put(".*", h);
@@ -369,7 +403,7 @@ Server::~Server() { Stop(); }
 
 void Server::Start() {
   Impl& m = *impl;
-  m.Route(m.http);
+  m.Route(m.http, false);
   m.port = m.settings.port == 0 ? m.http.bind_to_any_port(m.settings.host)
                                 : (m.http.bind_to_port(m.settings.host, m.settings.port) ? m.settings.port : -1);
   if (m.port < 0)
@@ -379,7 +413,7 @@ void Server::Start() {
     m.cert = GenerateSelfSignedCertificate(folder);
     m.https = std::make_unique<httplib::SSLServer>(m.cert.certificate.c_str(), m.cert.privateKey.c_str());
     if (!m.https->is_valid()) throw std::runtime_error(m.cert.certificate + ": the HTTPS server cannot use it");
-    m.Route(*m.https);
+    m.Route(*m.https, true);
     m.httpsPort = m.settings.httpsPort == 0
                       ? m.https->bind_to_any_port(m.settings.host)
                       : (m.https->bind_to_port(m.settings.host, m.settings.httpsPort) ? m.settings.httpsPort : -1);

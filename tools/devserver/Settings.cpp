@@ -137,6 +137,9 @@ std::string Usage() {
          "                       pushRegisterAPI, proxyPath, configsPath\n"
          "  --lookup-message T   the lookup answer; {base} becomes this server's address\n"
          "Route options take the setting's name: --playerAuthAPI player/auth.\n"
+         "Campaigns: player/promo/fetch/v2 answers DIR/promo.json; its links that start with \"/\"\n"
+         "       (\"/files/promo_parking.png\") come back absolute on the scheme, address and port\n"
+         "       the request came to; GET /promo/impression/NAME and /promo/click/NAME answer 200.\n"
          "Admin: POST /_admin/routes {path, status, delayMs, body, drop, times, headers};\n"
          "       DELETE /_admin/routes clears; GET /_admin/requests lists what was received.\n";
 }
