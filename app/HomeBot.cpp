@@ -75,7 +75,8 @@ void HomeBot::Step(Platform::Engine& engine) {
   if (!shop || !shop->IsSceneReady()) return;
   using State = ShopView::State;
   if (ShopView::GetLocation() == ShopLocation::RESULT && shop->state == State::START) {
-    if (Platform::GameObject* g = Pressable(shop->getCashButton)) Tap(engine, g);
+    if (Platform::GameObject* v = Pressable(shop->doubleCashButton)) Tap(engine, v);
+    else if (Platform::GameObject* g = Pressable(shop->getCashButton)) Tap(engine, g);
     else if (Platform::GameObject* s = Pressable(shop->skipButton)) Tap(engine, s);
     return;
   }

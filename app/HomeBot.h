@@ -1,7 +1,8 @@
 #pragma once
 // Plays the screens between levels as a player would, through pointer input: on the home
-// screen it takes the result's cash without the video (get cash, or skip when that is all
-// there is), then presses play; it closes the rating and play-apart views. One step per frame.
+// screen it watches the double-cash video when one is ready, else takes the result's cash
+// without it (get cash, or skip when that is all there is), then presses play; it closes the
+// rating and play-apart views. One step per frame.
 #include "platform/engine/Engine.h"
 
 namespace App {

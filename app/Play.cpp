@@ -88,6 +88,16 @@ bool PlaySession::Start() {
       error = "the scene \"Boot\" holds no Boot object";
       return false;
     }
+    // The ad mediation is there from the start of the boot, so the configuration's ad timings
+    // reach it; the boot initialises it and shows the banner once loading is done.
+    if (options.ads) {
+      try {
+        Monetisation::CreateAdMediation();
+      } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+      }
+    }
     return true;
   }
   GameApplication& app = GameApplication::Instance();
@@ -224,22 +234,21 @@ bool PlaySession::Frame() {
     error = b->StartupError();
     over = true;
   }
-  if (Boot* b = boot.Get(); options.ads && !adsStarted && b && b->isBootLoaded) {
-    adsStarted = true;
-    try {
-      Monetisation::StartAdvertising();
-    } catch (const std::exception& e) {
-      error = e.what();
-      over = true;
-    }
-  }
   if (pendingWin && game && (game->IsRunning() || game->endGameShown)) FlushPending();
   if (game && !game->lastLoadError.empty()) {
     error = game->lastLoadError;
     over = true;
   }
   if (singleLevel && !results.empty()) over = true;
-  if (game && game->endGameShown && !pendingWin) over = true;
+  if (game && game->endGameShown && !pendingWin && !endNoted) {
+    endNoted = true;
+    // A player keeps the end-of-game view (and its cross promotion) until closing the window.
+    if (window) {
+      if (out && !options.json) *out << "every level is finished\n" << std::flush;
+    } else {
+      over = true;
+    }
+  }
   if (options.frames >= 0 && framesRun >= options.frames) over = true;
   return !over;
 }
@@ -268,7 +277,7 @@ int PlaySession::Run(std::ostream& o) {
       return 2;
     }
   }
-  if (game && game->endGameShown && !options.json) o << "every level is finished\n";
+  if (!window && endNoted && !options.json) o << "every level is finished\n";
   return 0;
 }
 

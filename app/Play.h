@@ -1,7 +1,8 @@
 #pragma once
 // `minicars play`: starts the game from the "Boot" scene (one level tried out on its own starts
-// straight in the level) and runs frames until the levels are played, N frames have passed, or
-// the window is closed. Bots can play the levels through pointer input.
+// straight in the level) and runs frames until the window is closed or N frames have passed;
+// headless, also until the levels are played (the end-of-game view shows). Bots can play the
+// levels through pointer input.
 #include <functional>
 #include <map>
 #include <optional>
@@ -73,7 +74,6 @@ class PlaySession {
   Platform::WindowBackend* window = nullptr;
   Game* game = nullptr;
   Platform::Handle<Boot> boot;
-  bool adsStarted = false;  // --ads in the sequence: started once the boot is done
   std::vector<LevelResultInfo> results;
   std::vector<LevelResultInfo> printed;
   std::ostream* out = nullptr;
@@ -82,6 +82,7 @@ class PlaySession {
   int framesRun = 0;
   bool singleLevel = false;
   bool over = false;
+  bool endNoted = false;  // the end-of-game view has shown (a headless run ends there)
   std::unique_ptr<Autoplay::Bot> bot;
   Platform::Handle<Platform::Component> botLevel;
   HomeBot homeBot;

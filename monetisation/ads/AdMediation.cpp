@@ -463,7 +463,7 @@ void AdMediation::OnImpression(const std::string& unit, const Platform::Vendors:
   Corvane::SDK::TrackingManager::Instance()->SendImpressionData(e);
 }
 
-AdMediation* StartAdvertising(const AdsFrequencyDef& timings) {
+AdMediation* CreateAdMediation() {
   auto& engine = Platform::Engine::Current();
   if (!AdMediation::Instance()) {
     auto tpl = engine.GetResources().LoadTemplate("Prefabs/Services/AdMediation");
@@ -472,6 +472,11 @@ AdMediation* StartAdvertising(const AdsFrequencyDef& timings) {
   }
   AdMediation* ads = AdMediation::Instance();
   if (!ads) throw std::runtime_error("Prefabs/Services/AdMediation holds no AdMediation");
+  return ads;
+}
+
+AdMediation* StartAdvertising(const AdsFrequencyDef& timings) {
+  AdMediation* ads = CreateAdMediation();
   ads->SetAdsFrequency(&timings);
   if (!ads->IsInitialized()) ads->Initialize();
   ads->ShowBanner();

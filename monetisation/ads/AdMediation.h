@@ -142,6 +142,11 @@ class AdMediation : public Corvane::Utilities::SingletonPersistent<AdMediation> 
 std::string MediationName();
 
 // The running engine's ad mediation from the template "Prefabs/Services/AdMediation" (made when
+// there is none), not yet initialised: the boot hands it the configuration and initialises it.
+// Throws std::runtime_error when the template is missing or holds none.
+AdMediation* CreateAdMediation();
+
+// The running engine's ad mediation from the template "Prefabs/Services/AdMediation" (made when
 // there is none), initialised with the timings given and asked to show the banner.
 AdMediation* StartAdvertising(const AdsFrequencyDef& timings = {});
 
