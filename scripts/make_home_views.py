@@ -82,7 +82,7 @@ def cross_promo_button(r, replacement=None):
                "raycastTarget": False}], id="xpromo_name"),
     ], id="xpromo_panel")
     return node("CrossPromo", r,
-                [{"type": "Image", "color": "#1f2a44e0", "sprite": "UI/Icons/RoundFrame", "raycastTarget": True},
+                [{"type": "Image", "color": "#34466ee0", "sprite": "UI/Icons/RoundFrame", "raycastTarget": True},
                  {"type": "Button", "onClick": call("xpromo", "Corvane.CrossPromoButton", "OnButtonPressed")},
                  comp, {"type": "Animator", "controller": "Animations/CrossPromo", "unscaledTime": True}],
                 [panel], id="xpromo", active=False)
