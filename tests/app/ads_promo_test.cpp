@@ -15,6 +15,7 @@
 #include "monetisation/ads/AdMediation.h"
 #include "platform/http/HttpClient.h"
 #include "platform/vendors/AdNetwork.h"
+#include "sdk/crosspromo/CrossPromo.h"
 #include "sdk/gameinfo/GameInfo.h"
 #include "sdk/tracking/TrackingManager.h"
 #include "tests/support/TestSupport.h"
@@ -259,6 +260,32 @@ TEST_F(AdvertRun, TheShippedLevelsPlayWithVideosInterstitialsAndTheirEventsOnThe
   }
   EXPECT_EQ(impressionPosts["minicars-interstitial"], shown);
   EXPECT_EQ(impressionPosts["minicars-rewarded-video"], static_cast<size_t>(tripled));
+
+  // Cross promotion: the campaigns were fetched once and both pictures downloaded from the
+  // links the server made absolute; each showing of the button on a screen queued an impression
+  // of the next campaign in turn and requested that campaign's impression link.
+  EXPECT_EQ(server->Requests().All("/player/promo/fetch/v2").size(), 1u);
+  EXPECT_EQ(Gets("/files/promo_parking.png"), 1u);
+  EXPECT_EQ(Gets("/files/promo_racing.png"), 1u);
+  auto* promo = Corvane::CrossPromo::Instance();
+  ASSERT_NE(promo, nullptr);
+  ASSERT_EQ(promo->Data().size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(promo->HasTexture(i));
+    EXPECT_FLOAT_EQ(promo->GetGridSize(i).x, 4);  // 512 x 256 in frames of 128
+    EXPECT_FLOAT_EQ(promo->GetGridSize(i).y, 2);
+  }
+  EXPECT_EQ(promo->GetGameName(0), "Parking Pro");
+  auto shownCampaigns = Events("/tracking/xpromo");
+  ASSERT_GE(shownCampaigns.size(), 2u);
+  for (size_t i = 0; i < shownCampaigns.size(); ++i) {
+    EXPECT_EQ(shownCampaigns[i].first, "impression_cross_promo") << i;
+    EXPECT_EQ(shownCampaigns[i].second, i % 2 == 0 ? "demo-parking-1" : "demo-racing-1") << i;
+  }
+  EXPECT_EQ(Gets("/promo/impression/parking"), Count(shownCampaigns, "impression_cross_promo", "demo-parking-1"));
+  EXPECT_EQ(Gets("/promo/impression/racing"), Count(shownCampaigns, "impression_cross_promo", "demo-racing-1"));
+  EXPECT_TRUE(server->Requests().All("/promo/click/parking").empty());  // the bot never taps it
 }
 
 // The configuration's advert timings reach the ad mediation of a run with adverts: it is there

@@ -651,3 +651,45 @@ TEST(WindowUI, FontMaterialsDrawADarkOutlineOrShadow) {
   EXPECT_GT(dark(1), 150) << "outline";
   EXPECT_GT(dark(2), 150) << "shadow";
 }
+
+#include "ui/result/EndGameView.h"
+#include "ui/views/UIManager.h"
+
+namespace {
+
+// A player sees the end-of-game view (with its cross promotion) until closing the window; a
+// headless run ends there.
+TEST(WindowPlay, TheEndOfGameViewStaysUntilTheWindowIsClosed) {
+  SKIP_WITHOUT_DISPLAY();
+  TestSupport::TempDir dir;
+  std::ostringstream out, err;
+  ASSERT_EQ(App::RunPlay({"--headless", "--autoplay", "--offline", "--data-dir", dir.Path()}, out, err), 0) << err.str();
+  ASSERT_NE(out.str().find("every level is finished"), std::string::npos) << out.str();
+
+  App::PlayOptions o;
+  o.window = true;
+  o.windowWidth = 180;
+  o.windowHeight = 320;
+  o.steadyClock = true;
+  o.offline = true;
+  o.autoplay = true;
+  o.dataDir = dir.Path();
+  App::PlaySession session(o);
+  session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+  ASSERT_TRUE(session.Start()) << session.Error();
+  auto endShown = [&] { return session.GetGame() && session.GetGame()->endGameShown; };
+  for (int i = 0; i < 60 * 10 && !endShown(); ++i) ASSERT_TRUE(session.Frame());
+  ASSERT_TRUE(endShown());
+  for (int i = 0; i < 60 * 5; ++i) ASSERT_TRUE(session.Frame()) << "frame " << i << " after the end";
+  auto views = UIManager::Instance()->Views(static_cast<int>(UILayer::FOREGROUND));
+  ASSERT_FALSE(views.empty());
+  EXPECT_NE(dynamic_cast<EndGameView*>(views.back()), nullptr);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(session.Frame());
+  EXPECT_TRUE(session.Over());
+}
+
+}  // namespace
