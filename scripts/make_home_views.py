@@ -65,6 +65,32 @@ def image(name, r, color, id=None, raycast=False, sprite=None, extra=None, child
     return node(name, r, [c], children, id=id, active=active)
 
 
+def cross_promo_button(r, replacement=None):
+    """The cross-promotion card: the campaign's picture in a white rounded frame, the game's name
+    under it; a tap anywhere on the card opens the campaign. Hidden until the screen shows it."""
+    comp = {"type": "Corvane.CrossPromoButton", "GameName": "#xpromo_name", "image": "#xpromo_picture",
+            "animator": "#xpromo", "normalPanel": "#xpromo_panel"}
+    if replacement:
+        comp["replacementObject"] = "#" + replacement
+    panel = node("Panel", rect(**STRETCH), [], [
+        image("Frame", rect((0.5, 1), (0.5, 1), (0, -8), (124, 124), (0.5, 1)), "#ffffff",
+              sprite="UI/Icons/RoundFrame", children=[
+                  node("Picture", rect(amin=(0, 0), amax=(1, 1), size=(-14, -14)),
+                       [{"type": "RawImage", "color": "#ffffff", "raycastTarget": False}], id="xpromo_picture")]),
+        node("Name", rect((0, 0), (1, 0), (0, 26), (-10, 40)),
+             [{"type": "Text", "text": "", "fontSize": 22, "color": "#ffffff", "materialName": "outline",
+               "raycastTarget": False}], id="xpromo_name"),
+    ], id="xpromo_panel")
+    return node("CrossPromo", r,
+                [{"type": "Image", "color": "#34466ee0", "sprite": "UI/Icons/RoundFrame", "raycastTarget": True},
+                 {"type": "Button", "onClick": call("xpromo", "Corvane.CrossPromoButton", "OnButtonPressed")},
+                 comp, {"type": "Animator", "controller": "Animations/CrossPromo", "unscaledTime": True}],
+                [panel], id="xpromo", active=False)
+
+
+XPROMO_SIZE = (140, 176)
+
+
 def write(rel, obj):
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -161,8 +187,8 @@ def shop_view():
         node("LevelTitle", rect((0.5, 1), (0.5, 1), (0, -130), (400, 60)),
              [{"type": "Text", "text": "LEVEL_TITLE", "fontSize": 36, "color": "#ffffff", "raycastTarget": False},
               {"type": "ContextText", "text": "#levelTitle", "sourceText": "[/s.LEVEL_TITLE]"}], id="levelTitle"),
-        node("CrossPromo", rect((0, 0.5), (0, 0.5), (70, 200), (110, 110)),
-             [{"type": "Image", "color": "#ffffff30"}], id="xpromo", active=False),
+        # Top left under the settings button, clear of the level title and the result panel.
+        cross_promo_button(rect((0, 1), (0, 1), (85, -122), XPROMO_SIZE, (0.5, 1))),
         result,
         button("DoubleCash", rect((0.5, 0.5), (0.5, 0.5), (0, -260), (420, 110)), call(V, "ShopView", "DoubleCash"),
                "BTN_WATCH_VIDEO", "#4cd964", id="double", active=False),
@@ -270,15 +296,15 @@ def settings_view():
                              label("SETTINGS_LANGUAGE", rect((0, 0), (1, 1), (50, 0), (-110, 0)), 32)]),
             button("Support", rect((0.5, 1), (0.5, 1), (0, -470), (480, 100)), call(V, "SettingsView", "OnEmailCliak"),
                    "SETTINGS_SUPPORT", "#3a4a6b", id="support"),
-            node("CrossPromo", rect((0.5, 0), (0.5, 0), (0, 150), (100, 100)), [{"type": "Image", "color": "#ffffff30"}],
-                 id="xpromo", active=False),
+            # The panel's lower left corner, between the support button and the version line.
+            cross_promo_button(rect((0, 0), (0, 0), (95, 205), XPROMO_SIZE)),
             node("Version", rect((0.5, 0), (0.5, 0), (0, 40), (400, 40)),
                  [{"type": "Text", "text": "", "fontSize": 24, "color": "#9aa4b8", "raycastTarget": False}], id="version"),
             node("Cheat", rect((0.5, 0), (0.5, 0), (0, 90), (400, 40)),
                  [{"type": "Text", "text": "", "fontSize": 24, "color": "#ffcc33", "raycastTarget": False}], id="cheat"),
             button("Close", rect((1, 1), (1, 1), (-50, -50), (80, 80)), call(V, "SettingsView", "OnClose"), None,
                    "#8a2b2b", id="close", children=[label("X", rect(**STRETCH), 40, raw=True)]),
-        ], size=(620, 760))])
+        ], size=(620, 900))])
 
 
 def language_view(count):
@@ -331,8 +357,8 @@ def main():
                "#4cd964", id="ok")]))
     write("UI/Views/EndGame.json", simple_popup("EndGame", {"type": "EndGameView", "crossPromoButton": "#xpromo"},
                                                 "END_GAME_TITLE", "END_GAME_TEXT", [
-        node("CrossPromo", rect((0.5, 0), (0.5, 0), (0, 100), (120, 120)), [{"type": "Image", "color": "#ffffff30"}],
-             id="xpromo", active=False)]))
+        # Under the text.
+        cross_promo_button(rect((0.5, 0), (0.5, 0), (0, 112), XPROMO_SIZE))]))
     write("UI/Views/BonusGameWarning.json", simple_popup(
         "BonusGameWarning", {"type": "BonusGameWarningPopup", "cashButton": "#cash", "videoButton": "#video",
                              "cashText": "#cashText"}, "SHOP_ENERGY", None, [

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the HUD's and tutorial's sprites: the face bubbles (content/UI/Emoji/<FACE>.png), the
 tutorial hand (content/UI/Tutorial/Hand.png), the cash coin and the result icons
-(content/UI/Icons/Cash.png, ResultWin.png, ResultLose.png).
+(content/UI/Icons/Cash.png, ResultWin.png, ResultLose.png), and the white rounded square that
+frames the cross-promotion button (content/UI/Icons/RoundFrame.png, tinted by its image colour).
 
 Each picture is a function from a point of the unit square (x right, y down) to RGBA, sampled
 4x4 per pixel; zlib and struct write the PNG, so only the standard library is needed.
@@ -135,6 +136,14 @@ def result(win):
     return shade
 
 
+def round_frame(x, y):
+    # A square with corners rounded by a sixth of its side.
+    r = 0.16
+    cx = min(max(x, r), 1 - r)
+    cy = min(max(y, r), 1 - r)
+    return (255, 255, 255, 255) if disc(x, y, cx, cy, r) else CLEAR
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
     for kind in ("ANGRY", "CONFOUNDED", "HEART", "NEUTRAL", "SWEAT_SMILE", "HAPPY", "WINK", "COOL"):
@@ -143,6 +152,7 @@ def main():
     png(os.path.join(root, "UI", "Icons", "Cash.png"), 48, coin)
     png(os.path.join(root, "UI", "Icons", "ResultWin.png"), 128, result(True))
     png(os.path.join(root, "UI", "Icons", "ResultLose.png"), 128, result(False))
+    png(os.path.join(root, "UI", "Icons", "RoundFrame.png"), 64, round_frame)
 
 
 if __name__ == "__main__":

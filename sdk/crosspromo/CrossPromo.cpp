@@ -302,14 +302,17 @@ void CrossPromo::OpenStore(int index) {
   Platform::UrlOpener::Current().Open(link);
 }
 
-void ShowCrossPromoButton(Platform::GameObject* slot) {
+void ShowCrossPromoButton(Platform::GameObject* slot, bool allowNativeAds) {
   if (!slot) return;
   auto* button = slot->GetComponent<CrossPromoButton>();
-  CrossPromo* promo = CrossPromo::Instance();
-  if (button && promo)
-    promo->UpdateButton(button);
-  else
+  if (!button) {
     slot->SetActive(true);
+    return;
+  }
+  if (CrossPromo* promo = CrossPromo::Instance())
+    promo->UpdateButton(button, allowNativeAds);
+  else
+    button->Hide();
 }
 
 void RegisterCrossPromoComponents() {

@@ -120,9 +120,10 @@ class CrossPromo : public Utilities::SingletonPersistent<CrossPromo> {
 };
 
 // What a screen calls when it shows its cross-promotion slot: the slot's CrossPromoButton gets
-// the next campaign (or hides behind its replacement); a slot without one, or a game without
-// cross promotion, is simply shown.
-void ShowCrossPromoButton(Platform::GameObject* slot);
+// the next campaign, or hides behind its replacement when there is none — also in a run without
+// cross promotion (a level tried out on its own), where an empty picture would be no button.
+// A slot without a CrossPromoButton is simply shown.
+void ShowCrossPromoButton(Platform::GameObject* slot, bool allowNativeAds = true);
 
 // Registers the cross-promotion component types (idempotent).
 void RegisterCrossPromoComponents();

@@ -1,5 +1,6 @@
 #pragma once
-// Shown when the run has no level left (at start-up or after the last level).
+// Shown when the run has no level left (at start-up or after the last level): a thank-you text
+// and the cross-promotion button, refreshed every time the view shows.
 #include "ui/views/UIView.h"
 
 class EndGameView : public UIView {
@@ -9,6 +10,7 @@ class EndGameView : public UIView {
     DescribeView(f);
     f("crossPromoButton", &EndGameView::crossPromoButton);
   }
+  void OnShown() override;
 };
 
 // Registers "EndGameView" (idempotent).

@@ -7,6 +7,7 @@
 #include "core/game/Game.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/ui/UIDraw.h"
+#include "sdk/crosspromo/CrossPromo.h"
 #include "ui/views/UIManager.h"
 
 using Platform::Engine;
@@ -44,6 +45,7 @@ void SettingsView::OnLoaded() {
 }
 
 void SettingsView::OnShown() {
+  Corvane::ShowCrossPromoButton(crossPromoButton.Get());
   SetText(versionText, "v" + buildVersion + "(" + buildNumber + ")");
 }
 

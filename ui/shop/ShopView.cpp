@@ -4,6 +4,7 @@
 
 #include "audio/SoundSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "sdk/crosspromo/CrossPromo.h"
 #include "ui/views/UIManager.h"
 #include "ui/views/UIText.h"
 
@@ -148,11 +149,14 @@ void ShopView::OnUnloaded() {
 }
 
 void ShopView::OnActivated() {
-  if (IsResultLocation()) SetShown(crossPromoButton, true);
+  if (IsResultLocation()) RefreshCrossPromo();
   CheckRewardedVideoStatus();
   UpdateCashAmountDisplay();
   UpdateStaminaDisplay();
 }
+
+// The home screen hands out no native ads in its cross-promotion slot.
+void ShopView::RefreshCrossPromo() { Corvane::ShowCrossPromoButton(crossPromoButton.Get(), false); }
 
 void ShopView::OnDeactivated() {
   if (IsResultLocation()) SetShown(crossPromoButton, false);
@@ -324,7 +328,7 @@ void ShopView::HideShop() {
   SetShown(itemPanelBackground, false);
   SetShown(bonusGameButton, bonusGameAvailable);
   if (ShopScene* s = shopScene.Get()) s->HideShop();
-  if (IsResultLocation()) SetShown(crossPromoButton, true);
+  if (IsResultLocation()) RefreshCrossPromo();
   if (Platform::RectTransform* c = cashPanel.Get(); c && cashPanelTop) {
     c->GetGameObject()->SetParent(cashPanelTop.Get(), false);
     c->anchoredPosition = {0, 0};

@@ -250,6 +250,8 @@ class ShopView : public UIView, private Result::ResultHost {
   Platform::Routine UnloadShopScene();
   void OpenShop();
   void HideShop();
+  // Shows the cross-promotion slot with the next campaign.
+  void RefreshCrossPromo();
   static ShopCatalogue* Catalogue() { return ShopCatalogue::Find(); }
   // ResultHost
   bool IsDebugMode() const override;

@@ -13,6 +13,8 @@
 #include "app/Play.h"
 #include "app/Registry.h"
 #include "monetisation/addata/AdDataReporter.h"
+#include "monetisation/ads/AdMediation.h"
+#include "monetisation/push/PushManager.h"
 #include "platform/vendors/Attribution.h"
 #include "binding/components/ContextServices.h"
 #include "core/application/GameApplication.h"
@@ -20,6 +22,7 @@
 #include "core/game/Game.h"
 #include "platform/storage/Files.h"
 #include "sdk/config/RemoteConfig.h"
+#include "sdk/crosspromo/CrossPromo.h"
 #include "sdk/foundation/OfflineData.h"
 #include "sdk/foundation/Utils.h"
 #include "sdk/tracking/TrackingManager.h"
@@ -200,6 +203,20 @@ TEST(BootOffline, AFirstStartUsesTheShippedDefaultPlaysAndTheNextUsesTheStoredOn
   EXPECT_EQ(TrackingManager::Instance()->CFGID(), "stored-1");
 }
 
+TEST(BootOffline, TheBootScenesServicesOutliveItAndTheShippedCampaignIsLoaded) {
+  OfflineBoot b;
+  ASSERT_TRUE(b.Until([&] { return b.boot->isBootLoaded && !b.engine->Scenes().GetSceneByName("Boot"); }));
+  Corvane::CrossPromo* promo = Corvane::CrossPromo::Instance();
+  ASSERT_NE(promo, nullptr);
+  EXPECT_TRUE(promo->HasDefaultCrossPromo());
+  EXPECT_EQ(promo->GetGameName(-1), "Mini Trucks");
+  EXPECT_FLOAT_EQ(promo->DefaultData().gridSize.x, 4);
+  EXPECT_FLOAT_EQ(promo->DefaultData().gridSize.y, 2);
+  EXPECT_FALSE(promo->IsChecking());  // offline: no id, so no campaign check
+  EXPECT_NE(Monetisation::PushManager::Instance(), nullptr);
+  EXPECT_EQ(Monetisation::AdMediation::Instance(), nullptr);  // adverts come with --ads only
+}
+
 TEST(BootOffline, WithoutAnyConfigurationTheShippedLevelListIsPlayed) {
   ContentCopy content;
   content.Write("StreamingAssets/Config/data.bin", "not a configuration");
@@ -274,6 +291,10 @@ TEST_F(OnlineBoot, TheServerGivesAnIdAndAConfigurationAndReceivesTheBootAndLevel
   EXPECT_EQ(app.RateLevel, 4);
   EXPECT_EQ(OfflineData::GetString(SaveString::CFGID), "online-1");
   EXPECT_EQ(TrackingManager::Instance()->CVUID(), device.CVUID());
+  // The boot scene's services got the id: the campaign check asked the server once.
+  EXPECT_EQ(Monetisation::PushManager::Instance()->CVUID(), device.CVUID());
+  ASSERT_TRUE(FramesUntil([&] { return !Corvane::CrossPromo::Instance()->IsChecking(); }));
+  EXPECT_EQ(Requests("/player/promo/fetch/v2").size(), 1u);
 
   // The first level: started from the home screen and won.
   ShopView* shop = nullptr;
