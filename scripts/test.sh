@@ -7,6 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-test}"
 shift || true
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"  # a relative folder still works after the cd below
 bash "$root/scripts/build.sh" "$build" -DMINICARS_WERROR=ON -DMINICARS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "$@"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

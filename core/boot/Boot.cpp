@@ -99,6 +99,9 @@ Routine Boot::Starting() {
 
   GameApplication& app = GameApplication::Instance();
   ShopCatalogue::Instance();  // read by Init with the other data tables
+  // The push opt-in reaches the push manager through the shared channel, also when the save
+  // already passes the opt-in level during Init.
+  Monetisation::ConnectPushEvent(app.InitPushEvent);
   try {
     app.Init();
   } catch (const std::exception& e) {

@@ -142,7 +142,7 @@ float Graphic::EffectiveAlpha() const {
 }
 
 void Image::Describe(Fields<Image>& f) {
-  f("color", &Image::color)("raycastTarget", &Image::raycastTarget)("sprite", &Image::sprite)("type", &Image::type)(
+  f("color", &Image::color)("raycastTarget", &Image::raycastTarget)("sprite", &Image::sprite)("imageType", &Image::type)(
       "fillMethod", &Image::fillMethod)("fillOrigin", &Image::fillOrigin)("fillClockwise", &Image::fillClockwise)(
       "fillAmount", &Image::fillAmount)("preserveAspect", &Image::preserveAspect);
 }

@@ -98,7 +98,7 @@ class Image : public Graphic {
   enum Type { SIMPLE = 0, SLICED = 1, FILLED = 3 };
   enum FillMethod { HORIZONTAL = 0, VERTICAL = 1, RADIAL_360 = 4 };
   std::string sprite;  // resource path of a picture ("UI/Sprites/Button"); "" draws the colour
-  Type type = SIMPLE;
+  Type type = SIMPLE;  // authored as "imageType": "type" names the component in content
   FillMethod fillMethod = HORIZONTAL;
   int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;

@@ -225,4 +225,8 @@ TEST(CanvasUI, AuthoredButtonsCallRegisteredMethodsAndReportUnknownOnes) {
   f.Click({360, 940});
   ASSERT_EQ(f.errors.size(), 1u);
   EXPECT_NE(f.errors[0].find("Missing"), std::string::npos);
+  // An image's kind is authored as "imageType" ("type" names the component).
+  auto* filled = panel->GetChildren()[1]->GetComponent<Image>();
+  EXPECT_EQ(filled->type, Image::FILLED);
+  EXPECT_FLOAT_EQ(filled->fillAmount, 0.5f);
 }
