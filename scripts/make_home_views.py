@@ -78,7 +78,7 @@ def cross_promo_button(r, replacement=None):
                   node("Picture", rect(amin=(0, 0), amax=(1, 1), size=(-14, -14)),
                        [{"type": "RawImage", "color": "#ffffff", "raycastTarget": False}], id="xpromo_picture")]),
         node("Name", rect((0, 0), (1, 0), (0, 26), (-10, 40)),
-             [{"type": "Text", "text": "", "fontSize": 22, "color": "#ffffff", "materialName": "outline",
+             [{"type": "Text", "text": "", "fontSize": 19, "wrap": False, "color": "#ffffff", "materialName": "outline",
                "raycastTarget": False}], id="xpromo_name"),
     ], id="xpromo_panel")
     return node("CrossPromo", r,
