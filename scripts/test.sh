@@ -13,7 +13,8 @@ bash "$root/scripts/build.sh" "$build" -DMINICARS_WERROR=ON -DMINICARS_SANITIZE=
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+# A test that hangs fails after ten minutes instead of holding the run.
+ctest --output-on-failure --timeout 600 -j "$(nproc)"
 "$build/app/minicars" levels check
 "$build/app/minicars" data check
 "$build/app/minicars" strings check

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -346,20 +347,31 @@ TEST_F(OnlineBoot, AStoredIdIsHandedOverWhenConnectivityReturns) {
   EXPECT_TRUE(Corvane::SDK::DeviceInfo::Instance().IsCVUIDHandedOver());
 }
 
+// The first run of the test below, in a process of its own: started by exec, not a bare fork,
+// since a fork of this multithreaded test would inherit locks the server's threads hold.
+TEST(KilledRun, DISABLED_FirstRunPlaysTwoSecondsAndIsKilled) {
+  const char* dataDir = std::getenv("MINICARS_KILLED_RUN_DATA");
+  if (!dataDir) GTEST_SKIP() << "started by EventsOfARunThatWasKilledReachTheServerInTheNextRun";
+  OfflineBoot b(TestSupport::ContentDir(), dataDir);
+  b.Until([&] { return b.boot->isBootLoaded; });
+  for (int i = 0; i < 120; ++i) b.engine->Step(FRAME);
+  raise(SIGKILL);
+}
+
 TEST_F(OnlineBoot, EventsOfARunThatWasKilledReachTheServerInTheNextRun) {
   // The first run boots offline in a child process, plays two seconds and is killed.
   std::string dataDir = data.Path();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    {
-      OfflineBoot b(TestSupport::ContentDir(), dataDir);
-      b.Until([&] { return b.boot->isBootLoaded; });
-      for (int i = 0; i < 120; ++i) b.engine->Step(FRAME);
-      raise(SIGKILL);
-    }
-    _exit(1);
-  }
+  std::vector<std::string> env{"MINICARS_KILLED_RUN_DATA=" + dataDir};
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=KilledRun.DISABLED_FirstRunPlaysTwoSecondsAndIsKilled";
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
