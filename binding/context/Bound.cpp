@@ -216,10 +216,6 @@ void ContextBindable::RecreateBinds() {
 // ---- attaching observers ----
 
 namespace {
-Context* RootNode() {
-  if (!Context::Root) Context::Init();
-  return Context::Root.get();
-}
 
 // The bind lookup: a missing key keeps the container reached so far.
 Context* BindLookup(Context* from, std::string_view path) {
@@ -229,7 +225,7 @@ Context* BindLookup(Context* from, std::string_view path) {
     std::string_view key = path.substr(0, dot);
     path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
     if (!key.empty() && key.front() == '/') {
-      at = RootNode();
+      at = Context::RootNode();
       key.remove_prefix(1);
     }
     if (key.empty()) continue;
@@ -249,7 +245,7 @@ void Analyse(IContextBindable* bindable, Context* parentContext, std::string_vie
     return;
   }
   if (templ.empty()) return;
-  Context* base = parentContext ? parentContext : RootNode();
+  Context* base = parentContext ? parentContext : Context::RootNode();
   if (!contextPath.empty()) {
     base = BindLookup(base, contextPath);
     if (!base) return;
@@ -292,7 +288,7 @@ void Analyse(IContextBindable* bindable, Context* parentContext, std::string_vie
       key = key.substr(lastDot + 1);
     } else if (!key.empty() && key.front() == '/') {
       // A root key ("[/lvl_id]") is observed where reads find it, at the root.
-      container = RootNode();
+      container = Context::RootNode();
       key.remove_prefix(1);
     }
     Context::Bind(container, key, bindable, handles);

@@ -27,19 +27,19 @@ bool NextKey(std::string_view& path, std::string_view& key) {
   return true;
 }
 
-Context* RootNode() {
-  if (!Context::Root) Context::Init();
-  return Context::Root.get();
-}
-
 // A read restarts at the root when a key begins with "/".
 void RestartAtRoot(Context*& at, std::string_view& key) {
   if (!key.empty() && key.front() == '/') {
-    at = RootNode();
+    at = Context::RootNode();
     key.remove_prefix(1);
   }
 }
 }  // namespace
+
+Context* Context::RootNode() {
+  if (!Root) Init();
+  return Root.get();
+}
 
 void SetContextErrorSink(std::function<void(const std::string&)> sink) { ErrorSink() = std::move(sink); }
 
@@ -246,7 +246,7 @@ Context* Context::WriteLookup(std::string_view key) {
 void Context::SetValueAt(std::string_view path, const ContextData& value) {
   Context* at = this;
   if (!path.empty() && path.front() == '/') {
-    at = RootNode();
+    at = Context::RootNode();
     path.remove_prefix(1);
   }
   std::string_view key;
@@ -277,7 +277,7 @@ Context* Context::Get(std::string_view path) { return Get(path, nullptr); }
 Context* Context::Get(std::string_view path, const std::function<NodePtr()>& newNode) {
   Context* at = this;
   if (!path.empty() && path.front() == '/') {
-    at = RootNode();
+    at = Context::RootNode();
     path.remove_prefix(1);
   }
   if (path.empty()) return at;
@@ -308,7 +308,7 @@ Context* Context::Get(const std::vector<std::string>& keys) {
 void Context::ClearData(std::string_view path) {
   Context* at = this;
   if (!path.empty() && path.front() == '/') {
-    at = RootNode();
+    at = Context::RootNode();
     path.remove_prefix(1);
   }
   std::string_view key;

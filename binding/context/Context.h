@@ -84,6 +84,8 @@ class Context : public ContextBase {
   static std::shared_ptr<Context> Scratch;
   // Creates the root and "scratch" once.
   static void Init();
+  // The root, created on first use.
+  static Context* RootNode();
   // Drops the whole tree (application teardown, tests).
   static void Shutdown();
 

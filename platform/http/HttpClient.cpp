@@ -15,12 +15,6 @@ namespace Platform {
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
   if (what.empty()) return;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -186,7 +180,7 @@ std::shared_ptr<HttpOperation> HttpClient::Send(const HttpRequest& request, std:
   bool secret = false;
   for (auto& [name, value] : request.headers)
     for (auto& s : settings.secretHeaders)
-      if (SameName(name, s)) {
+      if (SameHeaderName(name, s)) {
         secret = true;
         if (!value.empty()) t->secrets.push_back(value);
       }
@@ -249,8 +243,8 @@ std::shared_ptr<HttpOperation> HttpClient::Send(const HttpRequest& request, std:
   // Only the record's headers: curl's own form content type and "Expect" are switched off.
   bool hasType = false, hasExpect = false;
   for (auto& [name, value] : request.headers) {
-    hasType = hasType || SameName(name, "Content-Type");
-    hasExpect = hasExpect || SameName(name, "Expect");
+    hasType = hasType || SameHeaderName(name, "Content-Type");
+    hasExpect = hasExpect || SameHeaderName(name, "Expect");
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     t->headers = curl_slist_append(t->headers, line.c_str());
   }

@@ -5,17 +5,15 @@
 
 namespace Platform {
 
-namespace {
-bool SameName(const std::string& a, const std::string& b) {
+bool SameHeaderName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
-}  // namespace
 
 void HttpRequest::SetHeader(const std::string& name, const std::string& value) {
   for (auto& h : headers) {
-    if (SameName(h.first, name)) {
+    if (SameHeaderName(h.first, name)) {
       h.second = value;
       return;
     }
@@ -25,7 +23,7 @@ void HttpRequest::SetHeader(const std::string& name, const std::string& value) {
 
 const std::string* HttpRequest::FindHeader(const std::string& name) const {
   for (auto& h : headers)
-    if (SameName(h.first, name)) return &h.second;
+    if (SameHeaderName(h.first, name)) return &h.second;
   return nullptr;
 }
 

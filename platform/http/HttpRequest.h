@@ -22,6 +22,9 @@ struct HttpRequest {
   bool HasHeader(const std::string& name) const { return FindHeader(name) != nullptr; }
 };
 
+// Whether two header names are the same (header names compare without case).
+bool SameHeaderName(const std::string& a, const std::string& b);
+
 // What came back for a request: the status code, the body and whether it failed.
 struct HttpResponse {
   long statusCode = 0;          // 0 when no answer arrived

@@ -12,7 +12,7 @@ namespace Platform {
 
 namespace {
 
-const char* VERTEX = R"(#version 330 core
+const char* SCENE_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -30,7 +30,7 @@ void main() {
 }
 )";
 
-const char* FRAGMENT = R"(#version 330 core
+const char* SCENE_FRAGMENT = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -61,7 +61,7 @@ void NormalMatrix(const Matrix4& model, float out[9]) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
-  program = CompileProgram(VERTEX, FRAGMENT);
+  program = CompileProgram(SCENE_VERTEX, SCENE_FRAGMENT);
   uMvp = glGetUniformLocation(program, "uMvp");
   uNormal = glGetUniformLocation(program, "uNormal");
   uColor = glGetUniformLocation(program, "uColor");

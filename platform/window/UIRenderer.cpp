@@ -9,7 +9,7 @@
 namespace Platform {
 
 namespace {
-const char* VERTEX = R"(#version 330 core
+const char* UI_VERTEX = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -22,7 +22,7 @@ void main() {
   vColor = aColor;
 }
 )";
-const char* FRAGMENT = R"(#version 330 core
+const char* UI_FRAGMENT = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -40,7 +40,7 @@ constexpr int TEXT_KEEP_FRAMES = 120;  // unused text textures are freed after t
 }  // namespace
 
 UIRenderer::UIRenderer(TextureCache& tex, Fonts& f) : textures(tex), fonts(f) {
-  program = CompileProgram(VERTEX, FRAGMENT);
+  program = CompileProgram(UI_VERTEX, UI_FRAGMENT);
   uScreen = glGetUniformLocation(program, "uScreen");
   uTex = glGetUniformLocation(program, "uTex");
   glGenVertexArrays(1, &vao);
