@@ -7,6 +7,20 @@
 
 using Platform::Engine;
 
+namespace {
+// The "TouchTag" object under a screen point, seen by a camera (the main one when none is given).
+Platform::GameObject* TouchedObject(Engine& e, Platform::Camera* cam, Platform::Vector2 screen) {
+  if (!cam) cam = Platform::Camera::Main();
+  if (!cam) return nullptr;
+  e.SyncColliders();
+  Platform::PhysicsHit hit;
+  if (!e.Physics().Raycast(cam->ScreenPointToRay(screen), cam->farClipPlane, 0xffffffffu, hit)) return nullptr;
+  auto* col = static_cast<Platform::Collider*>(hit.userData);
+  if (!col || col->IsDestroyed() || col->GetGameObject()->tag != "TouchTag") return nullptr;
+  return col->GetGameObject();
+}
+}  // namespace
+
 // ---- EngineSound ----
 
 void EngineSound::OnCreated() {
@@ -69,14 +83,7 @@ void AutoRotate::Update(float dt) { GetGameObject()->RotateLocal({0, 1, 0}, spee
 // ---- DraggingRotate ----
 
 void DraggingRotate::TurnIfTouched(Platform::Vector2 screen, float axisX) {
-  Platform::Camera* cam = Platform::Camera::Main();
-  if (!cam) return;
-  Engine& e = GetGameObject()->GetEngine();
-  e.SyncColliders();
-  Platform::PhysicsHit hit;
-  if (!e.Physics().Raycast(cam->ScreenPointToRay(screen), cam->farClipPlane, 0xffffffffu, hit)) return;
-  auto* col = static_cast<Platform::Collider*>(hit.userData);
-  if (!col || col->IsDestroyed() || col->GetGameObject()->tag != "TouchTag") return;
+  if (!TouchedObject(GetGameObject()->GetEngine(), nullptr, screen)) return;
   GetGameObject()->RotateLocal({0, 1, 0}, -axisX * rotSpeed * std::numbers::pi_v<float> / 180.0f);
 }
 
@@ -128,15 +135,9 @@ void Spawner::Start() {
 
 void Spawner::TouchAt(Platform::Vector2 screen) {
   // A template cannot name the scene's camera: without one set, the main camera looks.
-  Platform::Camera* cam = _camera ? _camera.Get() : Platform::Camera::Main();
-  if (!cam) return;
   Engine& e = GetGameObject()->GetEngine();
-  e.SyncColliders();
-  Platform::PhysicsHit hit;
-  if (!e.Physics().Raycast(cam->ScreenPointToRay(screen), cam->farClipPlane, 0xffffffffu, hit)) return;
-  auto* col = static_cast<Platform::Collider*>(hit.userData);
-  if (!col || col->IsDestroyed() || col->GetGameObject()->tag != "TouchTag") return;
-  Platform::GameObject* obj = col->GetGameObject();
+  Platform::GameObject* obj = TouchedObject(e, _camera.Get(), screen);
+  if (!obj) return;
   UpdateList(obj);
   e.Destroy(obj);
 }

@@ -65,23 +65,6 @@ struct RequestingMark {
 
 }  // namespace
 
-std::string PercentEncode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                 c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 std::string RemoteConfig::PROXY_URL() { return BuildSettings::Current().proxyURL; }
 
 std::string RemoteConfig::ProxyRequestUrl(const std::string& url) {
@@ -89,7 +72,7 @@ std::string RemoteConfig::ProxyRequestUrl(const std::string& url) {
   if (proxy.empty()) return "";
   // Sent escaped, so a link with its own query or fragment stays one value of "link".
   proxy += proxy.find('?') == std::string::npos ? "?link=" : "&link=";
-  return proxy + PercentEncode(url);
+  return proxy + Utils::PercentEncode(url);
 }
 
 Platform::Routine RemoteConfig::StartCheckingNewConfig(GameInfo gameInfo, ConfigCallback callbackRes) {

@@ -47,7 +47,4 @@ class RemoteConfig : public Utilities::Singleton<RemoteConfig> {
   static constexpr const char* DEFAULT_CONFIG_PATH = "Config/data.bin";
 };
 
-// The text with every character but A-Z a-z 0-9 - . _ ~ written as %XX.
-std::string PercentEncode(const std::string& text);
-
 }  // namespace Corvane::SDK

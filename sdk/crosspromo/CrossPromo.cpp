@@ -1,6 +1,5 @@
 #include "sdk/crosspromo/CrossPromo.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -22,22 +21,6 @@ namespace Corvane {
 namespace {
 
 bool IsWebLink(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
-
-// RFC 3986 percent-encoding of everything but the unreserved characters.
-std::string PercentEncode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -286,8 +269,9 @@ void CrossPromo::OnCrossPromoTap(int index) {
 }
 
 std::string CrossPromo::StoreLink(const std::string& bundleId, const std::string& campaignId) {
-  if (campaignId.empty()) return "market://details?id=" + PercentEncode(bundleId);
-  return "market://details?id=" + PercentEncode(bundleId) + "&referrer=campaign_id%253D" + PercentEncode(campaignId);
+  if (campaignId.empty()) return "market://details?id=" + Utils::PercentEncode(bundleId);
+  return "market://details?id=" + Utils::PercentEncode(bundleId) + "&referrer=campaign_id%253D" +
+         Utils::PercentEncode(campaignId);
 }
 
 void CrossPromo::OpenStore(int index) {

@@ -21,8 +21,7 @@ void CrossPromoButton::SetContent(int contentIndex) {
   if (auto* p = normalPanel.Get()) p->SetActive(true);
   index = contentIndex;
   CrossPromo* promo = CrossPromo::Instance();
-  texture = promo ? promo->GetTexture(contentIndex) : nullptr;
-  if (auto* raw = image.Get()) raw->texture = texture;
+  if (auto* raw = image.Get()) raw->texture = promo ? promo->GetTexture(contentIndex) : nullptr;
   if (auto* label = GameName.Get()) label->text = promo ? promo->GetGameName(contentIndex) : "";
   Platform::Vector2 grid = promo ? promo->GetGridSize(contentIndex) : Platform::Vector2{0, 0};
   crossPromoRow = static_cast<int>(std::lround(grid.y));
@@ -43,7 +42,6 @@ void CrossPromoButton::Hide() {
   GetGameObject()->SetActive(false);
   if (auto* r = replacementObject.Get()) r->SetActive(true);
   hasContent = false;
-  texture.reset();
   if (auto* raw = image.Get()) raw->texture.reset();
 }
 

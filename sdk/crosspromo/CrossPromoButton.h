@@ -2,12 +2,10 @@
 // The cross-promotion button: a campaign's picture shown frame by frame (a sprite sheet read
 // left to right, then top to bottom, 0.05 s a frame in real time) with the game's name; a tap
 // opens the promoted game's store page. Hidden, it shows its replacement object instead.
-#include <memory>
 #include <string>
 
 #include "platform/animation/Animator.h"
 #include "platform/engine/Engine.h"
-#include "platform/render/Bitmap.h"
 #include "platform/ui/UI.h"
 
 namespace Corvane {
@@ -30,10 +28,8 @@ class CrossPromoButton : public Platform::Component {
   Platform::Handle<Platform::GameObject> nativeAdPanel;
   Platform::Handle<Platform::GameObject> replacementObject;
 
-  // The picture on the image and its frame window (scale x, y, offset x, y in texture units),
-  // copied onto the image: the window is the image's own, so its frames never move another
-  // element's picture.
-  std::shared_ptr<const Platform::Bitmap> texture;
+  // The frame window (scale x, y, offset x, y in texture units), copied onto the image: the
+  // window is the image's own, so its frames never move another element's picture.
   Platform::Vector4 textureST{1, 1, 0, 0};
 
   static void Describe(Platform::Fields<CrossPromoButton>& f);

@@ -26,6 +26,23 @@ Platform::HttpRequest Utils::GetRequest(const std::string& url, const std::strin
   return r;
 }
 
+std::string Utils::PercentEncode(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string Utils::DecodeBase64(std::string_view text) {
   auto bytes = Platform::Base64Decode(text);
   if (!bytes) throw std::invalid_argument("DecodeBase64: the text is not valid base64");

@@ -41,6 +41,8 @@ class Utils {
   }
   // Standard base64 decoded as UTF-8 text; std::invalid_argument when the text is not base64.
   static std::string DecodeBase64(std::string_view text);
+  // The text with every character but A-Z a-z 0-9 - . _ ~ written as %XX (a value inside a URL).
+  static std::string PercentEncode(std::string_view text);
 
   // ---- files in the persistent data folder ----
   static std::string PersistentDataPath();

@@ -169,7 +169,7 @@ TEST_F(RemoteConfigTest, ADownloadThatFailsIsRetriedThroughTheProxyWithTheLinkEs
   EXPECT_TRUE(Config().isOnlineConfigLoaded);
   auto proxied = Requests("/game/proxy");
   ASSERT_EQ(proxied.size(), 1u);
-  EXPECT_EQ(proxied[0].query, "link=" + PercentEncode(ConfigUrl()));
+  EXPECT_EQ(proxied[0].query, "link=" + Utils::PercentEncode(ConfigUrl()));
   EXPECT_EQ(proxied[0].query.find("://"), std::string::npos);
   EXPECT_TRUE(Logged(" - url: " + ConfigUrl()));
 }
@@ -295,11 +295,6 @@ TEST(DefaultConfig, ASourceThatListsLevelsOrHasUnknownFieldsIsRefused) {
               c.levelsData = {"A", "B", "C"};
               return c;
             }()));
-}
-
-TEST(ProxyLink, TheConfigurationUrlIsOneEscapedValue) {
-  EXPECT_EQ(PercentEncode("https://a.b/c?x=1&y=2#f"), "https%3A%2F%2Fa.b%2Fc%3Fx%3D1%26y%3D2%23f");
-  EXPECT_EQ(PercentEncode("A-z_0.9~"), "A-z_0.9~");
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ TEST(Utils, DecodeBase64GivesTextAndRefusesOtherInput) {
   EXPECT_THROW(Utils::DecodeBase64("not base64!"), std::invalid_argument);
 }
 
+TEST(Utils, PercentEncodeLeavesOnlyUnreservedCharactersPlain) {
+  EXPECT_EQ(Utils::PercentEncode("https://a.b/c?x=1&y=2#f"), "https%3A%2F%2Fa.b%2Fc%3Fx%3D1%26y%3D2%23f");
+  EXPECT_EQ(Utils::PercentEncode("A-z_0.9~"), "A-z_0.9~");
+  EXPECT_EQ(Utils::PercentEncode("\xc3\xa9 "), "%C3%A9%20");
+}
+
 TEST(Utils, SaveFileAndLoadFileRoundTripAndReplaceTheFile) {
   TestSupport::TempDir dir;
   {

@@ -74,6 +74,19 @@ struct Home {
     });
     return v;
   }
+  // Plays from the home screen into the first level, wins it with a video ready or not, and
+  // returns the result screen once its scene is up (null when it never came).
+  ShopView* WinToResult(bool videoReady) {
+    ShopView* v = Ready();
+    if (!v) return nullptr;
+    v->Close();
+    Game* g = session->GetGame();
+    if (!Until([&] { return g->IsRunning() && g->GetLevel(); })) return nullptr;
+    ads.ready = videoReady;
+    g->ForceWin();
+    if (!Until([&] { return ShopView::Find() && ShopView::Find()->IsSceneReady(); })) return nullptr;
+    return ShopView::Find();
+  }
   GameApplication& App() { return GameApplication::Instance(); }
   ShopCatalogue& Cat() { return ShopCatalogue::Instance(); }
 };
@@ -206,15 +219,9 @@ TEST(HomeShop, TheEquippedItemsPageOpens) {
 
 TEST(HomeResult, WatchedVideoTriplesTheCashAndSkipsTheInterstitial) {
   Home h(false, true);
-  ShopView* v = h.Ready();
+  ShopView* v = h.WinToResult(true);
   ASSERT_NE(v, nullptr);
-  v->Close();
   Game* g = h.session->GetGame();
-  ASSERT_TRUE(h.Until([&] { return g->IsRunning() && g->GetLevel(); }));
-  h.ads.ready = true;
-  g->ForceWin();
-  ASSERT_TRUE(h.Until([&] { return ShopView::Find() && ShopView::Find()->IsSceneReady(); }));
-  v = ShopView::Find();
   EXPECT_EQ(ShopView::GetLocation(), ShopLocation::RESULT);
   EXPECT_TRUE(v->doubleCashButton->GetGameObject()->IsActiveSelf());
   EXPECT_FALSE(v->getCashButton->GetGameObject()->IsActiveSelf());
@@ -232,13 +239,9 @@ TEST(HomeResult, WatchedVideoTriplesTheCashAndSkipsTheInterstitial) {
 
 TEST(HomeResult, WithoutAVideoTheCashIsTakenAndAnInterstitialFollows) {
   Home h(false, true);
-  ShopView* v = h.Ready();
-  v->Close();
+  ShopView* v = h.WinToResult(false);
+  ASSERT_NE(v, nullptr);
   Game* g = h.session->GetGame();
-  ASSERT_TRUE(h.Until([&] { return g->IsRunning() && g->GetLevel(); }));
-  g->ForceWin();
-  ASSERT_TRUE(h.Until([&] { return ShopView::Find() && ShopView::Find()->IsSceneReady(); }));
-  v = ShopView::Find();
   EXPECT_TRUE(v->getCashButton->GetGameObject()->IsActiveSelf());
   EXPECT_TRUE(v->skipButton->GetGameObject()->IsActiveSelf());
   // The game is paused while the screen waits; the skip timer runs on real time regardless.
@@ -254,14 +257,9 @@ TEST(HomeResult, WithoutAVideoTheCashIsTakenAndAnInterstitialFollows) {
 
 TEST(HomeResult, SkipButtonFollowsAfterItsDelayWhileTheGameIsPaused) {
   Home h(false, true);
-  ShopView* v = h.Ready();
-  v->Close();
+  ShopView* v = h.WinToResult(true);
+  ASSERT_NE(v, nullptr);
   Game* g = h.session->GetGame();
-  ASSERT_TRUE(h.Until([&] { return g->IsRunning() && g->GetLevel(); }));
-  h.ads.ready = true;
-  g->ForceWin();
-  ASSERT_TRUE(h.Until([&] { return ShopView::Find() && ShopView::Find()->IsSceneReady(); }));
-  v = ShopView::Find();
   g->PauseGame();
   EXPECT_FALSE(v->skipButton->GetGameObject()->IsActiveSelf());
   ASSERT_TRUE(h.Until([&] { return v->skipButton->GetGameObject()->IsActiveSelf(); }, 60 * 3));
