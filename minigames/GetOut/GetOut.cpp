@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "minigames/GetOut/Bot.h"
+#include "minigames/GetOut/Check.h"
 #include "minigames/shared/Emoji/Emoji.h"
 
 namespace GetOut {
@@ -379,6 +380,7 @@ void RegisterComponents() {
   r.Register<Car>("GetOut.Car");
   r.Register<TargetCar>("GetOut.TargetCar");
   RegisterBot();
+  RegisterLevelTools();
 }
 
 }  // namespace GetOut
