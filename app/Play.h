@@ -64,6 +64,8 @@ class PlaySession {
   // The boot of the level sequence (null when one level is tried out on its own).
   Boot* GetBoot() const { return boot.Get(); }
   int FramesRun() const { return framesRun; }
+  // True once an autoplay bot plays the current level (false for a level type without a bot).
+  bool HasBot() const { return bot != nullptr; }
   bool Over() const { return over; }
 
  private:

@@ -15,6 +15,6 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 # A test that hangs fails after ten minutes instead of holding the run.
 ctest --output-on-failure --timeout 600 -j "$(nproc)"
-"$build/app/minicars" levels check
+"$build/app/minicars" levels check --playtest
 "$build/app/minicars" data check
 "$build/app/minicars" strings check

@@ -76,3 +76,22 @@ TEST(LevelsTool, SolveAnswersInJsonAndFailsOnlyOnMalformedData) {
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.err.find("token 6"), std::string::npos);
 }
+
+TEST(LevelsTool, PlaytestPlaysEachLevelWithItsBotAndFailsWhenOneIsNotWon) {
+  Outcome won = Levels({"check", "--playtest", "--json", "--levels", "GetOut_01,GetOut_20"});
+  EXPECT_EQ(won.code, 0) << won.out << won.err;
+  std::istringstream lines(won.out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(j["playtest"], "win") << line;
+    EXPECT_GT(j["frames"].get<int>(), 0) << line;
+  }
+  EXPECT_EQ(count, 2);
+  // Too few frames to finish: the level is reported and the command fails.
+  Outcome cut = Levels({"check", "--playtest", "--levels", "GetOut_20", "--max-frames", "30"});
+  EXPECT_EQ(cut.code, 1);
+  EXPECT_NE(cut.out.find("GetOut_20: ok, "), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("playtest: unfinished"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("1 played by their bots, 0 won, 1 not won"), std::string::npos) << cut.out;
+}
