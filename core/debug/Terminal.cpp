@@ -81,13 +81,14 @@ void GotoLevel(const std::string& name, int number) {
   if (!LevelExists(*app, name)) return Refuse("goto: no level named \"" + name + "\"");
   Game* g = Game::Instance();
   if (CanForceWin(g)) {
-    // The level that ends now may itself be a test level; then it leaves the regular position alone.
-    app->leavingTestLevel = app->isAtTestLevel;
-    app->testLevelName = name;
-    app->testLevelNumber = number;
-    app->isAtTestLevel = false;
     Say("goto: " + name + " follows this level's result");
-    g->ForceWin();
+    g->ForceWin([app, name, number] {
+      // The level that ended may itself be a test level; then it leaves the regular position alone.
+      app->leavingTestLevel = app->isAtTestLevel;
+      app->testLevelName = name;
+      app->testLevelNumber = number;
+      app->isAtTestLevel = false;
+    });
     return;
   }
   if (std::string why = Busy(g); !why.empty()) return Refuse("goto: " + why + "; try again once the level runs");
@@ -116,11 +117,12 @@ void PrevLevel() {
   if (app->levelIndexPos <= 0) return Refuse("prev: this is the first level");
   Game* g = Game::Instance();
   if (CanForceWin(g)) {
-    // The result flow adds 1 again, except after a test level, which leaves the position alone.
-    bool testLevelEnds = app->isAtTestLevel || app->leavingTestLevel;
-    app->levelIndexPos -= testLevelEnds ? 1 : 2;
     Say("prev: back one level after this level's result");
-    g->ForceWin();
+    g->ForceWin([app] {
+      // The result flow adds 1 again, except after a test level, which leaves the position alone.
+      bool testLevelEnded = app->isAtTestLevel || app->leavingTestLevel;
+      app->levelIndexPos -= testLevelEnded ? 1 : 2;
+    });
     return;
   }
   // Outside a running level the win cannot be forced, so the flow would not add the 1 back.
@@ -136,13 +138,13 @@ void ResetGame() {
   if (!app) return Refuse("reset: the game has not started");
   Game* g = Game::Instance();
   if (CanForceWin(g)) {
-    // The position stands before the first level; the result flow of the forced win moves it
-    // there. It is set before the win, since without a HUD the flow runs inside ForceWin.
-    app->ClearTestLevel();
-    app->levelIndexPos = -1;
-    app->ForgetProgress();
     Say("reset: progress forgotten; the first level follows this level's result");
-    g->ForceWin();
+    app->ClearTestLevel();
+    g->ForceWin([app] {
+      // The position stands before the first level; the result flow moves it there.
+      app->levelIndexPos = -1;
+      app->ForgetProgress();
+    });
     return;
   }
   if (std::string why = Busy(g); !why.empty()) return Refuse("reset: " + why + "; try again once the level runs");

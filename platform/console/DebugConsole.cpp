@@ -24,7 +24,7 @@ DebugConsole& DebugConsole::Install(Engine& e) {
       ConsoleEntryKind kind = level == LogLevel::ERROR     ? ConsoleEntryKind::ERROR
                               : level == LogLevel::WARNING ? ConsoleEntryKind::WARNING
                                                            : ConsoleEntryKind::LOG;
-      c.Add({kind, text});
+      c.Add({kind, text, true});
     });
   }
   return c;
@@ -102,15 +102,14 @@ void DebugConsole::Execute(const std::string& line) {
   if (run) run(args);
 }
 
-void DebugConsole::Print(const std::string& text, ConsoleEntryKind kind) { Add({kind, text}); }
+void DebugConsole::Print(const std::string& text, ConsoleEntryKind kind) { Add({kind, text, false}); }
 
 void DebugConsole::Add(ConsoleEntry entry) {
   entries.push_back(std::move(entry));
   while (entries.size() > std::max<size_t>(capacity, 1)) entries.pop_front();
   if (listeners.empty()) return;
   auto copy = listeners;  // a listener may remove itself while it runs
-  const ConsoleEntry& added = entries.back();
-  ConsoleEntry e = added;
+  ConsoleEntry e = entries.back();
   for (auto& [id, l] : copy)
     if (l) l(e);
 }

@@ -20,6 +20,7 @@ enum class ConsoleEntryKind { LOG, WARNING, ERROR, INPUT, OUTPUT };
 struct ConsoleEntry {
   ConsoleEntryKind kind = ConsoleEntryKind::OUTPUT;
   std::string message;
+  bool fromLog = false;  // an entry of the engine's log (else typed or printed by a command)
 };
 
 class DebugConsole {
