@@ -383,7 +383,7 @@ def main():
                                                      [label("GAME_TITLE", rect(**STRETCH), 96)], id="logo")]})
     write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
                                                  "logScrollRect": "#scroll", "isFullscreen": False}, [
-        node("Console", rect((0, 0.3), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
+        node("Console", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
             node("Scroll", rect(**STRETCH), [{"type": "ScrollRect"}, {"type": "RectMask2D"}], [
                 node("Log", rect((0, 1), (1, 1), (0, 0), (0, 2000), (0.5, 1)),
                      [{"type": "Text", "text": "", "fontSize": 20, "color": "#ffffff", "alignment": 0,

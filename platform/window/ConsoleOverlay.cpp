@@ -46,12 +46,13 @@ UIDrawItem Box(float x0, float y0, float x1, float y1, Color c) {
 
 void AddConsoleOverlay(const DebugConsole& console, float width, float height, std::vector<UIDrawItem>& out) {
   if (!console.IsOpen()) return;
-  float top = height * 0.45f;
+  // Between the bottom row of buttons (the debug view's) and the middle of the game area.
+  float bottom = height * CONSOLE_BOTTOM, top = height * CONSOLE_TOP;
   float size = std::max(10.0f, height * 0.018f);
   float row = size * 1.35f, margin = size * 0.6f;
-  out.push_back(Box(0, 0, width, top, {0.02f, 0.03f, 0.05f, 0.88f}));
-  out.push_back(Box(0, 0, width, row + margin, {0.1f, 0.12f, 0.18f, 1}));
-  Rect clip{0, 0, width, top};
+  out.push_back(Box(0, bottom, width, top, {0.02f, 0.03f, 0.05f, 0.88f}));
+  out.push_back(Box(0, bottom, width, bottom + row + margin, {0.1f, 0.12f, 0.18f, 1}));
+  Rect clip{0, bottom, width, top - bottom};
   auto line = [&](const std::string& text, float y, Color c) {
     UIDrawItem t = Box(margin, y, width - margin, y + row, c);
     t.kind = UIDrawItem::TEXT;
@@ -63,12 +64,12 @@ void AddConsoleOverlay(const DebugConsole& console, float width, float height, s
     t.clipped = true;
     out.push_back(t);
   };
-  line("> " + console.input + "_", margin * 0.5f, {1, 1, 1, 1});
+  line("> " + console.input + "_", bottom + margin * 0.5f, {1, 1, 1, 1});
   // The newest entry sits just above the command line; scrolling moves back in time.
   const auto& entries = console.Entries();
-  float y = row + margin * 1.5f;
+  float y = bottom + row + margin * 1.5f;
   int last = static_cast<int>(entries.size()) - 1 - console.scrollBack;
-  for (int i = last; i >= 0 && y < top; --i, y += row)
+  for (int i = last; i >= 0 && y + row <= top; --i, y += row)
     line(entries[static_cast<size_t>(i)].message, y, DebugConsole::ColorOf(entries[static_cast<size_t>(i)].kind));
   if (console.scrollBack > 0) line("(" + std::to_string(console.scrollBack) + " newer below)", top - row, {1, 1, 0.5f, 1});
 }

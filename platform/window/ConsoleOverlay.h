@@ -1,5 +1,5 @@
 #pragma once
-// The debug console as the window shows it: a dark panel over the lower part of the game area
+// The debug console as the window shows it: a dark band across the game area below its middle
 // with the newest entries of the console (log entries in their colours, typed lines, answers),
 // scrollable, and the line being typed at the bottom. The window maps its keys onto these
 // actions; the drawing is a list of UI draw items, so tests read it headless.
@@ -19,6 +19,8 @@ bool ConsoleOverlayKey(DebugConsole& console, ConsoleKey key);
 // Typed text while the console is open (the backquote itself is the toggle, never typed).
 bool ConsoleOverlayText(DebugConsole& console, const std::string& text);
 
+// The overlay's band, as shares of the game area's height from the bottom.
+inline constexpr float CONSOLE_BOTTOM = 0.1f, CONSOLE_TOP = 0.5f;
 // The overlay's draw items for a game area of width x height pixels (nothing while closed).
 void AddConsoleOverlay(const DebugConsole& console, float width, float height, std::vector<UIDrawItem>& out);
 

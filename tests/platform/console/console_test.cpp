@@ -137,7 +137,10 @@ TEST_F(Console, TheOverlayOpensWithTheBackquoteOnlyInDebugModeAndTakesTheKeysWhi
   EXPECT_EQ(texts[0], "> half_");     // the command line at the bottom
   EXPECT_EQ(texts[1], "GetOut_03");   // then the newest entries upwards
   EXPECT_EQ(texts[2], "> whoami");
-  for (auto& i : items) EXPECT_LE(i.corners[1].y, 1280 * 0.45f + 0.01f);  // the lower part only
+  for (auto& i : items) {  // a band between the bottom row of buttons and the middle
+    EXPECT_LE(i.corners[1].y, 1280 * 0.5f + 0.01f);
+    EXPECT_GE(i.corners[0].y, 1280 * 0.1f - 0.01f);
+  }
 
   Platform::ConsoleOverlayKey(*console, Platform::ConsoleKey::PAGE_UP);
   EXPECT_GT(console->scrollBack, 0);
