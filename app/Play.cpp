@@ -10,6 +10,11 @@
 #include "app/Options.h"
 #include "platform/audio/SdlAudio.h"
 #include "app/Registry.h"
+#include "audio/SoundSystem.h"
+#include "platform/console/DebugConsole.h"
+#include "ui/settings/SettingsLogic.h"
+#include "ui/settings/SettingsViews.h"
+#include "ui/views/UIManager.h"
 #include "core/shop/ShopCatalogue.h"
 #include "binding/components/ContextServices.h"
 #include "platform/engine/HeadlessBackend.h"
@@ -61,13 +66,149 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   engine->GetBackend().internetReachable = !options.offline && (options.window || !options.server.empty());
   if (!options.server.empty()) Corvane::SDK::BuildSettings::Current().serverAddress = options.server;
   Monetisation::InstallHaptics(*engine);
+  // The debug console keeps the log from the start, so a tester sees what led up to debug mode.
+  Platform::DebugConsole& console = Platform::DebugConsole::Install(*engine);
+  if (!options.console.empty()) {
+    scriptLines = Platform::DebugConsole::SplitScript(options.console);
+    // The commands' lines and answers are part of the run's output.
+    consoleListener = console.AddChangedListener([this](const Platform::ConsoleEntry& e) {
+      if (e.fromLog || !out) return;
+      if (options.json)
+        *out << nlohmann::json{{"console", e.message}}.dump() << "\n";
+      else
+        *out << e.message << "\n";
+      out->flush();
+    });
+  }
   // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
   bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
   if (window && !measuredRun) Platform::OpenSdlAudioDevice(*engine);
 }
 
 PlaySession::~PlaySession() {
-  if (engine) engine->Quit();
+  if (engine) {
+    if (auto* c = Platform::DebugConsole::Find(*engine)) c->RemoveChangedListener(consoleListener);
+    engine->Quit();
+  }
+}
+
+namespace {
+// The Morse symbols that type a word in the settings view ("1" music, "0" sound, " " a pause
+// that ends a letter); empty when a character has no Morse code.
+std::string MorseFor(const std::string& word) {
+  std::string out;
+  for (char ch : word) {
+    std::string signal;
+    for (auto& [code, letter] : Settings::MorseCodeMap())
+      if (letter == ch) signal = code;
+    if (signal.empty()) return "";
+    out += signal + " ";
+  }
+  return out;
+}
+constexpr int SCRIPT_SETTLE_FRAMES = 60 * 120;  // two minutes of game frames for one command
+}  // namespace
+
+void PlaySession::StepScript() {
+  if (scriptWait > 0) {
+    --scriptWait;
+    return;
+  }
+  GameApplication* app = GameApplication::Find();
+  UIManager* ui = UIManager::Instance();
+  auto fail = [this](const std::string& why) {
+    error = "--console: " + why;
+    over = true;
+    scriptStep = ScriptStep::DONE;
+  };
+  switch (scriptStep) {
+    case ScriptStep::WAIT_GAME:
+      if (!game || !app || !ui || !ui->IsReady() || (boot && !boot->isBootLoaded)) return;
+      if (app->IsDebugMode()) {
+        scriptStep = ScriptStep::RUN;
+        return;
+      }
+      if (app->GetDebugCode().empty())
+        return fail("the configuration in use has no debug code (the development server's has one)");
+      morse = MorseFor(app->GetDebugCode());
+      if (morse.empty()) return fail("the debug code has characters the Morse entry cannot type");
+      if (SoundSystem* ss = SoundSystem::Instance()) {
+        musicWas = ss->IsMusicEnable();
+        sfxWas = ss->IsSFXEnable();
+        ambWas = ss->IsAmbEnable();
+      }
+      scriptStep = ScriptStep::OPEN_SETTINGS;
+      ui->PushView("UI/Views/Settings", static_cast<int>(UILayer::FOREGROUND),
+                   [this](UIView* v) { settingsView = v; });
+      return;
+    case ScriptStep::OPEN_SETTINGS:
+      if (!settingsView || !ui || !ui->IsReady()) return;
+      scriptStep = ScriptStep::TYPE_CODE;
+      lastSymbolAt = engine->GetTime().unscaledTime;
+      return;
+    case ScriptStep::TYPE_CODE: {
+      auto* view = dynamic_cast<SettingsView*>(settingsView.Get());
+      if (!view) return fail("the settings view closed while the debug code was typed");
+      double now = engine->GetTime().unscaledTime;
+      if (morse.empty()) {
+        scriptStep = ScriptStep::WAIT_DEBUG;
+        return;
+      }
+      char symbol = morse.front();
+      if (symbol == ' ') {
+        // A letter ends after a pause of CHEAT_LETTER_TIME without a new symbol.
+        if (now - lastSymbolAt < Settings::MorseEntry::CHEAT_LETTER_TIME + 0.1) return;
+        morse.erase(0, 1);
+        return;
+      }
+      if (symbol == '1') view->OnMusicClick();
+      else view->OnSFXClick();
+      morse.erase(0, 1);
+      lastSymbolAt = now;
+      return;
+    }
+    case ScriptStep::WAIT_DEBUG: {
+      if (!app || !app->IsDebugMode()) {
+        if (++scriptFrames > 120) return fail("the settings view did not accept the debug code");
+        return;
+      }
+      scriptFrames = 0;
+      // The entry toggled the sound switches as it went; the player's settings come back.
+      if (SoundSystem* ss = SoundSystem::Instance()) {
+        if (ss->IsMusicEnable() != musicWas) ss->OnEnableMusic(musicWas);
+        if (ss->IsAmbEnable() != ambWas) ss->OnEnableAmb(ambWas);
+        if (ss->IsSFXEnable() != sfxWas) ss->OnEnableSFX(sfxWas);
+      }
+      if (auto* view = dynamic_cast<SettingsView*>(settingsView.Get())) view->OnClose();
+      scriptStep = ScriptStep::RUN;
+      scriptWait = 2;
+      return;
+    }
+    case ScriptStep::RUN: {
+      bool settled = game && game->IsRunning() && game->GetLevel() && ui && ui->IsReady();
+      if (!settled) {
+        if (++scriptFrames > SCRIPT_SETTLE_FRAMES) {
+          std::string last = scriptAt > 0 ? scriptLines[scriptAt - 1] : std::string("the debug code");
+          return fail("no level runs again after \"" + last + "\"");
+        }
+        return;
+      }
+      scriptFrames = 0;
+      if (scriptAt >= scriptLines.size()) {
+        scriptStep = ScriptStep::DONE;
+        // Headless without the bots the run ends here, the last command's level running; a
+        // window stays open for the tester.
+        if (!options.autoplay && !window) over = true;
+        return;
+      }
+      if (auto* c = Platform::DebugConsole::Find(*engine)) c->Execute(scriptLines[scriptAt]);
+      ++scriptAt;
+      scriptWait = 2;
+      return;
+    }
+    case ScriptStep::DONE:
+      return;
+  }
 }
 
 bool PlaySession::Start() {
@@ -214,6 +355,8 @@ void PlaySession::Print(const LevelResultInfo& r) {
 bool PlaySession::Frame() {
   if (over) return false;
   GetGame();
+  if (Scripting()) StepScript();
+  bool playHome = options.autoplay || (Scripting() && scriptStep == ScriptStep::RUN);
   if (options.autoplay && game && game->IsRunning() && game->GetLevel()) {
     Base::Level* level = game->GetLevel();
     if (!bot || botLevel.Get() != level) {
@@ -223,7 +366,7 @@ bool PlaySession::Frame() {
       if (it != Autoplay::Bots().end()) bot = it->second();
     }
     if (bot) bot->Step(*engine, *level);
-  } else if (options.autoplay && game && !game->IsRunning() && (!boot || boot->isBootLoaded)) {
+  } else if (playHome && game && !game->IsRunning() && (!boot || boot->isBootLoaded)) {
     // The home screen is pressed once the splash is gone, as a player would.
     homeBot.Step(*engine);
   }
@@ -295,6 +438,7 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   if (auto v = a.Value("--data-dir")) o.dataDir = *v;
   if (auto v = a.Value("--content-dir")) o.contentDir = *v;
   if (auto v = a.Value("--level")) o.level = *v;
+  if (auto v = a.Value("--console")) o.console = *v;
   try {
     if (auto v = a.Value("--seed")) o.seed = std::stoull(*v);
     if (auto v = a.Value("--frames")) o.frames = std::stoi(*v);
@@ -324,6 +468,10 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   }
   if (!o.server.empty() && (o.offline || (o.server.rfind("http://", 0) != 0 && o.server.rfind("https://", 0) != 0))) {
     err << "minicars play: --server takes an http:// or https:// address and cannot go with --offline\n";
+    return 1;
+  }
+  if (!o.console.empty() && (!o.level.empty() || !o.levelDataScene.empty())) {
+    err << "minicars play: --console plays the level sequence; leave out --level and --level-data\n";
     return 1;
   }
   if (!o.server.empty() && o.server.back() != '/') o.server += '/';  // request paths are appended

@@ -37,6 +37,9 @@ struct PlayOptions {
   bool offline = false;    // start without network
   std::string server;      // the publisher server's base address for this run ("http://host:port/")
   bool ads = false;        // adverts from the simulated ad network (banner, interstitials, videos)
+  // Debug console commands separated by ";": the session enters the configuration's debug code
+  // in the settings view, then types each command once a level runs.
+  std::string console;
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote
@@ -92,6 +95,22 @@ class PlaySession {
   std::optional<LevelResultInfo> pendingWin;
   void Print(const LevelResultInfo& r);
   void FlushPending();
+
+  // The console script: enter the debug code through the settings view's Morse entry, then
+  // one command each time a level runs (the home screen is played through in between).
+  enum class ScriptStep { WAIT_GAME, OPEN_SETTINGS, TYPE_CODE, WAIT_DEBUG, RUN, DONE };
+  void StepScript();
+  bool Scripting() const { return !options.console.empty() && scriptStep != ScriptStep::DONE; }
+  ScriptStep scriptStep = ScriptStep::WAIT_GAME;
+  std::vector<std::string> scriptLines;
+  size_t scriptAt = 0;
+  int scriptWait = 0;          // frames before the next step may act
+  int scriptFrames = 0;        // frames spent waiting for the game to settle
+  std::string morse;           // symbols still to enter; ' ' ends a letter
+  double lastSymbolAt = 0;     // real seconds of the last symbol entered
+  bool musicWas = true, sfxWas = true, ambWas = true;
+  Platform::Handle<Platform::Component> settingsView;
+  int consoleListener = 0;
 };
 
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

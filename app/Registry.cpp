@@ -1,5 +1,6 @@
 #include "app/Registry.h"
 
+#include "core/debug/Terminal.h"
 #include "core/game/Game.h"
 #include "minigames/Sample/Sample.h"
 #include "platform/engine/Components.h"
@@ -32,6 +33,7 @@ void RegisterAllComponents() {
   Platform::RegisterEngineComponents();
   Platform::RegisterUIComponents();
   RegisterGameComponents();
+  Debug::RegisterDebugComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
   Corvane::RegisterComponents();

@@ -383,7 +383,7 @@ def main():
                                                      [label("GAME_TITLE", rect(**STRETCH), 96)], id="logo")]})
     write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
                                                  "logScrollRect": "#scroll", "isFullscreen": False}, [
-        node("Console", rect((0, 0.3), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
+        node("Console", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
             node("Scroll", rect(**STRETCH), [{"type": "ScrollRect"}, {"type": "RectMask2D"}], [
                 node("Log", rect((0, 1), (1, 1), (0, 0), (0, 2000), (0.5, 1)),
                      [{"type": "Text", "text": "", "fontSize": 20, "color": "#ffffff", "alignment": 0,
@@ -392,6 +392,8 @@ def main():
                "#3a4a6b", id="toggleConsole", children=[label("LOG", rect(**STRETCH), 28, raw=True)]),
         button("HUD", rect((0, 0), (0, 0), (300, 80), (180, 80)), call(V, "DebugView", "ToggleHUD"), None, "#3a4a6b",
                id="toggleHud", children=[label("HUD", rect(**STRETCH), 28, raw=True)]),
+        button("Reset", rect((0, 0), (0, 0), (455, 80), (110, 80)), call(V, "DebugView", "ResetGame"), None,
+               "#6b4a3a", id="reset", children=[label("RESET", rect(**STRETCH), 28, raw=True)]),
         button("Close", rect((1, 0), (1, 0), (-110, 80), (180, 80)), call(V, "DebugView", "OnClose"), "BTN_CLOSE",
                "#8a2b2b", id="close")], backdrop=None))
 

@@ -136,13 +136,16 @@ bool GameApplication::IsAtEndLevel() const { return levelIndexPos >= static_cast
 bool GameApplication::NextLevel() {
   int count = static_cast<int>(levelIndices.size());
   if (isDebugMode) {
+    // A test level is played beside the list: finishing it leaves the regular position alone,
+    // otherwise the regular level there would count as finished without being played.
+    bool finishedTestLevel = isAtTestLevel || leavingTestLevel;
+    leavingTestLevel = false;
     if (isAtTestLevel) {
-      isAtTestLevel = false;
-      testLevelName = "";
-      testLevelNumber = -1;
+      ClearTestLevel();
     } else if (!testLevelName.empty()) {
       isAtTestLevel = true;
     }
+    if (finishedTestLevel) return levelIndexPos < count;
     if (levelIndexPos >= count - 1) {
       levelIndexPos = 0;
       savedLevelHashes.clear();
@@ -160,6 +163,38 @@ bool GameApplication::NextLevel() {
   }
   RegisterPN();
   return levelIndexPos < count;
+}
+
+void GameApplication::ClearTestLevel() {
+  isAtTestLevel = false;
+  leavingTestLevel = false;
+  testLevelName = "";
+  testLevelNumber = -1;
+}
+
+void GameApplication::ForgetProgress() {
+  savedLevelHashes.clear();
+  cashAmount = 0;
+  savedItemHashes.clear();
+  SaveData();
+  UpdateLevelList();
+}
+
+void GameApplication::EnableDebugMode() {
+  if (isDebugMode) return;
+  if (auto* hud = Services::Get<Services::IHUD>()) hud->ShowDebugButton();
+  isDebugMode = true;
+  if (auto* ads = Services::Get<Services::IAdMediation>()) ads->TurnOffAds();
+  ClearTestLevel();
+  Platform::Engine& e = Platform::Engine::Current();
+  Platform::GameObject* t = e.CreateGameObject("Terminal");
+  e.DontDestroyOnLoad(t);  // the console lives as long as the run, like the application
+  terminal = t;
+  if (const Platform::TypeInfo* type = Platform::TypeRegistry::Global().Find("Terminal"))
+    t->AddComponentOfType(*type);
+  else
+    AppLog().Error("[Debug] no \"Terminal\" component is registered: the console has no commands");
+  AppLog().Info("[Debug] debug mode on");
 }
 
 void GameApplication::RegisterPN() {

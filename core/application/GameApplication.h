@@ -59,9 +59,25 @@ class GameApplication {
   bool isDebugMode = false;
   std::string debugCode;  // the remote configuration's debug code ("" when none)
   void SetDebugCode(const std::string& code) { debugCode = code; }
+  const std::string& GetDebugCode() const { return debugCode; }
+  bool IsDebugMode() const { return isDebugMode; }
+  // Debug mode for the rest of the run (only the first call acts): the HUD's debug button,
+  // adverts off, the test level cleared, and the debug console as the object "Terminal" with
+  // the game's commands (the component type "Terminal" registers them).
+  void EnableDebugMode();
+  // The debug console's object, or null before debug mode.
+  Platform::GameObject* GetTerminal() const { return terminal.Get(); }
+  Platform::Handle<Platform::GameObject> terminal;
   bool isAtTestLevel = false;
   std::string testLevelName;
   int testLevelNumber = -1;
+  // Set by goto while a test level is played: the level that ends next is that test level,
+  // so the regular position stays where it is.
+  bool leavingTestLevel = false;
+  bool IsAtTestLevel() const { return !testLevelName.empty(); }
+  void ClearTestLevel();
+  // Forgets every finished level, the cash and the owned items, saves and rebuilds the list.
+  void ForgetProgress();
   int cashAmount = 0;
   int bonusActiveStamina = 0;
   std::set<LevelHash> savedItemHashes;

@@ -101,6 +101,13 @@ void Game::ForceWin() {
   SetState(State::RESULT);
 }
 
+void Game::ForceWin(std::function<void()> afterReport) {
+  if (state != State::RUN || !levelHandle) return;
+  afterResultReport = std::move(afterReport);
+  ForceWin();
+  afterResultReport = nullptr;
+}
+
 void Game::SetWin() { ForceWin(); }
 
 void Game::SetLose() {
@@ -480,6 +487,11 @@ void Game::SetState(State newState) {
   auto listeners = onLevelResult;
   for (auto& f : listeners)
     if (f) f(info);
+  if (afterResultReport) {
+    auto step = std::move(afterResultReport);
+    afterResultReport = nullptr;
+    step();
+  }
   if (hud) hud->ShowResultIcon(hasWon);
   else NotifyEndResult();
 }

@@ -89,6 +89,10 @@ class Game : public Platform::Component, public Base::LevelHost {
   void ResetLevel(bool force);
   void SkipLevel();
   void ForceWin();
+  // ForceWin, with a step that runs once the win is reported (sound, tracking, result
+  // listeners) and before the result flow moves on: the debug commands change the level
+  // position there, so the report still names the level that was played.
+  void ForceWin(std::function<void()> afterReport);
   void SetWin() override;
   void SetLose() override;
   void GoHome(bool force);
@@ -159,6 +163,7 @@ class Game : public Platform::Component, public Base::LevelHost {
   GameApplication* App() const { return GameApplication::Find(); }
   Platform::Handle<Platform::Component> levelHandle;
   std::string levelScene;
+  std::function<void()> afterResultReport;
   int levelStartFrame = 0;
   double levelStartTime = 0;
 };

@@ -94,6 +94,10 @@ class IAdMediation {
   virtual void ShowInterstitial(std::function<void()> onFinished) = 0;
   virtual void ShowRewardedVideo(std::function<void(bool success)> onComplete) = 0;
   virtual void TurnOnAds() = 0;
+  // Hides the banner and keeps adverts off (debug mode).
+  virtual void TurnOffAds() {}
+  // The ad SDK's adapter configuration in a few lines (the debug console prints it).
+  virtual std::string AdapterSummary() const { return ""; }
 };
 
 enum class UIFeedbackType { Selection, ImpactLight, ImpactMedium, ImpactHeavy, Success, Warning, Error };

@@ -37,6 +37,8 @@ class AdMediation::Service : public Services::IAdMediation {
     ads.ShowRewardedVideo(std::move(onComplete));
   }
   void TurnOnAds() override { ads.TurnOnAds(); }
+  void TurnOffAds() override { ads.TurnOffAds(); }
+  std::string AdapterSummary() const override { return ads.AdapterSummary(); }
 
  private:
   AdMediation& ads;
@@ -117,6 +119,21 @@ void AdMediation::SetAdsFrequency(const AdsFrequencyDef* def) {
   if (AdsFrequency.NumOfRetry == 0) AdsFrequency.NumOfRetry = 3;
   if (AdsFrequency.WaitingTime == 0) AdsFrequency.WaitingTime = 300;
   if (AdsFrequency.RetryTime == 0) AdsFrequency.RetryTime = 10;
+}
+
+std::string AdMediation::AdapterSummary() const {
+  auto units = [](const std::vector<std::string>& list) {
+    std::string out;
+    for (auto& u : list) out += (out.empty() ? "" : ", ") + u;
+    return out.empty() ? std::string("none") : out;
+  };
+  AdNetwork& net = AdNetwork::Current();
+  std::string prepared = units(net.preparedUnits);
+  return std::string(AdNetwork::NAME) + (_isInitialized ? ", initialised" : ", not initialised") +
+         "; adapters prepared for: " + prepared + "\nbanner: " + units(_bannerAdUnits) +
+         (isBannerLoaded ? " (loaded)" : " (not loaded)") + "\ninterstitial: " + units(_interstitialAdUnits) +
+         (isInterstitialReady ? " (ready)" : " (not ready)") + "\nrewarded video: " + units(_rewardedVideoAdUnits) +
+         (isRewardedVideoReady ? " (ready)" : " (not ready)") + "\nadverts " + (isAdsTurnedOff ? "off" : "on");
 }
 
 void AdMediation::TurnOffAds() {

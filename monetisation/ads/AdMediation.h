@@ -50,6 +50,8 @@ class AdMediation : public Corvane::Utilities::SingletonPersistent<AdMediation> 
   void SetAdsFrequency(const AdsFrequencyDef* def);
   void TurnOffAds();
   void TurnOnAds();
+  // The SDK's adapters and units and what is loaded, a few lines for the debug console.
+  std::string AdapterSummary() const;
   void ShowBanner();
   void HideBanner();
   bool IsInterstitialReady() const;

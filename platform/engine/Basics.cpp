@@ -13,7 +13,21 @@ Log::Log() {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-  if (sink) sink(level, std::string(text));
+  std::string entry(text);
+  if (sink) sink(level, entry);
+  if (taps.empty()) return;
+  auto listeners = taps;  // a tap may remove itself while it runs
+  for (auto& [id, tap] : listeners)
+    if (tap) tap(level, entry);
+}
+
+int Log::AddTap(std::function<void(LogLevel, const std::string&)> tap) {
+  taps.emplace_back(nextTap, std::move(tap));
+  return nextTap++;
+}
+
+void Log::RemoveTap(int id) {
+  std::erase_if(taps, [id](const auto& t) { return t.first == id; });
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -33,10 +35,16 @@ class Log {
   void Error(std::string_view text) { Write(LogLevel::ERROR, text); }
   // Replaces where entries go (tests capture them; the window build also shows them on screen).
   void SetSink(std::function<void(LogLevel, const std::string&)> newSink) { sink = std::move(newSink); }
+  // Also hands every entry (INFO included) to a listener, whatever the sink does with it (the
+  // debug console's log buffer). Returns an id for RemoveTap.
+  int AddTap(std::function<void(LogLevel, const std::string&)> tap);
+  void RemoveTap(int id);
   bool verbose = false;  // print INFO entries too
 
  private:
   std::function<void(LogLevel, const std::string&)> sink;
+  std::vector<std::pair<int, std::function<void(LogLevel, const std::string&)>>> taps;
+  int nextTap = 1;
 };
 
 // The one seedable random source of the game.

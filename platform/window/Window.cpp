@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/engine/Engine.h"
+#include "platform/window/ConsoleOverlay.h"
 #include "platform/window/GL.h"
 #include "platform/window/GLCommon.h"
 #include "platform/window/Fonts.h"
@@ -54,6 +55,37 @@ struct WindowBackend::Impl {
   bool focused = true;
   std::map<SDL_FingerID, int> fingers;  // SDL finger -> pointer id 0..n
   int framesRendered = 0;
+  Engine* attached = nullptr;
+  bool textInput = false;  // SDL text input runs while the debug console is open
+
+  DebugConsole* Console() const { return attached ? DebugConsole::Find(*attached) : nullptr; }
+  void SyncTextInput() {
+    DebugConsole* c = Console();
+    bool want = c && c->IsOpen();
+    if (want == textInput) return;
+    textInput = want;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
+  // The console's keys while it is open (and the backquote that opens it); true when taken.
+  bool ConsoleKeyDown(const SDL_KeyboardEvent& key) {
+    DebugConsole* c = Console();
+    if (!c) return false;
+    SDL_Keycode k = key.keysym.sym;
+    if (k == SDLK_BACKQUOTE) return !key.repeat && ConsoleOverlayKey(*c, ConsoleKey::TOGGLE);
+    if (!c->IsOpen()) return false;
+    switch (k) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: return ConsoleOverlayKey(*c, ConsoleKey::ENTER);
+      case SDLK_BACKSPACE: return ConsoleOverlayKey(*c, ConsoleKey::BACKSPACE);
+      case SDLK_UP: return ConsoleOverlayKey(*c, ConsoleKey::HISTORY_BACK);
+      case SDLK_DOWN: return ConsoleOverlayKey(*c, ConsoleKey::HISTORY_FORWARD);
+      case SDLK_PAGEUP: return ConsoleOverlayKey(*c, ConsoleKey::PAGE_UP);
+      case SDLK_PAGEDOWN: return ConsoleOverlayKey(*c, ConsoleKey::PAGE_DOWN);
+      case SDLK_ESCAPE: return !key.repeat && ConsoleOverlayKey(*c, ConsoleKey::CLOSE);
+      default: return true;  // typed keys arrive as text
+    }
+  }
 
   void UpdateViewport() {
     SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -104,6 +136,8 @@ struct WindowBackend::Impl {
     scene->Draw(engine, vx, vy, vw, vh);
     CollectUIDrawList(uiItems);
     AddToasts();
+    if (DebugConsole* c = Console())
+      AddConsoleOverlay(*c, static_cast<float>(vw), static_cast<float>(vh), uiItems);
     ui->Draw(uiItems, vx, vy, vw, vh);
   }
 
@@ -207,6 +241,8 @@ WindowBackend::~WindowBackend() {
 
 void WindowBackend::Attach(Engine& engine) {
   Engine* e = &engine;
+  impl->attached = e;
+  impl->textInput = SDL_IsTextInputActive() == SDL_TRUE;
   impl->textures = std::make_unique<TextureCache>(engine.GetResources(), [e](const std::string& m) { e->GetLog().Error(m); });
   impl->scene = std::make_unique<SceneRenderer>(engine, *impl->textures);
   impl->fonts = std::make_unique<Fonts>(engine.GetResources().FilePath("Fonts"));
@@ -223,6 +259,7 @@ bool WindowBackend::PollEvents(Engine& engine) {
   Input& input = engine.GetInput();
   bool keepRunning = true;
   SDL_Event ev;
+  impl->SyncTextInput();
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
       case SDL_QUIT:
@@ -255,7 +292,17 @@ bool WindowBackend::PollEvents(Engine& engine) {
         }
         break;
       case SDL_KEYDOWN:
+        if (impl->ConsoleKeyDown(ev.key)) {
+          impl->SyncTextInput();
+          break;
+        }
         if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) input.PressBack();
+        break;
+      case SDL_TEXTINPUT:
+        if (DebugConsole* c = impl->Console()) ConsoleOverlayText(*c, ev.text.text);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (DebugConsole* c = impl->Console(); c && c->IsOpen()) c->Scroll(ev.wheel.y * 3);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;

@@ -219,8 +219,11 @@ void HUDView::GoHome() {
 void HUDView::ShowDebugView() {
   if (!game) return;
   UIManager* m = UIManager::Instance();
-  // The debug view reaches this HUD through the engine's IHUD service once it is loaded.
-  if (m && m->HasView("UI/Views/Debug")) m->PushView("UI/Views/Debug", static_cast<int>(UILayer::FOREGROUND), nullptr);
+  if (!m || !m->HasView("UI/Views/Debug")) return;
+  Platform::Handle<HUDView> self = this;
+  m->PushView("UI/Views/Debug", static_cast<int>(UILayer::FOREGROUND), [self](UIView* v) {
+    if (auto* user = dynamic_cast<IHUDViewUser*>(v); user && self) user->Init(self.Get());
+  });
 }
 
 void RegisterHUDComponents() {

@@ -8,6 +8,15 @@
 #include "ui/hud/HUDParts.h"
 #include "ui/views/UIView.h"
 
+class HUDView;
+
+// A view the HUD hands itself to once it has loaded (the debug view, which hides the HUD).
+class IHUDViewUser {
+ public:
+  virtual ~IHUDViewUser() = default;
+  virtual void Init(HUDView* hud) = 0;
+};
+
 class HUDView : public UIView, public Services::IHUD {
  public:
   Platform::RectTransform* rectTransform = nullptr;

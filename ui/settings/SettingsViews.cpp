@@ -4,6 +4,7 @@
 
 #include "audio/SoundSystem.h"
 #include "core/application/GameApplication.h"
+#include "core/debug/Terminal.h"
 #include "core/game/Game.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/ui/UIDraw.h"
@@ -75,8 +76,7 @@ void SettingsView::Update(float) {
   if (cheat.currentCheatSignal.empty() && cheat.currentCheatWord.empty()) return;
   // Real time: the entry works the same while the game is paused.
   if (cheat.Update(Engine::Current().GetTime().unscaledDeltaTime, DebugCode())) {
-    if (GameApplication* app = App()) app->isDebugMode = true;
-    Engine::Current().GetLog().Info("[Settings] debug mode on");
+    if (GameApplication* app = App()) app->EnableDebugMode();
   }
   ShowCheat();
 }
@@ -350,43 +350,109 @@ void BonusGameWarningPopup::Close() {
 
 void DebugView::Describe(Platform::Fields<DebugView>& f) {
   DescribeView(f);
-  f("logText", &DebugView::logText)("consolePanel", &DebugView::consolePanel)("logScrollRect",
-                                                                             &DebugView::logScrollRect);
+  f("logText", &DebugView::logText)("commandInput", &DebugView::commandInput)("consolePanel", &DebugView::consolePanel)(
+      "logScrollRect", &DebugView::logScrollRect)("lineHeight", &DebugView::lineHeight);
   f.Method("ToggleConsole", &DebugView::ToggleConsole)
       .Method("ToggleHUD", &DebugView::ToggleHUD)
-      .Method("ResetGame", &DebugView::ResetGame);
+      .Method("ResetGame", &DebugView::ResetGame)
+      .Method("EnterCommand", &DebugView::EnterCommand);
 }
 
 void DebugView::OnLoaded() {
   showConsole = false;
   if (Platform::GameObject* c = consolePanel.Get()) c->SetActive(false);
   RefreshLog();
+  Platform::Handle<DebugView> self = this;
+  if (!logListener)
+    logListener = Debug::Console().AddChangedListener([self](const Platform::ConsoleEntry&) {
+      if (DebugView* v = self.Get()) v->RefreshLog();
+    });
+}
+
+void DebugView::OnUnloaded() {
+  if (logListener) Debug::Console().RemoveChangedListener(logListener);
+  logListener = 0;
+  // The overlay's command line belongs to this view while it is open.
+  if (showConsole) Debug::Console().SetOpen(false);
+  showConsole = false;
+}
+
+void DebugView::OnDestroy() {
+  if (logListener)
+    if (auto* c = Platform::DebugConsole::Find(Engine::Current())) c->RemoveChangedListener(logListener);
+  logListener = 0;
+  UIView::OnDestroy();
+}
+
+std::string DebugView::LogMarkup(const std::deque<Platform::ConsoleEntry>& entries) {
+  std::string text;
+  for (auto& e : entries)
+    text += "<color=#" + Platform::DebugConsole::HexRGB(Platform::DebugConsole::ColorOf(e.kind)) + ">" + e.message +
+            "</color>\n";
+  return text;
 }
 
 void DebugView::RefreshLog() {
-  std::string text;
-  for (auto& line : log) text += "<color=#ffffff>" + line + "</color>\n";
-  SetText(logText, text);
+  const auto& entries = Debug::Console().Entries();
+  logMarkup = LogMarkup(entries);
+  Platform::Text* label = logText.Get();
+  if (label) {
+    // Our labels draw one colour each, so every entry gets a label of its own, in its colour.
+    label->text = "";
+    Platform::GameObject* content = label->GetGameObject();
+    size_t n = entries.size();
+    while (lines.size() < n) {
+      Platform::GameObject* o = Engine::Current().CreateGameObject("Line", content);
+      o->layer = content->layer;
+      auto* r = o->AddComponent<Platform::RectTransform>();
+      r->anchorMin = {0, 1};
+      r->anchorMax = {1, 1};
+      r->pivot = {0, 1};
+      auto* t = o->AddComponent<Platform::Text>();
+      t->fontSize = label->fontSize;
+      t->font = label->font;
+      t->alignment = Platform::Text::UPPER_LEFT;
+      t->wrap = false;
+      lines.push_back(t);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      Platform::Text* t = lines[i].Get();
+      if (!t) continue;
+      bool used = i < n;
+      t->GetGameObject()->SetActive(used);
+      if (!used) continue;
+      t->text = entries[i].message;
+      t->color = Platform::DebugConsole::ColorOf(entries[i].kind);
+      auto* r = t->GetGameObject()->GetComponent<Platform::RectTransform>();
+      r->anchoredPosition = {8, -lineHeight * static_cast<float>(i)};
+      r->sizeDelta = {-16, lineHeight};
+    }
+    if (auto* r = content->GetComponent<Platform::RectTransform>())
+      r->sizeDelta.y = std::max(lineHeight * static_cast<float>(n), 1.0f);
+  }
   if (Platform::ScrollRect* s = logScrollRect.Get()) s->SetNormalizedPosition({0, 0});
+}
+
+void DebugView::Update(float) {
+  if (Platform::Text* t = commandInput.Get()) t->text = "> " + Debug::Console().input;
 }
 
 void DebugView::ToggleConsole() {
   showConsole = !showConsole;
   if (Platform::GameObject* c = consolePanel.Get()) c->SetActive(showConsole);
+  // The command line is the console's own overlay (typed in the window).
+  Debug::Console().SetOpen(showConsole);
   if (showConsole)
     if (Platform::ScrollRect* s = logScrollRect.Get()) s->SetNormalizedPosition({0, 0});
 }
 
 void DebugView::ToggleHUD() {
-  if (!hud) return;
-  Platform::GameObject* o = hud->GetGameObject();
-  o->SetActive(!o->IsActiveSelf());
+  if (HUDView* h = hud.Get()) h->ToggleVisible();
 }
 
-void DebugView::ResetGame() {
-  // The reset itself comes with the debug console's commands.
-  Engine::Current().GetLog().Info("[Debug] reset requested");
-}
+void DebugView::ResetGame() { Debug::ResetGame(); }
+
+void DebugView::EnterCommand() { Debug::Console().Submit(); }
 
 // ---- TextSizer ----
 
@@ -443,5 +509,6 @@ void RegisterSettingsComponents() {
   r.Register<PlayApartView>("PlayApartView");
   r.Register<BonusGameWarningPopup>("BonusGameWarningPopup");
   r.Register<DebugView>("DebugView");
+  Debug::RegisterDebugComponents();
   r.Register<TextSizer>("TextSizer");
 }

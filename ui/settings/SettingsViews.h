@@ -2,10 +2,13 @@
 // The small screens: settings (sound switches, language, support mail and chat, version, the
 // hidden debug entry), the language picker, the splash screen, the rating request, the
 // play-apart notice, the bonus-game stamina pop-up, the debug view, and TextSizer.
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/console/DebugConsole.h"
+#include "ui/hud/HUDView.h"
 #include "ui/settings/SettingsLogic.h"
 #include "ui/views/UIView.h"
 
@@ -103,22 +106,36 @@ class BonusGameWarningPopup : public UIView {
   bool subscribed = false;
 };
 
-// The debug view: the log, a command line and the HUD toggle. Its commands come with debug mode.
-class DebugView : public UIView {
+// The debug view: the debug console's log in colour (updated as entries arrive), the console's
+// command line, the HUD's visibility and the game reset. The HUD hands itself over when it
+// has pushed the view.
+class DebugView : public UIView, public IHUDViewUser {
  public:
-  Platform::Handle<Platform::Text> logText;
+  Platform::Handle<Platform::Text> logText;       // the log's content; entries are labels under it
+  Platform::Handle<Platform::Text> commandInput;  // optional: echoes the line being typed
+  Platform::Handle<HUDView> hud;
   Platform::Handle<Platform::GameObject> consolePanel;
   Platform::Handle<Platform::ScrollRect> logScrollRect;
-  Platform::Component* hud = nullptr;
   bool showConsole = false;
-  std::vector<std::string> log;  // entries shown, newest last
+  float lineHeight = 26;     // canvas units per log entry
+  std::string logMarkup;     // the log as colour-tagged text, one entry per line
   static void Describe(Platform::Fields<DebugView>& f);
   void OnLoaded() override;
-  void Init(Platform::Component* hudView) { hud = hudView; }
+  void OnUnloaded() override;
+  void OnDestroy() override;
+  void Update(float dt) override;
+  void Init(HUDView* hudView) override { hud = hudView; }
   void ToggleConsole();
   void ToggleHUD();
   void ResetGame();
+  void EnterCommand();
   void RefreshLog();
+  // Each entry as "<color=#rrggbb>message</color>" and a new line, in the console's colours.
+  static std::string LogMarkup(const std::deque<Platform::ConsoleEntry>& entries);
+
+ private:
+  std::vector<Platform::Handle<Platform::Text>> lines;
+  int logListener = 0;
 };
 
 // Sizes a rectangle (and optionally the label's own) to the preferred size of its text,

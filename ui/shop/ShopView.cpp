@@ -244,7 +244,8 @@ Routine ShopView::SceneUnloadRoutine() {
   GameApplication* app = App();
   bool refresh = false;
   if (GoNext()) {
-    if (app && !app->IsAtEndLevel()) {
+    // In debug mode the last level wraps around to the first instead of ending the game.
+    if (app && (!app->IsAtEndLevel() || app->isDebugMode)) {
       app->NextLevel();
       if (auto* ctx = Services::Get<Services::IContextRoot>()) {
         ctx->SetInt("lvl_id", app->GetLevelNumber());

@@ -11,6 +11,7 @@
 #include "app/Play.h"
 #include "app/Registry.h"
 #include "minigames/GetOut/GetOut.h"
+#include "platform/console/DebugConsole.h"
 #include "platform/engine/Effects.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
@@ -239,6 +240,51 @@ TEST(Window, EscapeIsTheBackButtonFocusReachesTheGameAndClosingPausesBeforeQuitt
   EXPECT_TRUE(engine->QuitRequested());
   engine->Quit();  // what the session does when the run ends: no second notice
   EXPECT_EQ(rec->seen, (std::vector<std::string>{"blur", "pause", "quit"}));
+}
+
+TEST(Window, TheBackquoteOpensTheDebugConsoleWhoseLineIsTypedAndRunInTheWindow) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  auto* rec = engine->CreateGameObject("rec")->AddComponent<Recorder>();
+  auto& console = DebugConsole::Install(*engine);
+  console.RegisterCommand("whoami", 0, 0, "Get current level's name",
+                          [&](const std::vector<std::string>&) { console.Print("GetOut_07"); });
+  auto key = [](SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+  };
+  auto text = [](const char* typed) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+    SDL_PushEvent(&e);
+  };
+  engine->RunFrame();
+  rec->seen.clear();
+  key(SDLK_BACKQUOTE);  // not in debug mode: nothing opens
+  engine->RunFrame();
+  EXPECT_FALSE(console.IsOpen());
+
+  console.enabled = true;
+  key(SDLK_BACKQUOTE);
+  engine->RunFrame();
+  ASSERT_TRUE(console.IsOpen());
+  text("who`");  // the backquote that opened it is not typed
+  text("ami");
+  key(SDLK_RETURN);
+  engine->RunFrame();
+  EXPECT_EQ(console.Entries().back().message, "GetOut_07");
+  EXPECT_EQ(console.History(), (std::vector<std::string>{"whoami"}));
+  key(SDLK_UP);
+  engine->RunFrame();
+  EXPECT_EQ(console.input, "whoami");
+  key(SDLK_ESCAPE);  // closes the console; the game's back button stays untouched
+  engine->RunFrame();
+  engine->RunFrame();
+  EXPECT_FALSE(console.IsOpen());
+  EXPECT_TRUE(rec->seen.empty());
 }
 
 TEST(Window, AWideWindowLetterboxesTheGameAreaAndMapsTheMouseIntoIt) {
