@@ -243,7 +243,8 @@ void Animator::CallMethod(const std::string& method) {
   GameObject* o = GetGameObject();
   for (auto& c : o->GetComponents()) {
     if (c->IsDestroyed()) continue;
-    const TypeInfo* t = TypeRegistry::Global().Find(std::type_index(typeid(*c)));
+    const Component& held = *c;  // typeid of a plain reference, so nothing is evaluated for it
+    const TypeInfo* t = TypeRegistry::Global().Find(std::type_index(typeid(held)));
     if (!t || !t->fields) continue;
     if (const MethodInfo* m = t->fields->FindMethod(method)) {
       m->call(c.get());

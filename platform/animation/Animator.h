@@ -165,7 +165,6 @@ class Animator : public Component {
   std::string stateName;
   const AnimatorState* state = nullptr;
   float stateTime = 0;
-  bool entered = false;  // the entry events of the current state have fired
   bool loaded = false;
 };
 

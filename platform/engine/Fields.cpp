@@ -28,7 +28,7 @@ GameObject* LoadContext::FindObject(const std::string& ref) const {
 
 void FieldList::Load(void* owner, const Json& obj, LoadContext& ctx, std::initializer_list<const char*> skip) const {
   for (auto& [key, value] : obj.items()) {
-    if (std::find_if(skip.begin(), skip.end(), [&](const char* s) { return key == s; }) != skip.end()) continue;
+    if (std::find_if(skip.begin(), skip.end(), [&name = key](const char* s) { return name == s; }) != skip.end()) continue;
     const FieldInfo* f = Find(key);
     if (!f) ctx.Fail("unknown field \"" + key + "\"");
     ctx.where.push_back(key);

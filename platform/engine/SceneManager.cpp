@@ -122,7 +122,7 @@ GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject*
   static const char* keys[] = {"id",    "name",  "tag",        "layer",    "active", "position",
                                "rotation", "scale", "components", "children", "template"};
   for (auto& [k, _] : desc.items())
-    if (std::none_of(std::begin(keys), std::end(keys), [&](const char* s) { return k == s; }))
+    if (std::none_of(std::begin(keys), std::end(keys), [&name = k](const char* s) { return name == s; }))
       ctx.Fail("unknown key \"" + k + "\" of an object");
   GameObject* obj = nullptr;
   if (desc.contains("template")) {

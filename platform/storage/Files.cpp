@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,42 +21,68 @@ bool Fail(std::string* error, const std::string& what) {
 }
 }  // namespace
 
+FileOps FileOps::System() {
+  FileOps ops;
+  ops.open = [](const char* path, int flags, int mode) { return ::open(path, flags, mode); };
+  ops.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+  ops.fsync = [](int fd) { return ::fsync(fd); };
+  ops.close = [](int fd) { return ::close(fd); };
+  ops.rename = [](const char* from, const char* to) { return std::rename(from, to); };
+  ops.unlink = [](const char* path) { return ::unlink(path); };
+  return ops;
+}
+
+FileOps& CurrentFileOps() {
+  static FileOps ops = FileOps::System();
+  return ops;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-  std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  FileOps& ops = CurrentFileOps();
+  // A name of its own per write, so two writers of one file never share a temporary file.
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+  int fd = ops.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot create " + tmp);
+  auto abandon = [&](const std::string& what) {
+    Fail(error, what);
+    int saved = errno;
+    ops.close(fd);
+    ops.unlink(tmp.c_str());
+    errno = saved;
+    return false;
+  };
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ops.write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(error, "cannot write " + tmp);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
+      return abandon("cannot write " + tmp);
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    Fail(error, "cannot flush " + tmp);
-    ::close(fd);
-    ::unlink(tmp.c_str());
+  if (ops.fsync(fd) != 0) return abandon("cannot flush " + tmp);
+  // close() can report a write error that fsync did not (network file systems).
+  if (ops.close(fd) != 0) {
+    Fail(error, "cannot close " + tmp);
+    ops.unlink(tmp.c_str());
     return false;
   }
-  ::close(fd);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (ops.rename(tmp.c_str(), path.c_str()) != 0) {
     Fail(error, "cannot replace " + path);
-    ::unlink(tmp.c_str());
+    ops.unlink(tmp.c_str());
     return false;
   }
-  // Flush the folder entry too, so the rename itself survives a power loss.
+  // Flush the folder entry too, so the rename itself survives a power loss; until it is flushed
+  // the write is not safe, and the caller hears so.
   std::string dir = std::filesystem::path(path).parent_path().string();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  if (dir.empty()) dir = ".";
+  int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dfd < 0) return Fail(error, "cannot open the folder " + dir + " to flush it");
+  bool flushed = ops.fsync(dfd) == 0;
+  if (!flushed) Fail(error, "cannot flush the folder " + dir);
+  ops.close(dfd);
+  return flushed;
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {

@@ -1,13 +1,43 @@
 #pragma once
 // File helpers of the persistent data folder. Writes replace files atomically (write beside,
 // flush to disk, rename over), so a crash or power loss never leaves a half-written file.
+#include <sys/types.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Platform {
 
-// Writes bytes to path through "path.tmp" + fsync + rename; false (with reason in *error) on failure.
+// The system calls the atomic write goes through (POSIX meanings); tests replace them to watch
+// the flushes or to make one step fail.
+struct FileOps {
+  std::function<int(const char* path, int flags, int mode)> open;
+  std::function<ssize_t(int fd, const void* data, size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(int fd)> close;
+  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* path)> unlink;
+  static FileOps System();
+};
+// The operations in use (the system's unless a test installed others).
+FileOps& CurrentFileOps();
+// Installs other operations for its lifetime (tests), restoring the previous ones after.
+class ScopedFileOps {
+ public:
+  explicit ScopedFileOps(FileOps ops) : saved(CurrentFileOps()) { CurrentFileOps() = std::move(ops); }
+  ~ScopedFileOps() { CurrentFileOps() = saved; }
+  ScopedFileOps(const ScopedFileOps&) = delete;
+  ScopedFileOps& operator=(const ScopedFileOps&) = delete;
+
+ private:
+  FileOps saved;
+};
+
+// Writes bytes to path through a fresh "path.tmp.<pid>.<n>" + fsync + close + rename + fsync of
+// the folder; false (with the reason in *error) when any step fails. Until the rename the old
+// file is untouched, so a crash or a failed write never loses it.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 // Whole file contents, or none when it cannot be read.
 std::optional<std::string> ReadFile(const std::string& path);

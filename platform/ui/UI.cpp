@@ -171,7 +171,8 @@ bool UICall::Invoke() const {
   }
   for (auto& c : o->GetComponents()) {
     if (c->IsDestroyed()) continue;
-    const TypeInfo* t = TypeRegistry::Global().Find(std::type_index(typeid(*c)));
+    const Component& held = *c;  // typeid of a plain reference, so nothing is evaluated for it
+    const TypeInfo* t = TypeRegistry::Global().Find(std::type_index(typeid(held)));
     if (!t || (!component.empty() && t->name != component)) continue;
     if (const MethodInfo* m = t->fields->FindMethod(method)) {
       m->call(c.get());

@@ -39,7 +39,7 @@ template <class T>
 class IState : public IState<void> {
  public:
   static T* Instance() { return Utilities::Detail::Slot<T>().Get(); }
-  void OnCreated() override { Utilities::Detail::Slot<T>() = GetGameObject()->GetComponent<T>(); }
+  void OnCreated() override { Utilities::Detail::Slot<T>() = GetGameObject()->template GetComponent<T>(); }
   void OnDestroy() override {
     auto& slot = Utilities::Detail::Slot<T>();
     if (slot.Get() == this || !slot) slot.Reset();

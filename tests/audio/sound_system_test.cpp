@@ -391,8 +391,9 @@ TEST(SoundSystemTest, GetOutPlaysTheCityAmbienceAndTheTargetCarsEngine) {
 }
 
 TEST(SoundSystemTest, TheSessionPlaysTheMusicAndTheResultJingles) {
-  for (auto [result, jingle, other] : {std::tuple{"win", "Sounds/Win", "Sounds/Lose"},
-                                       std::tuple{"lose", "Sounds/Lose", "Sounds/Win"}}) {
+  for (auto [result, jingleClip, otherClip] : {std::tuple{"win", "Sounds/Win", "Sounds/Lose"},
+                                               std::tuple{"lose", "Sounds/Lose", "Sounds/Win"}}) {
+    std::string jingle = jingleClip, other = otherClip;  // lambdas below capture these
     SCOPED_TRACE(result);
     TestSupport::TestEngine t;
     GameApplication* app = &GameApplication::Instance();

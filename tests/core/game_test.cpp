@@ -92,6 +92,21 @@ TEST(Game, ResultsOutsideRunAreIgnored) {
   EXPECT_EQ(s.game->state, Game::State::RESULT);
 }
 
+TEST(Game, ResultsInRunWithoutALevelAreIgnored) {
+  // On the way home the unload routine restores RUN with no level: nothing may be won there.
+  Session s({{"L1", true}, {"L2", true}});
+  s.game->state = Game::State::RUN;
+  int position = s.app->levelIndexPos;
+  s.game->SetWin();
+  s.game->ForceWin();
+  s.game->SetLose();
+  s.t->StepFrames(120);
+  EXPECT_EQ(s.game->state, Game::State::RUN);
+  EXPECT_EQ(s.tracking.Count("completed_level_1"), 0);
+  EXPECT_EQ(s.app->levelIndexPos, position);
+  EXPECT_TRUE(s.app->savedLevelHashes.empty());
+}
+
 TEST(Game, RatingAndPlayApartViewsFollowTheirLevelsOncePerInstallation) {
   TestSupport::TempDir dir;
   {

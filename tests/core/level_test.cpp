@@ -136,6 +136,10 @@ TEST(Level, DestroyedItemsAreSkippedByEveryHook) {
   f.level->LateUpdateLevel(0.02f);
   f.t->StepFrames(1);  // a's memory is gone now
   f.log.clear();
+  // Every pass runs again over the freed item: each must see that it is gone.
+  f.level->FixedUpdateLevel(0.02f);
+  f.level->LateUpdateLevel(0.02f);
+  f.level->Cleanup();
   f.level->EndLevel(false);
   f.level->UpdateLevel(0.1f);
   EXPECT_TRUE(f.log.empty());

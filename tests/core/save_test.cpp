@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "core/application/GameApplication.h"
@@ -138,4 +139,26 @@ TEST(SaveFile, StaminaUseAndRefillAreSaved) {
   f.app.FillBonusActiveStamina();
   f.app.LoadData();
   EXPECT_EQ(f.app.bonusActiveStamina, f.app.params.bonusStamina);
+}
+
+TEST(SaveFile, ASaveThatFailsHalfwayLeavesThePreviousGameBinAsItWas) {
+  SaveFixture f;
+  f.app.Init();
+  f.app.AddCash(500, true);
+  std::string before = *Platform::ReadFile(f.Path());
+  // The disk fills up in the middle of the next save.
+  Platform::FileOps ops = Platform::FileOps::System();
+  auto sysWrite = ops.write;
+  ops.write = [&](int fd, const void* d, size_t n) -> ssize_t {
+    sysWrite(fd, d, n / 2);
+    errno = ENOSPC;
+    return -1;
+  };
+  {
+    Platform::ScopedFileOps full(ops);
+    f.app.AddCash(400, true);
+  }
+  EXPECT_EQ(*Platform::ReadFile(f.Path()), before);
+  f.app.LoadData();
+  EXPECT_EQ(f.app.cashAmount, 500);
 }

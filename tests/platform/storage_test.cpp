@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Preferences.h"
@@ -44,4 +48,106 @@ TEST(Storage, Md5AndBase64) {
   EXPECT_EQ(Base64Encode("ab"), "YWI=");
   EXPECT_FALSE(Base64Decode("YW$=").has_value());
   EXPECT_FALSE(Base64Decode("YWI").has_value());
+}
+
+namespace {
+// Counts the calls of the atomic write and fails the n-th call of one of them.
+struct WatchedOps {
+  std::vector<std::string> calls;  // "open <path>", "fsync", "close", "rename <from>", ...
+  std::string failing;             // the call kind that fails ("write", "fsync#2", ...)
+  FileOps Make() {
+    FileOps sys = FileOps::System(), ops = sys;
+    auto fails = [this](const std::string& kind) {
+      int n = 0;
+      for (auto& c : calls)
+        if (c.rfind(kind, 0) == 0) ++n;
+      return failing == kind || failing == kind + "#" + std::to_string(n);
+    };
+    ops.open = [=, this](const char* p, int f, int m) {
+      calls.push_back(std::string("open ") + p);
+      if (fails("open")) return errno = EACCES, -1;
+      return sys.open(p, f, m);
+    };
+    ops.write = [=, this](int fd, const void* d, size_t n) -> ssize_t {
+      calls.push_back("write");
+      if (fails("write")) {
+        sys.write(fd, d, n / 2);  // half of it reached the disk
+        return errno = ENOSPC, -1;
+      }
+      return sys.write(fd, d, n);
+    };
+    ops.fsync = [=, this](int fd) {
+      calls.push_back("fsync");
+      if (fails("fsync")) return errno = EIO, -1;
+      return sys.fsync(fd);
+    };
+    ops.close = [=, this](int fd) {
+      calls.push_back("close");
+      int r = sys.close(fd);
+      if (fails("close")) return errno = EIO, -1;
+      return r;
+    };
+    ops.rename = [=, this](const char* a, const char* b) {
+      calls.push_back(std::string("rename ") + a);
+      if (fails("rename")) return errno = EXDEV, -1;
+      return sys.rename(a, b);
+    };
+    return ops;
+  }
+};
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+TEST(Storage, AnAtomicWriteFlushesTheFileAndTheFolderThroughAFreshTemporaryFile) {
+  TestSupport::TempDir dir;
+  std::string path = JoinPath(dir.Path(), "game.bin");
+  WatchedOps w;
+  {
+    ScopedFileOps scoped(w.Make());
+    ASSERT_TRUE(WriteFileAtomically(path, "one"));
+    ASSERT_TRUE(WriteFileAtomically(path, "two"));
+  }
+  EXPECT_EQ(*ReadFile(path), "two");
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"game.bin"});
+  // Per write: open the temporary file, write, fsync, close, rename, open the folder, fsync, close.
+  ASSERT_EQ(w.calls.size(), 16u);
+  EXPECT_EQ(w.calls[2], "fsync");
+  EXPECT_EQ(w.calls[5], "open " + dir.Path());
+  EXPECT_EQ(w.calls[6], "fsync");
+  EXPECT_NE(w.calls[0], w.calls[8]) << "each write has a temporary file of its own";
+  EXPECT_EQ(w.calls[0].rfind("open " + path + ".tmp.", 0), 0u) << w.calls[0];
+}
+
+TEST(Storage, AnAtomicWriteThatFailsAtAnyStepSaysSoAndKeepsTheOldFile) {
+  struct Case {
+    const char* failing;
+    const char* words;
+    bool replaced;  // the new contents are in place (only the folder flush failed)
+  } cases[] = {
+      {"open#1", "cannot create", false}, {"write", "cannot write", false},
+      {"fsync#1", "cannot flush", false}, {"close#1", "cannot close", false},
+      {"rename", "cannot replace", false}, {"open#2", "cannot open the folder", true},
+      {"fsync#2", "cannot flush the folder", true},
+  };
+  for (auto& c : cases) {
+    TestSupport::TempDir dir;
+    std::string path = JoinPath(dir.Path(), "game.bin");
+    ASSERT_TRUE(WriteFileAtomically(path, "old contents"));
+    WatchedOps w;
+    w.failing = c.failing;
+    std::string error;
+    {
+      ScopedFileOps scoped(w.Make());
+      EXPECT_FALSE(WriteFileAtomically(path, "new contents", &error)) << c.failing;
+    }
+    EXPECT_NE(error.find(c.words), std::string::npos) << c.failing << ": " << error;
+    EXPECT_EQ(*ReadFile(path), c.replaced ? "new contents" : "old contents") << c.failing;
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"game.bin"}) << c.failing;
+  }
 }

@@ -30,13 +30,13 @@ class TraceView : public UIView {
   std::string N() const { return GetGameObject()->name; }
   void PlayShowAnimation() override {
     Note(N() + ":ShowAnim");
-    Start(false);
+    Begin(false);
   }
   void PlayHideAnimation() override {
     Note(N() + ":HideAnim");
-    Start(true);
+    Begin(true);
   }
-  void Start(bool hide) {
+  void Begin(bool hide) {
     if (animFrames <= 0) return;
     isInMenuTransision = true;
     left = animFrames;

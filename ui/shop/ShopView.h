@@ -273,7 +273,6 @@ class ShopView : public UIView, private Result::ResultHost {
   void PlaceFlyingIcon(float t, float angle) override;
   void CloseView() override;
   bool sceneReady = false;
-  Location fallbackLocation = Location::START;
 };
 
 // Registers the home screen's types (idempotent).
