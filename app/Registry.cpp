@@ -6,6 +6,7 @@
 #include "platform/engine/Components.h"
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
+#include "minigames/Amaze/Amaze.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -36,6 +37,7 @@ void RegisterAllComponents() {
   Debug::RegisterDebugComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  Amaze::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
