@@ -54,6 +54,7 @@ void BM_RoadBuildFrameWhileCarsDrive(benchmark::State& state) {
   for (auto _ : state) {
     if (!level() || level()->state != RoadBuild::Level::State::RUN) {
       state.PauseTiming();
+      s.reset();
       s = Start(HARDEST, true);
       for (int i = 0; i < 3000 && level() && level()->state == RoadBuild::Level::State::WORKING; ++i) s->Frame();
       state.ResumeTiming();
@@ -79,6 +80,7 @@ void BM_RoadBuildFrameWhileBlocksTurn(benchmark::State& state) {
     s->GetEngine().GetInput().Release({p.x, p.y});
     if (level->state != RoadBuild::Level::State::WORKING) {  // solved by chance: start again
       state.PauseTiming();
+      s.reset();
       s = Start(HARDEST, false);
       level = dynamic_cast<RoadBuild::Level*>(s->GetGame()->GetLevel());
       cam = level->gameCamera.Get();
