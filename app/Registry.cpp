@@ -7,6 +7,7 @@
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
 #include "minigames/Amaze/Amaze.h"
+#include "minigames/RoadBuild/RoadBuild.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -38,6 +39,7 @@ void RegisterAllComponents() {
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
   Amaze::RegisterComponents();
+  RoadBuild::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

@@ -1,0 +1,146 @@
+#include "minigames/RoadBuild/puzzle/LevelSet.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace RoadBuild::Puzzle {
+
+namespace {
+
+// Every level asks for an exact number of taps so that play order is difficulty order.
+struct Row {
+  int width, height, colors, minRoute, decoys, tees, moves;
+  std::uint32_t seed;
+};
+
+constexpr Row ROWS[] = {
+    // One colour on small boards: the first two carry the tutorials.
+    {4, 4, 1, 2, 0, 0, 1, 1},
+    {4, 4, 1, 3, 20, 0, 2, 2},
+    {4, 4, 1, 3, 30, 10, 3, 3},
+    {4, 5, 1, 4, 30, 10, 4, 4},
+    {5, 5, 1, 4, 30, 15, 5, 5},
+    {5, 5, 1, 5, 40, 15, 6, 6},
+    {5, 5, 1, 6, 40, 20, 7, 7},
+    // Two colours: roads cross and compete for lanes.
+    {5, 5, 2, 3, 30, 10, 6, 8},
+    {5, 5, 2, 3, 30, 15, 7, 9},
+    {5, 6, 2, 4, 30, 15, 8, 10},
+    {5, 6, 2, 4, 40, 15, 9, 11},
+    {6, 6, 2, 4, 30, 15, 10, 12},
+    {6, 6, 2, 5, 40, 20, 11, 13},
+    {6, 6, 2, 5, 40, 20, 12, 14},
+    {6, 7, 2, 5, 40, 20, 13, 15},
+    {6, 7, 2, 6, 40, 20, 14, 16},
+    // Three colours on larger boards.
+    {6, 6, 3, 3, 30, 15, 12, 17},
+    {6, 6, 3, 4, 30, 15, 13, 18},
+    {6, 7, 3, 4, 40, 15, 14, 19},
+    {6, 7, 3, 4, 40, 20, 15, 20},
+    {7, 7, 3, 4, 30, 15, 16, 21},
+    {7, 7, 3, 5, 40, 20, 17, 22},
+    {7, 7, 3, 5, 40, 20, 18, 23},
+    {7, 8, 3, 5, 40, 20, 20, 24},
+};
+
+}  // namespace
+
+const std::vector<LevelSpec>& ShippedLevelSpecs() {
+  static const std::vector<LevelSpec> specs = [] {
+    std::vector<LevelSpec> list;
+    int number = 1;
+    for (const Row& row : ROWS) {
+      char name[16];
+      std::snprintf(name, sizeof name, "RoadBuild_%02d", number);
+      LevelSpec s;
+      s.name = name;
+      GenerateOptions& o = s.options;
+      o.width = row.width;
+      o.height = row.height;
+      o.colors = row.colors;
+      o.minRoute = row.minRoute;
+      o.decoyPercent = row.decoys;
+      o.teePercent = row.tees;
+      o.minMoves = o.maxMoves = row.moves;
+      o.seed = row.seed;
+      o.tutorial = number <= 2 ? "RoadBuild_" + std::to_string(number) : "none";
+      list.push_back(s);
+      ++number;
+    }
+    return list;
+  }();
+  return specs;
+}
+
+std::string TutorialScript(const Board& board, const SolveResult& solve) {
+  std::ostringstream t;
+  std::vector<int> dirs;
+  for (const Block& k : board.blocks) dirs.push_back(k.dir);
+  for (const Tap& tap : solve.solution) {
+    int& dir = dirs[static_cast<std::size_t>(std::find_if(board.blocks.begin(), board.blocks.end(),
+                                                          [&](const Block& k) { return k.x == tap.x && k.y == tap.y; }) -
+                                             board.blocks.begin())];
+    dir = (dir + 1) % 4;
+    t << "ShowHandTap " << tap.x << ".5 " << tap.y << ".5\n";
+    t << "Wait Block " << tap.x << ' ' << tap.y << ' ' << dir << '\n';
+    t << "HideHand\n";
+  }
+  return t.str();
+}
+
+std::string LevelListJson(const std::vector<LevelSpec>& specs) {
+  std::ostringstream json;
+  json << "{\n  \"items\": [\n";
+  for (std::size_t i = 0; i < specs.size(); ++i)
+    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"RoadBuild\", \"data\": \"Levels/RoadBuild/"
+         << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
+  json << "  ]\n}\n";
+  return json.str();
+}
+
+bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
+  const std::filesystem::path levelDir = contentDir / "Levels" / "RoadBuild";
+  std::error_code error;
+  std::filesystem::create_directories(levelDir, error);
+  std::filesystem::create_directories(contentDir / "Tutorials", error);
+  if (error) {
+    log << "RoadBuild: cannot create " << levelDir.string() << ": " << error.message() << '\n';
+    return false;
+  }
+  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file) log << "RoadBuild: cannot write " << path.string() << '\n';
+    return static_cast<bool>(file);
+  };
+  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
+  // Levels are independent searches, so they run side by side; each keeps its own seed.
+  std::vector<GenerateResult> results(specs.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads(std::max(1u, std::min(6u, std::thread::hardware_concurrency())));
+  for (std::thread& th : threads)
+    th = std::thread([&] {
+      for (std::size_t i = next++; i < specs.size(); i = next++) results[i] = Generate(specs[i].options);
+    });
+  for (std::thread& th : threads) th.join();
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const GenerateResult& r = results[i];
+    if (!r.found) {
+      log << "RoadBuild: " << specs[i].name << ": " << r.message << '\n';
+      return false;
+    }
+    if (!write(levelDir / (specs[i].name + ".txt"), FormatBoard(r.board))) return false;
+    if (r.board.tutorial != "none" && !write(contentDir / "Tutorials" / (r.board.tutorial + ".txt"), TutorialScript(r.board, r.solve)))
+      return false;
+    log << specs[i].name << ": " << r.board.width << 'x' << r.board.height << ", " << specs[i].options.colors
+        << " colours, " << r.board.blocks.size() << " blocks, " << r.solve.moves << " taps, " << r.boardsTried
+        << " boards tried\n";
+  }
+  return write(contentDir / "RoadBuildLevels.json", LevelListJson(specs));
+}
+
+}  // namespace RoadBuild::Puzzle
