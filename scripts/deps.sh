@@ -7,6 +7,8 @@ PKGS=(build-essential cmake pkg-config git
       libicu-dev
       fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri
       libpng-dev)
+# The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime.
+PKGS+=(clang-14 libclang-rt-14-dev)
 # The development server: HTTP(S) server, its request database, certificate tools.
 PKGS+=(libcpp-httplib-dev libsqlite3-dev sqlite3 openssl)
 missing=()

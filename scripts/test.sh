@@ -18,3 +18,6 @@ ctest --output-on-failure --timeout 600 -j "$(nproc)"
 "$build/app/minicars" levels check --playtest
 "$build/app/minicars" data check
 "$build/app/minicars" strings check
+# Each fuzz target runs a fixed number of inputs from a fixed seed, so the run repeats exactly
+# (scripts/fuzz.sh SECONDS fuzzes for longer).
+bash "$root/scripts/fuzz.sh" --runs "${MINICARS_FUZZ_RUNS:-20000}" "$build-fuzz"

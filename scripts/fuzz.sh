@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) and runs each for SECONDS on a
+# corpus seeded from content/, fuzz/seeds/ and fuzz/regressions/. A finding fails the run and is
+# left in build-fuzz/findings/<target>/.
+# Usage: scripts/fuzz.sh [SECONDS | --runs N] [BUILD_DIR]
+# --runs N runs N inputs per target from a fixed seed, so a run repeats exactly (the test command).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+limit=(-max_total_time="${1:-60}")
+what="${1:-60} s"
+if [ "${1:-}" = "--runs" ]; then
+  limit=(-runs="$2" -seed=1)
+  what="$2 inputs"
+  shift
+fi
+build="${2:-$root/build-fuzz}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
+bash "$root/scripts/deps.sh"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINICARS_FUZZ=ON \
+  -DMINICARS_TESTS=OFF -DMINICARS_BENCH=OFF -DMINICARS_WERROR=ON > "$build.configure.log" 2>&1 || {
+  cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)" --target minicars_fuzz_all
+
+# Seeds per target: shipped content first, then the kept inputs of fuzz/.
+declare -A content=(
+  [leveldata]="content/Levels" [getout_board]="content/Levels/GetOut" [ini]="content/Data"
+  [records]="content/Config tools/devserver/fixtures" [scene_json]="content/Scenes content/Prefabs"
+  [wav]="content/Sounds" [png]="content/UI/Emoji content/UI/Icons"
+)
+declare -A dict=([records]=json [scene_json]=json [preferences]=json [templates]=templates [leveldata]=leveldata
+                 [getout_board]=leveldata)
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+failed=()
+for src in "$root"/fuzz/targets/*.cpp; do
+  name="$(basename "$src" .cpp)"
+  corpus="$build/corpus/$name"
+  findings="$build/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  for d in ${content[$name]:-}; do
+    [ -d "$root/$d" ] && find "$root/$d" -type f -size -256k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
+  done
+  cp -rn "$root/fuzz/seeds/$name/." "$root/fuzz/regressions/$name/." "$corpus/" 2>/dev/null || true
+  args=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0
+        -artifact_prefix="$findings/")
+  [ -n "${dict[$name]:-}" ] && args+=(-dict="$root/fuzz/dicts/${dict[$name]}.dict")
+  echo "fuzz $name: $what"
+  if ! (cd "$findings" && "$build/fuzz/fuzz_$name" "${args[@]}" "$corpus" > "$build/fuzz_$name.log" 2>&1); then
+    tail -40 "$build/fuzz_$name.log"
+    failed+=("$name")
+  fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz findings in: ${failed[*]} (inputs under $build/findings/)"
+  exit 1
+fi
+echo "fuzz: every target ran $what without a finding"
