@@ -1,0 +1,889 @@
+#include "platform/engine/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Mesh.h"
+#include "platform/storage/Files.h"
+
+namespace Platform {
+
+namespace {
+PhysicsWorld& World() { return Engine::Current().Physics(); }
+PhysicsScene& Bodies() { return Engine::Current().GetPhysicsScene(); }
+
+uint64_t Key(const Object* o) {
+  auto id = o->GetId();
+  return (uint64_t(id.index) << 32) | id.generation;
+}
+
+// A body's group: the parts and triggers of one rigid body never touch each other.
+int GroupOf(const Rigidbody* r) { return int(r->GetId().index) + 1; }
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float MaxOf(Vector3 v) { return std::max(v.x, std::max(v.y, v.z)); }
+
+// Deliver a hook to every live component of the collider's object and of its body's object.
+template <class F>
+void DeliverTo(Collider* self, F&& call) {
+  std::vector<GameObject*> targets{self->GetGameObject()};
+  if (Rigidbody* r = self->GetAttachedRigidbody(); r && r->GetGameObject() != targets[0]) targets.push_back(r->GetGameObject());
+  for (GameObject* o : targets) {
+    if (!o || o->IsDestroyed()) continue;
+    std::vector<Handle<Component>> list;
+    for (auto& c : o->GetComponents()) list.emplace_back(c.get());
+    for (auto& h : list)
+      if (Component* c = h.Get(); c && c->IsEnabled()) call(*c);
+  }
+}
+}  // namespace
+
+void PhysicMaterial::Describe(Fields<PhysicMaterial>& f) {
+  f("friction", &PhysicMaterial::friction)("bounciness", &PhysicMaterial::bounciness);
+}
+
+GameObject* RaycastHit::GetGameObject() const { return collider ? collider->GetGameObject() : nullptr; }
+
+// ---- colliders ----
+
+void Collider::OnEnable() { Bodies().Register(this); }
+void Collider::OnDisable() { Bodies().Unregister(this); }
+void Collider::OnDestroy() { Bodies().Unregister(this); }
+
+int Collider::Body() const { return body >= 0 ? body : (attached ? attached->body : -1); }
+
+void Collider::SyncPose() {
+  if (body < 0) return;
+  GameObject* o = GetGameObject();
+  Vector3 s = o->GetLossyScale();
+  auto& physics = World();
+  if (!(s == lastScale)) {
+    lastScale = s;
+    physics.SetShape(body, Shape());
+  }
+  if (o->layer != lastLayer) {
+    lastLayer = o->layer;
+    physics.SetLayer(body, o->layer);
+  }
+  // Most colliders stand still; only a moved one needs its bounds in the broad phase updated.
+  Vector3 p = o->TransformPoint(center);
+  Quaternion r = o->GetRotation();
+  if (p == lastPosition && r == lastRotation) return;
+  lastPosition = p;
+  lastRotation = r;
+  physics.SetPose(body, p, r);
+}
+
+Bounds Collider::GetBounds() const {
+  GameObject* o = GetGameObject();
+  ShapeDesc d = Shape();
+  Vector3 c = o->TransformPoint(center);
+  Quaternion r = o->GetRotation();
+  Vector3 half = d.halfExtents;
+  if (d.kind == ShapeKind::SPHERE) half = {d.radius, d.radius, d.radius};
+  if (d.kind == ShapeKind::CAPSULE) {
+    half = {d.radius, d.radius, d.radius};
+    (d.axis == 0 ? half.x : d.axis == 2 ? half.z : half.y) = std::max(d.radius, d.height * 0.5f);
+  }
+  if (d.kind == ShapeKind::MESH) {
+    Bounds b{c, {}};
+    bool first = true;
+    if (d.mesh)
+      for (Vector3 p : d.mesh->positions) {
+        Vector3 w = c + r * p;
+        if (first) b = {w, {}};
+        else b.Encapsulate(w);
+        first = false;
+      }
+    return b;
+  }
+  // The rotated box's extents along the world axes.
+  Vector3 ax = r * Vector3{half.x, 0, 0}, ay = r * Vector3{0, half.y, 0}, az = r * Vector3{0, 0, half.z};
+  Vector3 e = Abs(ax) + Abs(ay) + Abs(az);
+  return {c, e};
+}
+
+ShapeDesc BoxCollider::Shape() const {
+  Vector3 s = GetGameObject()->GetLossyScale();
+  ShapeDesc d;
+  d.kind = ShapeKind::BOX;
+  d.halfExtents = {std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
+  return d;
+}
+
+void BoxCollider::Describe(Fields<BoxCollider>& f) {
+  f("center", &BoxCollider::center)("size", &BoxCollider::size)("isTrigger", &BoxCollider::isTrigger)(
+      "material", &BoxCollider::material);
+}
+
+ShapeDesc SphereCollider::Shape() const {
+  ShapeDesc d;
+  d.kind = ShapeKind::SPHERE;
+  d.radius = radius * MaxOf(Abs(GetGameObject()->GetLossyScale()));
+  return d;
+}
+
+void SphereCollider::Describe(Fields<SphereCollider>& f) {
+  f("center", &SphereCollider::center)("radius", &SphereCollider::radius)("isTrigger", &SphereCollider::isTrigger)(
+      "material", &SphereCollider::material);
+}
+
+ShapeDesc CapsuleCollider::Shape() const {
+  Vector3 s = Abs(GetGameObject()->GetLossyScale());
+  ShapeDesc d;
+  d.kind = ShapeKind::CAPSULE;
+  d.axis = std::clamp(direction, 0, 2);
+  float along = d.axis == 0 ? s.x : d.axis == 2 ? s.z : s.y;
+  float across = d.axis == 0 ? std::max(s.y, s.z) : d.axis == 2 ? std::max(s.x, s.y) : std::max(s.x, s.z);
+  d.radius = radius * across;
+  d.height = std::max(height * along, 2 * d.radius);
+  return d;
+}
+
+void CapsuleCollider::Describe(Fields<CapsuleCollider>& f) {
+  f("center", &CapsuleCollider::center)("radius", &CapsuleCollider::radius)("height", &CapsuleCollider::height)(
+      "direction", &CapsuleCollider::direction)("isTrigger", &CapsuleCollider::isTrigger)(
+      "material", &CapsuleCollider::material);
+}
+
+void MeshCollider::SetMesh(const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices,
+                           const std::vector<Vector2>& uvs) {
+  auto m = std::make_shared<TriangleMesh>();
+  m->positions = positions;
+  m->indices = indices;
+  m->uvs = uvs;
+  // Indices past the vertices would read outside the mesh: such triangles are left out.
+  std::vector<uint32_t> kept;
+  for (size_t i = 0; i + 2 < m->indices.size(); i += 3)
+    if (m->indices[i] < positions.size() && m->indices[i + 1] < positions.size() && m->indices[i + 2] < positions.size())
+      kept.insert(kept.end(), {m->indices[i], m->indices[i + 1], m->indices[i + 2]});
+  m->indices = std::move(kept);
+  if (m->uvs.size() != m->positions.size()) m->uvs.clear();
+  source = std::move(m);
+  mesh.clear();
+  loaded.clear();
+  scaled.reset();
+  lastScale = {-1, -1, -1};  // rebuild at the next sync
+}
+
+void MeshCollider::Load() const {
+  if (mesh.empty() || mesh == loaded) return;
+  loaded = mesh;
+  scaled.reset();
+  auto m = std::make_shared<TriangleMesh>();
+  MeshData data;
+  if (IsPrimitiveMesh(mesh)) {
+    data = MakePrimitiveMesh(mesh);
+  } else {
+    Engine& e = Engine::Current();
+    std::string file = e.GetResources().FilePath(mesh + ".json");
+    auto text = ReadFile(file);
+    try {
+      if (!text) throw ContentError("mesh collider \"" + mesh + "\": no file " + file);
+      data = ParseMeshFile(*text, file);
+    } catch (const ContentError& err) {
+      // Reported once; the collider then has no triangles rather than stopping the game.
+      e.GetLog().Error(err.what());
+    }
+  }
+  m->positions = std::move(data.positions);
+  m->indices = std::move(data.indices);
+  m->uvs = std::move(data.uvs);
+  source = std::move(m);
+}
+
+ShapeDesc MeshCollider::Shape() const {
+  Load();
+  ShapeDesc d;
+  d.kind = ShapeKind::MESH;
+  Vector3 s = GetGameObject()->GetLossyScale();
+  if (source && (!scaled || !(scaledFor == s))) {
+    auto m = std::make_shared<TriangleMesh>(*source);
+    for (auto& p : m->positions) p = Vector3::Scale(p, s);
+    scaled = std::move(m);
+    scaledFor = s;
+  }
+  d.mesh = scaled;
+  return d;
+}
+
+void MeshCollider::Describe(Fields<MeshCollider>& f) {
+  f("center", &MeshCollider::center)("mesh", &MeshCollider::mesh)("isTrigger", &MeshCollider::isTrigger)(
+      "material", &MeshCollider::material);
+}
+
+// ---- rigid bodies ----
+
+void Rigidbody::Describe(Fields<Rigidbody>& f) {
+  f("mass", &Rigidbody::mass)("drag", &Rigidbody::drag)("angularDrag", &Rigidbody::angularDrag)(
+      "useGravity", &Rigidbody::useGravity)("isKinematic", &Rigidbody::isKinematic)(
+      "interpolate", &Rigidbody::interpolate)("centerOfMass", &Rigidbody::centerOfMass)(
+      "freezePositionX", &Rigidbody::freezePositionX)("freezePositionY", &Rigidbody::freezePositionY)(
+      "freezePositionZ", &Rigidbody::freezePositionZ)("freezeRotationX", &Rigidbody::freezeRotationX)(
+      "freezeRotationY", &Rigidbody::freezeRotationY)("freezeRotationZ", &Rigidbody::freezeRotationZ);
+}
+
+BodyDesc Rigidbody::Desc() const {
+  BodyDesc d;
+  d.type = isKinematic ? BodyType::KINEMATIC : BodyType::DYNAMIC;
+  d.mass = mass;
+  d.centerOfMass = Vector3::Scale(centerOfMass, GetGameObject()->GetLossyScale());
+  d.layer = GetGameObject()->layer;
+  d.group = GroupOf(this);
+  d.linearDamping = drag;
+  d.angularDamping = angularDrag;
+  d.gravity = useGravity;
+  d.linearFactor = {freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f, freezePositionZ ? 0.0f : 1.0f};
+  d.angularFactor = {freezeRotationX ? 0.0f : 1.0f, freezeRotationY ? 0.0f : 1.0f, freezeRotationZ ? 0.0f : 1.0f};
+  d.userData = const_cast<Rigidbody*>(this);
+  for (Collider* c : colliders)
+    if (c->body < 0) {  // the surface of the first part
+      d.friction = c->material.friction;
+      d.restitution = c->material.bounciness;
+      break;
+    }
+  return d;
+}
+
+std::vector<BodyShape> Rigidbody::CollectShapes(std::vector<Collider*>& parts) const {
+  std::vector<BodyShape> out;
+  GameObject* o = GetGameObject();
+  Vector3 p = o->GetPosition();
+  Quaternion inv = o->GetRotation().Inverse();
+  for (Collider* c : parts) {
+    GameObject* co = c->GetGameObject();
+    BodyShape s;
+    s.shape = c->Shape();
+    s.position = inv * (co->TransformPoint(c->center) - p);
+    s.rotation = inv * co->GetRotation();
+    s.userData = c;
+    c->lastScale = co->GetLossyScale();
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+void Rigidbody::OnEnable() { Bodies().Register(this); }
+void Rigidbody::OnDisable() { Bodies().Unregister(this); }
+void Rigidbody::OnDestroy() { Bodies().Unregister(this); }
+
+Vector3 Rigidbody::GetVelocity() const { return body >= 0 ? World().GetLinearVelocity(body) : Vector3{}; }
+void Rigidbody::SetVelocity(Vector3 v) {
+  if (body >= 0 && !isKinematic) World().SetLinearVelocity(body, v);
+}
+Vector3 Rigidbody::GetAngularVelocity() const { return body >= 0 ? World().GetAngularVelocity(body) : Vector3{}; }
+void Rigidbody::SetAngularVelocity(Vector3 w) {
+  if (body >= 0 && !isKinematic) World().SetAngularVelocity(body, w);
+}
+Vector3 Rigidbody::GetPointVelocity(Vector3 worldPoint) const {
+  return body >= 0 ? World().GetPointVelocity(body, worldPoint) : Vector3{};
+}
+
+Vector3 Rigidbody::GetPosition() const {
+  if (body < 0) return GetGameObject()->GetPosition();
+  Vector3 p;
+  Quaternion r;
+  World().GetPose(body, p, r);
+  return p;
+}
+
+Quaternion Rigidbody::GetRotation() const {
+  if (body < 0) return GetGameObject()->GetRotation();
+  Vector3 p;
+  Quaternion r;
+  World().GetPose(body, p, r);
+  return r;
+}
+
+void Rigidbody::SetPosition(Vector3 p) {
+  GetGameObject()->SetPosition(p);
+  if (body >= 0) {
+    World().SetPose(body, p, GetRotation());
+    writtenPosition = GetGameObject()->GetPosition();
+    previousPosition = p;
+  }
+}
+
+void Rigidbody::SetRotation(Quaternion r) {
+  GetGameObject()->SetRotation(r);
+  if (body >= 0) {
+    World().SetPose(body, GetPosition(), r);
+    writtenRotation = GetGameObject()->GetRotation();
+    previousRotation = r;
+  }
+}
+
+void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+  if (body < 0 || isKinematic) return;
+  auto& w = World();
+  float m = w.GetMass(body);
+  switch (mode) {
+    case ForceMode::FORCE: w.AddForce(body, force); break;
+    case ForceMode::ACCELERATION: w.AddForce(body, force * m); break;
+    case ForceMode::IMPULSE: w.AddImpulse(body, force); break;
+    case ForceMode::VELOCITY_CHANGE: w.AddImpulse(body, force * m); break;
+  }
+}
+
+void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode mode) {
+  if (body < 0 || isKinematic) return;
+  auto& w = World();
+  float m = w.GetMass(body);
+  switch (mode) {
+    case ForceMode::FORCE: w.AddForceAtPoint(body, force, worldPoint); break;
+    case ForceMode::ACCELERATION: w.AddForceAtPoint(body, force * m, worldPoint); break;
+    case ForceMode::IMPULSE: w.AddImpulseAtPoint(body, force, worldPoint); break;
+    case ForceMode::VELOCITY_CHANGE: w.AddImpulseAtPoint(body, force * m, worldPoint); break;
+  }
+}
+
+void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) { AddForce(GetRotation() * localForce, mode); }
+
+void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+  if (body < 0 || isKinematic) return;
+  auto& w = World();
+  switch (mode) {
+    case ForceMode::FORCE: w.AddTorque(body, torque); break;
+    case ForceMode::IMPULSE: w.AddTorqueImpulse(body, torque); break;
+    case ForceMode::ACCELERATION:
+    case ForceMode::VELOCITY_CHANGE: {
+      // Whatever the inertia: the angular velocity changes by torque (per second, or at once).
+      Vector3 change = mode == ForceMode::ACCELERATION ? torque * Engine::Current().GetTime().fixedDeltaTime : torque;
+      w.SetAngularVelocity(body, w.GetAngularVelocity(body) + change);
+      break;
+    }
+  }
+}
+
+void Rigidbody::MovePosition(Vector3 p) {
+  hasMove = movePos = true;
+  targetPosition = p;
+  if (!moveRot) targetRotation = GetRotation();
+}
+
+void Rigidbody::MoveRotation(Quaternion r) {
+  hasMove = moveRot = true;
+  targetRotation = r;
+  if (!movePos) targetPosition = GetPosition();
+}
+
+void Rigidbody::SetCenterOfMass(Vector3 local) {
+  centerOfMass = local;
+  ApplySettings();
+}
+
+Vector3 Rigidbody::GetWorldCenterOfMass() const {
+  return body >= 0 ? World().GetWorldCenterOfMass(body) : GetGameObject()->TransformPoint(centerOfMass);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+  isKinematic = kinematic;
+  ApplySettings();
+}
+
+void Rigidbody::SetMass(float kg) {
+  mass = kg;
+  ApplySettings();
+}
+
+void Rigidbody::ApplySettings() {
+  if (body >= 0) World().SetDesc(body, Desc());
+}
+
+bool Rigidbody::IsSleeping() const { return body >= 0 && World().IsSleeping(body); }
+void Rigidbody::WakeUp() {
+  if (body >= 0) World().WakeUp(body);
+}
+
+// ---- wheels ----
+
+void WheelCollider::Describe(Fields<WheelCollider>& f) {
+  f("center", &WheelCollider::center)("radius", &WheelCollider::radius)("mass", &WheelCollider::mass)(
+      "suspensionDistance", &WheelCollider::suspensionDistance)("spring", &WheelCollider::spring)(
+      "damper", &WheelCollider::damper)("motorTorque", &WheelCollider::motorTorque)(
+      "brakeTorque", &WheelCollider::brakeTorque)("steerAngle", &WheelCollider::steerAngle)(
+      "forwardFriction", &WheelCollider::forwardFriction)("sidewaysFriction", &WheelCollider::sidewaysFriction);
+}
+
+void WheelCollider::OnEnable() {
+  suspensionLength = suspensionDistance;
+  Bodies().Register(this);
+}
+void WheelCollider::OnDisable() {
+  grounded = false;
+  Bodies().Unregister(this);
+}
+
+Rigidbody* WheelCollider::GetAttachedRigidbody() const {
+  Rigidbody* r = GetGameObject()->GetComponentInParent<Rigidbody>();
+  return r && r->IsActiveAndEnabled() && r->Body() >= 0 ? r : nullptr;
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& out) const {
+  if (!grounded) return false;
+  out = hit;
+  return true;
+}
+
+void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
+  GameObject* o = GetGameObject();
+  Rigidbody* r = GetAttachedRigidbody();
+  Vector3 up = (r ? r->GetGameObject()->GetRotation() : o->GetRotation()) * Vector3{0, 1, 0};
+  position = o->TransformPoint(center) - up * suspensionLength;
+  rotation = o->GetRotation() * Quaternion::AngleAxis(steerAngle, {0, 1, 0}) * Quaternion::AngleAxis(spinAngle, {1, 0, 0});
+}
+
+void WheelCollider::Simulate(float dt) {
+  Rigidbody* r = GetAttachedRigidbody();
+  if (!r || dt <= 0) {
+    grounded = false;
+    return;
+  }
+  auto& w = World();
+  GameObject* o = GetGameObject();
+  Quaternion bodyRot = r->GetGameObject()->GetRotation();
+  Vector3 up = bodyRot * Vector3{0, 1, 0};
+  rayOrigin = o->TransformPoint(center);
+  rayDir = -up;
+  float reach = suspensionDistance + radius;
+  PhysicsHit ground;
+  constexpr uint32_t NOT_IGNORE_RAYCAST = ~(1u << 2);
+  grounded = w.Raycast({rayOrigin, rayDir}, reach, NOT_IGNORE_RAYCAST, ground, false, GroupOf(r));
+  float wheelInertia = std::max(1e-3f, 0.5f * mass * radius * radius);
+  if (!grounded) {
+    suspensionLength = suspensionDistance;
+    lastCompression = 0;
+    spinSpeed += (motorTorque / wheelInertia) * dt;
+    float brake = brakeTorque / wheelInertia * dt;
+    spinSpeed = std::fabs(spinSpeed) <= brake ? 0 : spinSpeed - std::copysign(brake, spinSpeed);
+    spinAngle = std::fmod(spinAngle + spinSpeed * dt * RAD2DEG, 360.0f);
+    hit = {};
+    return;
+  }
+  suspensionLength = Clamp(ground.distance - radius, 0.0f, suspensionDistance);
+  float compression = suspensionDistance - suspensionLength;
+  float compressionSpeed = (compression - lastCompression) / dt;
+  lastCompression = compression;
+  float load = std::max(0.0f, spring * compression + damper * compressionSpeed);
+
+  Vector3 n = ground.normal;
+  Vector3 fwd = o->GetRotation() * Quaternion::AngleAxis(steerAngle, {0, 1, 0}) * Vector3{0, 0, 1};
+  fwd = (fwd - n * Vector3::Dot(fwd, n)).Normalized();
+  Vector3 side = Vector3::Cross(n, fwd).Normalized();
+  Vector3 v = w.GetPointVelocity(r->Body(), ground.point);
+  float vF = Vector3::Dot(v, fwd), vS = Vector3::Dot(v, side);
+
+  // The share of the body's mass this wheel carries, for forces that stop motion within a step.
+  int count = 0;
+  for (WheelCollider* other : Bodies().Wheels())
+    if (other->IsGrounded() && other->GetAttachedRigidbody() == r) ++count;
+  float share = w.GetMass(r->Body()) / float(std::max(1, count));
+
+  // Sideways: cancel the sliding within the step, as far as grip allows.
+  float maxSide = sidewaysFriction * load;
+  float fs = Clamp(-vS * share / dt, -maxSide, maxSide);
+  // Along the tyre: the motor drives, the brake opposes the rolling without reversing it.
+  float drive = motorTorque / std::max(1e-3f, radius);
+  float brake = std::min(brakeTorque / std::max(1e-3f, radius), std::fabs(vF) * share / dt);
+  float wanted = drive - std::copysign(brake, vF);
+  float maxFwd = forwardFriction * load;
+  float ff = Clamp(wanted, -maxFwd, maxFwd);
+
+  Vector3 at = ground.point + up * radius;  // at the axle: less roll than at the ground
+  w.AddForceAtPoint(r->Body(), up * load, ground.point);
+  w.AddForceAtPoint(r->Body(), fwd * ff + side * fs, at);
+
+  hit.point = ground.point;
+  hit.normal = n;
+  hit.forwardDir = fwd;
+  hit.sidewaysDir = side;
+  hit.force = load;
+  hit.collider = static_cast<Collider*>(ground.userData);
+  hit.forwardSlip = std::fabs(wanted) > maxFwd && std::fabs(wanted) > 1e-6f
+                        ? std::copysign((std::fabs(wanted) - maxFwd) / std::fabs(wanted), wanted)
+                        : 0.0f;
+  hit.sidewaysSlip = vS / std::max(1.0f, std::fabs(vF));
+  // A rolling wheel turns with the ground; a spinning one faster.
+  spinSpeed = vF / std::max(1e-3f, radius) + hit.forwardSlip * 10;
+  spinAngle = std::fmod(spinAngle + spinSpeed * dt * RAD2DEG, 360.0f);
+}
+
+// ---- queries ----
+
+namespace {
+RaycastHit ToHit(const PhysicsHit& h) {
+  RaycastHit out;
+  out.point = h.point;
+  out.normal = h.normal;
+  out.distance = h.distance;
+  out.collider = static_cast<Collider*>(h.userData);
+  out.rigidbody = out.collider ? out.collider->GetAttachedRigidbody() : nullptr;
+  out.triangleIndex = h.triangle;
+  out.textureCoord = h.textureCoord;
+  return out;
+}
+}  // namespace
+
+bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+  Engine::Current().SyncColliders();
+  for (auto& h : World().RaycastAll(ray, maxDistance, layerMask, hitTriggers)) {
+    auto* c = static_cast<Collider*>(h.userData);
+    if (!c || c->IsDestroyed()) continue;
+    hit = ToHit(h);
+    return true;
+  }
+  return false;
+}
+
+std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+  Engine::Current().SyncColliders();
+  std::vector<RaycastHit> out;
+  for (auto& h : World().RaycastAll(ray, maxDistance, layerMask, hitTriggers)) {
+    auto* c = static_cast<Collider*>(h.userData);
+    if (c && !c->IsDestroyed()) out.push_back(ToHit(h));
+  }
+  return out;
+}
+
+void IgnoreLayerCollision(int a, int b, bool ignore) { World().SetLayersCollide(a, b, !ignore); }
+bool GetIgnoreLayerCollision(int a, int b) { return !World().LayersCollide(a, b); }
+void SetGravity(Vector3 g) { World().SetGravity(g); }
+Vector3 GetGravity() { return World().GetGravity(); }
+
+// ---- the scene's bookkeeping ----
+
+struct PhysicsScene::Pair {
+  Handle<Collider> a, b;
+  Collider* rawA = nullptr;
+  Collider* rawB = nullptr;
+  bool trigger = false;
+  int seen = 0;
+};
+
+struct PhysicsScene::Pairs {
+  std::map<std::pair<uint64_t, uint64_t>, Pair> active;
+  int stepCount = 0;
+  std::vector<ContactInfo> last;
+};
+
+PhysicsScene::PhysicsScene(PhysicsWorld& w) : world(w), pairs(std::make_unique<Pairs>()) {}
+PhysicsScene::~PhysicsScene() = default;
+
+void PhysicsScene::Register(Collider* c) {
+  if (c->registered) return;
+  c->registered = true;
+  colliders.push_back(c);
+  structureDirty = true;
+}
+
+void PhysicsScene::Unregister(Collider* c) {
+  if (!c->registered) return;
+  c->registered = false;
+  DropPairsOf(c);
+  colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
+  if (c->body >= 0) world.RemoveBody(c->body);
+  c->body = -1;
+  if (c->attached) {
+    auto& list = c->attached->colliders;
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    c->attached->shapesDirty = true;
+  }
+  c->attached = nullptr;
+  c->lastScale = {-1, -1, -1};
+  c->lastLayer = -1;
+  structureDirty = true;
+}
+
+void PhysicsScene::Register(Rigidbody* r) {
+  if (std::find(bodies.begin(), bodies.end(), r) != bodies.end()) return;
+  bodies.push_back(r);
+  structureDirty = true;
+}
+
+void PhysicsScene::Unregister(Rigidbody* r) {
+  auto it = std::find(bodies.begin(), bodies.end(), r);
+  if (it == bodies.end()) return;
+  bodies.erase(it);
+  auto parts = r->colliders;
+  for (Collider* c : parts) {
+    DropPairsOf(c);
+    if (c->body >= 0) world.RemoveBody(c->body);
+    c->body = -1;
+    c->attached = nullptr;
+    c->lastScale = {-1, -1, -1};
+    c->lastLayer = -1;
+  }
+  r->colliders.clear();
+  if (r->body >= 0) world.RemoveBody(r->body);
+  r->body = -1;
+  r->hasMove = r->movePos = r->moveRot = false;
+  structureDirty = true;
+}
+
+void PhysicsScene::Register(WheelCollider* w) {
+  if (std::find(wheels.begin(), wheels.end(), w) == wheels.end()) wheels.push_back(w);
+}
+
+void PhysicsScene::Unregister(WheelCollider* w) { wheels.erase(std::remove(wheels.begin(), wheels.end(), w), wheels.end()); }
+
+void PhysicsScene::Restructure() {
+  structureDirty = false;
+  for (Rigidbody* r : bodies) {
+    if (r->body >= 0) continue;
+    GameObject* o = r->GetGameObject();
+    r->body = world.AddBody(r->Desc(), {}, o->GetPosition(), o->GetRotation());
+    r->writtenPosition = r->previousPosition = o->GetPosition();
+    r->writtenRotation = r->previousRotation = o->GetRotation();
+    r->shapesDirty = true;
+  }
+  for (Collider* c : colliders) {
+    Rigidbody* owner = nullptr;
+    for (GameObject* o = c->GetGameObject(); o && !owner; o = o->GetParent())
+      if (auto* r = o->GetComponent<Rigidbody>(); r && r->body >= 0) owner = r;
+    // Triggers and triangle meshes ride along as bodies of their own; other shapes join the body.
+    bool part = owner && !c->isTrigger && c->Shape().kind != ShapeKind::MESH;
+    bool isPart = c->attached && c->body < 0;
+    if (owner == c->attached && part == isPart && (part || c->body >= 0)) continue;
+    if (c->body >= 0) world.RemoveBody(c->body);
+    c->body = -1;
+    if (c->attached) {
+      auto& list = c->attached->colliders;
+      list.erase(std::remove(list.begin(), list.end(), c), list.end());
+      c->attached->shapesDirty = true;
+    }
+    c->attached = owner;
+    if (owner) {
+      owner->colliders.push_back(c);
+      owner->shapesDirty = true;
+    }
+    if (!part) {
+      GameObject* o = c->GetGameObject();
+      BodyDesc d;
+      d.type = owner ? BodyType::KINEMATIC : BodyType::STATIC;
+      d.trigger = c->isTrigger;
+      d.layer = o->layer;
+      d.group = owner ? GroupOf(owner) : 0;
+      d.friction = c->material.friction;
+      d.restitution = c->material.bounciness;
+      d.userData = c;
+      c->lastScale = o->GetLossyScale();
+      c->lastPosition = o->TransformPoint(c->center);
+      c->lastRotation = o->GetRotation();
+      c->lastLayer = o->layer;
+      c->body = world.AddBody(d, {BodyShape{c->Shape(), {}, {}, c}}, c->lastPosition, c->lastRotation);
+    }
+  }
+}
+
+void PhysicsScene::Sync() {
+  if (structureDirty) Restructure();
+  for (Collider* c : colliders) {
+    if (c->body >= 0) {
+      c->SyncPose();
+    } else if (c->attached && !(c->GetGameObject()->GetLossyScale() == c->lastScale)) {
+      c->attached->shapesDirty = true;
+    }
+  }
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0) continue;
+    GameObject* o = r->GetGameObject();
+    if (r->shapesDirty) {
+      r->shapesDirty = false;
+      // Parts are placed from the body's current pose, so the object must be where the body is.
+      world.SetShapes(r->body, r->CollectShapes(r->colliders));
+      world.SetDesc(r->body, r->Desc());
+    }
+    if (o->layer != r->Desc().layer) world.SetDesc(r->body, r->Desc());
+    Vector3 p = o->GetPosition();
+    Quaternion q = o->GetRotation();
+    if (!(p == r->writtenPosition) || !(q == r->writtenRotation)) {
+      // Game code moved the object: the body jumps there.
+      world.SetPose(r->body, p, q);
+      r->writtenPosition = r->previousPosition = p;
+      r->writtenRotation = r->previousRotation = q;
+    }
+    if (r->hasMove && r->isKinematic) world.MoveKinematic(r->body, r->targetPosition, r->targetRotation);
+  }
+}
+
+void PhysicsScene::FixedStep(float dt) {
+  Sync();
+  for (WheelCollider* w : std::vector<WheelCollider*>(wheels)) w->Simulate(dt);
+  for (Rigidbody* r : bodies)
+    if (r->body >= 0) world.GetPose(r->body, r->previousPosition, r->previousRotation);
+  world.Step(dt);
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0) continue;
+    r->hasMove = r->movePos = r->moveRot = false;
+    Vector3 p;
+    Quaternion q;
+    world.GetPose(r->body, p, q);
+    GameObject* o = r->GetGameObject();
+    o->SetPosition(p);
+    o->SetRotation(q);
+    r->writtenPosition = o->GetPosition();
+    r->writtenRotation = o->GetRotation();
+  }
+  // Triggers riding on bodies follow them before contacts are read at the next step.
+  for (Collider* c : colliders)
+    if (c->body >= 0 && c->attached) c->SyncPose();
+  ++pairs->stepCount;
+  DeliverContacts();
+}
+
+void PhysicsScene::Interpolate(float alpha) {
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0 || !r->interpolate) continue;
+    Vector3 p;
+    Quaternion q;
+    world.GetPose(r->body, p, q);
+    GameObject* o = r->GetGameObject();
+    o->SetPosition(Vector3::Lerp(r->previousPosition, p, alpha));
+    o->SetRotation(Quaternion::Slerp(r->previousRotation, q, alpha));
+    r->writtenPosition = o->GetPosition();
+    r->writtenRotation = o->GetRotation();
+  }
+}
+
+namespace {
+Collision MakeCollision(Collider* self, Collider* other, const ContactPair* pair, bool selfIsA) {
+  Collision c;
+  c.collider = other;
+  c.thisCollider = self;
+  c.rigidbody = other->GetAttachedRigidbody();
+  c.gameObject = other->GetGameObject();
+  if (!pair) return c;
+  Vector3 onSelf;
+  for (auto& p : pair->points) {
+    Vector3 n = selfIsA ? p.normal : -p.normal;
+    c.contacts.push_back({p.point, n, p.separation});
+    onSelf += n * p.impulse;
+  }
+  c.impulse = -onSelf;
+  Vector3 at = pair->points.front().point;
+  auto& w = World();
+  int sb = self->Body(), ob = other->Body();
+  Vector3 vs = sb >= 0 ? w.GetPointVelocity(sb, at) : Vector3{};
+  Vector3 vo = ob >= 0 ? w.GetPointVelocity(ob, at) : Vector3{};
+  c.relativeVelocity = vs - vo;
+  return c;
+}
+
+enum class Phase { ENTER, STAY, EXIT };
+
+void Send(Collider* self, Collider* other, bool trigger, Phase phase, const ContactPair* pair, bool selfIsA) {
+  if (trigger) {
+    DeliverTo(self, [&](Component& c) {
+      if (phase == Phase::ENTER) c.OnTriggerEnter(*other);
+      else if (phase == Phase::STAY) c.OnTriggerStay(*other);
+      else c.OnTriggerExit(*other);
+    });
+    return;
+  }
+  Collision col = MakeCollision(self, other, pair, selfIsA);
+  DeliverTo(self, [&](Component& c) {
+    if (phase == Phase::ENTER) c.OnCollisionEnter(col);
+    else if (phase == Phase::STAY) c.OnCollisionStay(col);
+    else c.OnCollisionExit(col);
+  });
+}
+}  // namespace
+
+void PhysicsScene::DeliverContacts() {
+  struct Event {
+    Handle<Collider> a, b;
+    bool trigger;
+    Phase phase;
+    size_t pair;  // index into the step's contacts, or npos for exits
+  };
+  const auto& contacts = world.Contacts();
+  std::vector<Event> events;
+  int step = pairs->stepCount;
+  pairs->last.clear();
+  for (size_t i = 0; i < contacts.size(); ++i) {
+    auto& cp = contacts[i];
+    auto* a = static_cast<Collider*>(cp.userDataA);
+    auto* b = static_cast<Collider*>(cp.userDataB);
+    if (!a || !b || a->IsDestroyed() || b->IsDestroyed() || !a->registered || !b->registered) continue;
+    for (auto& p : cp.points) pairs->last.push_back(p);
+    auto key = std::make_pair(Key(a), Key(b));
+    auto it = pairs->active.find(key);
+    bool trigger = a->isTrigger || b->isTrigger;
+    if (it == pairs->active.end()) {
+      it = pairs->active.emplace(key, Pair{a, b, a, b, trigger, step}).first;
+      events.push_back({a, b, trigger, Phase::ENTER, i});
+    } else if (it->second.seen != step) {
+      events.push_back({a, b, trigger, Phase::STAY, i});
+    }
+    it->second.seen = step;
+  }
+  for (auto it = pairs->active.begin(); it != pairs->active.end();) {
+    if (it->second.seen == step) {
+      ++it;
+      continue;
+    }
+    events.push_back({it->second.a, it->second.b, it->second.trigger, Phase::EXIT, SIZE_MAX});
+    it = pairs->active.erase(it);
+  }
+  // Hooks may destroy or disable objects: each event checks that both colliders still exist.
+  for (auto& e : events) {
+    for (int side = 0; side < 2; ++side) {
+      Collider* self = side == 0 ? e.a.Get() : e.b.Get();
+      Collider* other = side == 0 ? e.b.Get() : e.a.Get();
+      if (!self || !other) continue;
+      // A step's contact list stays valid through the hooks: they cannot step the world.
+      const ContactPair* pair = e.pair == SIZE_MAX ? nullptr : &world.Contacts()[e.pair];
+      if (pair && e.phase != Phase::EXIT &&
+          (static_cast<Collider*>(pair->userDataA) != e.a.Get() || static_cast<Collider*>(pair->userDataB) != e.b.Get()))
+        continue;  // a body was removed by a hook and the list compacted
+      Send(self, other, e.trigger, e.phase, pair, side == 0);
+    }
+  }
+}
+
+void PhysicsScene::DropPairsOf(Collider* c) {
+  uint64_t k = Key(c);
+  std::vector<Pair> gone;
+  for (auto it = pairs->active.begin(); it != pairs->active.end();) {
+    if (it->first.first == k || it->first.second == k) {
+      gone.push_back(it->second);
+      it = pairs->active.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // The survivor hears the exit now, while the leaving collider still exists.
+  for (auto& p : gone) {
+    Collider* other = p.rawA == c ? p.rawB : p.rawA;
+    if (!other || other->IsDestroyed() || !(p.rawA == c ? p.b.Get() : p.a.Get())) continue;
+    Send(other, c, p.trigger, Phase::EXIT, nullptr, true);
+    if (!c->IsDestroyed() && !c->GetGameObject()->IsDestroyed()) Send(c, other, p.trigger, Phase::EXIT, nullptr, true);
+  }
+}
+
+std::vector<ContactInfo> PhysicsScene::LastContacts() const { return pairs->last; }
+
+uint64_t PhysicsScene::StateHash() const {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  };
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0) continue;
+    Vector3 p, v = world.GetLinearVelocity(r->body), w = world.GetAngularVelocity(r->body);
+    Quaternion q;
+    world.GetPose(r->body, p, q);
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z, w.x, w.y, w.z}) mix(f);
+  }
+  return h;
+}
+
+}  // namespace Platform
