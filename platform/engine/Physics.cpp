@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Mesh.h"
@@ -14,11 +15,6 @@ namespace Platform {
 namespace {
 PhysicsWorld& World() { return Engine::Current().Physics(); }
 PhysicsScene& Bodies() { return Engine::Current().GetPhysicsScene(); }
-
-uint64_t Key(const Object* o) {
-  auto id = o->GetId();
-  return (uint64_t(id.index) << 32) | id.generation;
-}
 
 // A body's group: the parts and triggers of one rigid body never touch each other.
 int GroupOf(const Rigidbody* r) { return int(r->GetId().index) + 1; }
@@ -465,36 +461,45 @@ void WheelCollider::Simulate(float dt) {
   }
   suspensionLength = Clamp(ground.distance - radius, 0.0f, suspensionDistance);
   float compression = suspensionDistance - suspensionLength;
-  float compressionSpeed = (compression - lastCompression) / dt;
   lastCompression = compression;
-  float load = std::max(0.0f, spring * compression + damper * compressionSpeed);
+  // Forces that stop motion within a step use the body's mass as felt at the contact along
+  // that direction (rotation makes a corner lighter), shared among the wheels on the ground.
+  int count = 0;
+  for (WheelCollider* other : Bodies().Wheels())
+    if (other->IsGrounded() && other->GetAttachedRigidbody() == r) ++count;
+  int id = r->Body();
+  Vector3 arm = ground.point - w.GetWorldCenterOfMass(id);
+  float invMass = w.GetMass(id) > 0 ? 1 / w.GetMass(id) : 0;
+  auto feltMass = [&](Vector3 d) {
+    float k = invMass + Vector3::Dot(Vector3::Cross(w.InverseInertiaTimes(id, Vector3::Cross(arm, d)), arm), d);
+    return k > 1e-9f ? 1 / k / float(std::max(1, count)) : 0.0f;
+  };
+  // The damper reads the body's speed at the contact now (a difference of lengths lags a step)
+  // and is solved implicitly: c v / (1 + c dt / m) never overshoots, however stiff the car.
+  float compressionSpeed = -Vector3::Dot(w.GetPointVelocity(id, ground.point), up);
+  float felt = feltMass(up) * float(std::max(1, count));
+  float damping = felt > 0 ? damper * compressionSpeed / (1 + damper * dt / felt) : 0.0f;
+  float load = std::max(0.0f, spring * compression + damping);
 
   Vector3 n = ground.normal;
   Vector3 fwd = o->GetRotation() * Quaternion::AngleAxis(steerAngle, {0, 1, 0}) * Vector3{0, 0, 1};
   fwd = (fwd - n * Vector3::Dot(fwd, n)).Normalized();
   Vector3 side = Vector3::Cross(n, fwd).Normalized();
-  Vector3 v = w.GetPointVelocity(r->Body(), ground.point);
+  Vector3 v = w.GetPointVelocity(id, ground.point);
   float vF = Vector3::Dot(v, fwd), vS = Vector3::Dot(v, side);
-
-  // The share of the body's mass this wheel carries, for forces that stop motion within a step.
-  int count = 0;
-  for (WheelCollider* other : Bodies().Wheels())
-    if (other->IsGrounded() && other->GetAttachedRigidbody() == r) ++count;
-  float share = w.GetMass(r->Body()) / float(std::max(1, count));
 
   // Sideways: cancel the sliding within the step, as far as grip allows.
   float maxSide = sidewaysFriction * load;
-  float fs = Clamp(-vS * share / dt, -maxSide, maxSide);
+  // Half the sliding goes per step: cancelling all of it at four corners at once rocks the body.
+  float fs = Clamp(-0.5f * vS * feltMass(side) / dt, -maxSide, maxSide);
   // Along the tyre: the motor drives, the brake opposes the rolling without reversing it.
   float drive = motorTorque / std::max(1e-3f, radius);
-  float brake = std::min(brakeTorque / std::max(1e-3f, radius), std::fabs(vF) * share / dt);
+  float brake = std::min(brakeTorque / std::max(1e-3f, radius), std::fabs(vF) * feltMass(fwd) / dt);
   float wanted = drive - std::copysign(brake, vF);
   float maxFwd = forwardFriction * load;
   float ff = Clamp(wanted, -maxFwd, maxFwd);
 
-  Vector3 at = ground.point + up * radius;  // at the axle: less roll than at the ground
-  w.AddForceAtPoint(r->Body(), up * load, ground.point);
-  w.AddForceAtPoint(r->Body(), fwd * ff + side * fs, at);
+  w.AddForceAtPoint(id, up * load + fwd * ff + side * fs, ground.point);
 
   hit.point = ground.point;
   hit.normal = n;
@@ -555,16 +560,17 @@ Vector3 GetGravity() { return World().GetGravity(); }
 
 // ---- the scene's bookkeeping ----
 
+// Colliders in pairs are registered: Unregister drops their pairs first, so the pointers hold.
 struct PhysicsScene::Pair {
-  Handle<Collider> a, b;
-  Collider* rawA = nullptr;
-  Collider* rawB = nullptr;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
   bool trigger = false;
   int seen = 0;
 };
 
 struct PhysicsScene::Pairs {
   std::map<std::pair<uint64_t, uint64_t>, Pair> active;
+  std::unordered_map<uint64_t, Collider*> live;  // registered colliders by serial
   int stepCount = 0;
   std::vector<ContactInfo> last;
 };
@@ -575,6 +581,8 @@ PhysicsScene::~PhysicsScene() = default;
 void PhysicsScene::Register(Collider* c) {
   if (c->registered) return;
   c->registered = true;
+  c->serial = nextSerial++;
+  pairs->live[c->serial] = c;
   colliders.push_back(c);
   structureDirty = true;
 }
@@ -582,6 +590,7 @@ void PhysicsScene::Register(Collider* c) {
 void PhysicsScene::Unregister(Collider* c) {
   if (!c->registered) return;
   c->registered = false;
+  pairs->live.erase(c->serial);
   DropPairsOf(c);
   colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
   if (c->body >= 0) world.RemoveBody(c->body);
@@ -794,10 +803,11 @@ void Send(Collider* self, Collider* other, bool trigger, Phase phase, const Cont
 
 void PhysicsScene::DeliverContacts() {
   struct Event {
-    Handle<Collider> a, b;
+    uint64_t sa, sb;
+    Collider *a, *b;
     bool trigger;
     Phase phase;
-    size_t pair;  // index into the step's contacts, or npos for exits
+    size_t pair;  // index into the step's contacts, or SIZE_MAX for exits
   };
   const auto& contacts = world.Contacts();
   std::vector<Event> events;
@@ -807,17 +817,21 @@ void PhysicsScene::DeliverContacts() {
     auto& cp = contacts[i];
     auto* a = static_cast<Collider*>(cp.userDataA);
     auto* b = static_cast<Collider*>(cp.userDataB);
+    // A collider whose object is being destroyed touches nothing any more: its pairs end below.
     if (!a || !b || a->IsDestroyed() || b->IsDestroyed() || !a->registered || !b->registered) continue;
     for (auto& p : cp.points) pairs->last.push_back(p);
-    auto key = std::make_pair(Key(a), Key(b));
+    if (a->serial > b->serial) std::swap(a, b);
+    bool aIsA = a == cp.userDataA;
+    auto key = std::make_pair(a->serial, b->serial);
     auto it = pairs->active.find(key);
     bool trigger = a->isTrigger || b->isTrigger;
     if (it == pairs->active.end()) {
-      it = pairs->active.emplace(key, Pair{a, b, a, b, trigger, step}).first;
-      events.push_back({a, b, trigger, Phase::ENTER, i});
+      it = pairs->active.emplace(key, Pair{a, b, trigger, step}).first;
+      events.push_back({a->serial, b->serial, aIsA ? a : b, aIsA ? b : a, trigger, Phase::ENTER, i});
     } else if (it->second.seen != step) {
-      events.push_back({a, b, trigger, Phase::STAY, i});
+      events.push_back({a->serial, b->serial, aIsA ? a : b, aIsA ? b : a, trigger, Phase::STAY, i});
     }
+    if (!aIsA) std::swap(events.back().sa, events.back().sb);
     it->second.seen = step;
   }
   for (auto it = pairs->active.begin(); it != pairs->active.end();) {
@@ -825,41 +839,47 @@ void PhysicsScene::DeliverContacts() {
       ++it;
       continue;
     }
-    events.push_back({it->second.a, it->second.b, it->second.trigger, Phase::EXIT, SIZE_MAX});
+    events.push_back({it->first.first, it->first.second, it->second.a, it->second.b, it->second.trigger, Phase::EXIT,
+                      SIZE_MAX});
     it = pairs->active.erase(it);
   }
-  // Hooks may destroy or disable objects: each event checks that both colliders still exist.
+  // Hooks may destroy, disable or free objects: a collider is used only while it is registered.
+  auto alive = [&](uint64_t serial, Collider* c) {
+    auto f = pairs->live.find(serial);
+    return f != pairs->live.end() && f->second == c;
+  };
   for (auto& e : events) {
+    if (!alive(e.sa, e.a) || !alive(e.sb, e.b)) continue;
+    if (e.phase != Phase::EXIT && (e.a->IsDestroyed() || e.b->IsDestroyed())) continue;
+    const ContactPair* pair = e.pair == SIZE_MAX ? nullptr : &world.Contacts()[e.pair];
+    // A hook that removed a body compacts the step's contact list: then the contact data is gone.
+    if (pair && (pair->userDataA != e.a || pair->userDataB != e.b)) pair = nullptr;
     for (int side = 0; side < 2; ++side) {
-      Collider* self = side == 0 ? e.a.Get() : e.b.Get();
-      Collider* other = side == 0 ? e.b.Get() : e.a.Get();
-      if (!self || !other) continue;
-      // A step's contact list stays valid through the hooks: they cannot step the world.
-      const ContactPair* pair = e.pair == SIZE_MAX ? nullptr : &world.Contacts()[e.pair];
-      if (pair && e.phase != Phase::EXIT &&
-          (static_cast<Collider*>(pair->userDataA) != e.a.Get() || static_cast<Collider*>(pair->userDataB) != e.b.Get()))
-        continue;  // a body was removed by a hook and the list compacted
+      Collider* self = side == 0 ? e.a : e.b;
+      Collider* other = side == 0 ? e.b : e.a;
+      if (!alive(side == 0 ? e.sa : e.sb, self) || !alive(side == 0 ? e.sb : e.sa, other)) break;
+      if (self->IsDestroyed() || self->GetGameObject()->IsDestroyed()) continue;
       Send(self, other, e.trigger, e.phase, pair, side == 0);
     }
   }
 }
 
 void PhysicsScene::DropPairsOf(Collider* c) {
-  uint64_t k = Key(c);
   std::vector<Pair> gone;
   for (auto it = pairs->active.begin(); it != pairs->active.end();) {
-    if (it->first.first == k || it->first.second == k) {
+    if (it->second.a == c || it->second.b == c) {
       gone.push_back(it->second);
       it = pairs->active.erase(it);
     } else {
       ++it;
     }
   }
-  // The survivor hears the exit now, while the leaving collider still exists.
+  // The partner hears the exit now, while the leaving collider still exists.
   for (auto& p : gone) {
-    Collider* other = p.rawA == c ? p.rawB : p.rawA;
-    if (!other || other->IsDestroyed() || !(p.rawA == c ? p.b.Get() : p.a.Get())) continue;
-    Send(other, c, p.trigger, Phase::EXIT, nullptr, true);
+    Collider* other = p.a == c ? p.b : p.a;
+    auto f = pairs->live.find(other->serial);
+    if (f == pairs->live.end() || f->second != other) continue;
+    if (!other->IsDestroyed() && !other->GetGameObject()->IsDestroyed()) Send(other, c, p.trigger, Phase::EXIT, nullptr, true);
     if (!c->IsDestroyed() && !c->GetGameObject()->IsDestroyed()) Send(c, other, p.trigger, Phase::EXIT, nullptr, true);
   }
 }

@@ -86,6 +86,7 @@ class Collider : public Component {
   int body = -1;  // own body (static colliders and triggers); -1 when on a rigid body or disabled
   Rigidbody* attached = nullptr;
   bool registered = false;
+  uint64_t serial = 0;  // registration number in this engine: orders contact pairs the same in every run
   Vector3 lastScale{-1, -1, -1};
   Vector3 lastPosition;
   Quaternion lastRotation;
@@ -299,6 +300,7 @@ class PhysicsScene {
   std::vector<WheelCollider*> wheels;
   struct Pairs;
   std::unique_ptr<Pairs> pairs;
+  uint64_t nextSerial = 1;
 };
 
 }  // namespace Platform

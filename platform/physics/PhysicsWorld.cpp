@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -472,6 +473,8 @@ std::vector<PhysicsHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
                                                  bool hitTriggers, int ignoreGroup) const {
   maxDistance = std::min(maxDistance, 1e6f);
   AllHits cb;
+  // The default ray test of convex shapes drifts by centimetres on large boxes (a road); GJK is exact.
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   cb.accept = [&](int id) {
     if (!impl->Valid(id)) return false;
     const BodyDesc& d = impl->At(id).desc;

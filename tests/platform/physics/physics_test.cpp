@@ -177,14 +177,16 @@ TEST(Physics, TriggersReportEnterAndExitAlsoOnDestroyAndDisable) {
   };
   GameObject* mover = Ball("mover", -5);
   GameObject* doomed = Ball("doomed", 0);
-  GameObject* hidden = Ball("hidden", 0.5f);
+  doomed->localPosition.z = -1.2f;
+  GameObject* hidden = Ball("hidden", 0);
+  hidden->localPosition.z = 1.2f;
   w.Steps(2);
   EXPECT_TRUE(zoneRec->Saw("tenter doomed"));
   EXPECT_TRUE(zoneRec->Saw("tenter hidden"));
   EXPECT_FALSE(zoneRec->Saw("tenter mover"));
   auto* moverRec = mover->AddComponent<Recorder>();
   mover->GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
-  w.Steps(30);  // passes through: 6 units in, out the other side
+  w.Steps(60);  // passes through: in at x = -2.5, out at 2.5
   EXPECT_TRUE(zoneRec->Saw("tenter mover"));
   EXPECT_TRUE(zoneRec->Saw("texit mover"));
   EXPECT_TRUE(moverRec->Saw("tenter zone"));
@@ -212,16 +214,21 @@ struct Wrecker : Component {
 
 TEST(Physics, AHookThatDestroysObjectsIsSafe) {
   World w;
-  w.Ground();
-  GameObject* a = w.Box("a", {0, 0.6f, 0}, {1, 1, 1}, true);
-  GameObject* b = w.Box("b", {0, 1.8f, 0}, {1, 1, 1}, true);
-  auto* wa = a->AddComponent<Wrecker>();
-  b->AddComponent<Wrecker>();
-  Handle<GameObject> ha(a), hb(b);
+  GameObject* a = w.Box("a", {-2, 0, 0}, {1, 1, 1}, true);
+  GameObject* b = w.Box("b", {2, 0, 0}, {1, 1, 1}, true);
+  GameObject* c = w.Box("c", {2, 0, 1.2f}, {1, 1, 1}, true);  // touches nothing
+  for (GameObject* o : {a, b, c}) {
+    o->AddComponent<Wrecker>();
+    o->GetComponent<Rigidbody>()->useGravity = false;
+  }
+  w.Steps(1);
+  a->GetComponent<Rigidbody>()->SetVelocity({5, 0, 0});
+  b->GetComponent<Rigidbody>()->SetVelocity({-5, 0, 0});
+  Handle<GameObject> ha(a), hb(b), hc(c);
   w.Steps(30);
   EXPECT_FALSE(ha);
   EXPECT_FALSE(hb);
-  (void)wa;
+  EXPECT_TRUE(hc);
 }
 
 TEST(Physics, RaycastsFindClosestAllWithinDistanceAndLayers) {
