@@ -265,6 +265,12 @@ bool GetIgnoreLayerCollision(int layerA, int layerB);
 void SetGravity(Vector3 g);  // units/s², default (0, -9.81, 0)
 Vector3 GetGravity();
 
+// A line of the physics debug view, in world space.
+struct DebugLine {
+  Vector3 a, b;
+  Color color;
+};
+
 // The engine's bookkeeping of colliders, bodies, wheels and contacts (used by Engine).
 class PhysicsScene {
  public:
@@ -285,6 +291,9 @@ class PhysicsScene {
   const std::vector<WheelCollider*>& Wheels() const { return wheels; }
   // The contact points of the last step, for debug drawing.
   std::vector<ContactInfo> LastContacts() const;
+  // Wireframes of colliders (static green, dynamic white, kinematic blue, triggers yellow),
+  // contact normals (red) and wheel rays (cyan) for the debug view.
+  std::vector<DebugLine> DebugLines() const;
   // A hash of every body's pose and velocity (determinism checks).
   uint64_t StateHash() const;
   bool structureDirty = true;

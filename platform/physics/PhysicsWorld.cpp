@@ -599,7 +599,9 @@ std::vector<PhysicsWorld::DebugShape> PhysicsWorld::DebugShapes() const {
       d.halfExtents = s.shape.halfExtents;
       d.radius = s.shape.radius;
       d.height = s.shape.height;
+      d.axis = s.shape.axis;
       d.trigger = b.desc.trigger;
+      d.type = b.desc.type;
       d.mesh = s.shape.mesh.get();
       out.push_back(d);
     }

@@ -151,11 +151,13 @@ class PhysicsWorld {
   // For debug drawing: each shape of each body as a world matrix (unit shape) and its kind.
   struct DebugShape {
     ShapeKind kind;
-    Matrix4 world;                  // box: unit cube scaled; sphere/capsule: centre and axis frame
+    Matrix4 world;  // the shape's frame in world space
     Vector3 halfExtents;
     float radius, height;
+    int axis;
     bool trigger;
-    const TriangleMesh* mesh;       // MESH: triangles in the body frame, with world = body pose
+    BodyType type;
+    const TriangleMesh* mesh;       // MESH: triangles in the shape's frame
   };
   std::vector<DebugShape> DebugShapes() const;
 
