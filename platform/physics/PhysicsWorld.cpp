@@ -121,7 +121,8 @@ struct PhysicsWorld::Impl {
     b.compound.reset();
     bool moving = b.desc.type != BodyType::STATIC;
     btTransform com(btQuaternion::getIdentity(), ToBt(b.desc.centerOfMass));
-    if (!moving && shapes.size() == 1) {
+    // One shape around the centre of mass needs no compound (a compound costs twice in contacts).
+    if (shapes.size() == 1 && (!moving || shapes[0].position == b.desc.centerOfMass)) {
       b.offset = Pose(shapes[0].position, shapes[0].rotation);
       b.shapes.push_back(MakeShape(shapes[0].shape));
       return;
