@@ -112,3 +112,31 @@ TEST(SmoothDamp, ReachesTheTargetWithoutOvershootForAFloat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CameraRig, ContentAuthorsTheRig) {
+  RegisterCameraComponents();
+  Rig r;
+  ObjectTemplate t;
+  t.path = t.file = "Prefabs/TestRig";
+  t.root = Json::parse(R"({"name": "rig", "children": [
+      {"id": "target", "name": "target", "position": [0, 0, 5]},
+      {"name": "shot", "components": [{"type": "VirtualCamera", "priority": 30, "follow": "#target",
+        "lookAt": "#target", "followOffset": [0, 3, -8], "offsetInTargetSpace": false, "lookAtOffset": [0, 1, 0],
+        "followDamping": 0, "lookAtDamping": 0, "fieldOfView": 50}]},
+      {"name": "shake", "components": [{"type": "CameraShake", "strength": 0.2, "duration": 0.3, "decay": 1,
+        "frequency": 10, "playOnEnable": false}]},
+      {"name": "brain", "components": [{"type": "CameraBrain", "blendTime": 0.5}]}]})");
+  GameObject* rig = r.t->Instantiate(t);
+  auto* shot = rig->Find("shot")->GetComponent<VirtualCamera>();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->follow.Get(), rig->Find("target"));
+  EXPECT_EQ(rig->Find("brain")->GetComponent<CameraBrain>()->blendTime, 0.5f);
+  r.Seconds(0.1f);
+  EXPECT_EQ(r.brain->LiveCamera(), shot);  // priority 30 over none
+  EXPECT_NEAR(r.camObj->GetPosition().z, -3, 1e-3f);
+  EXPECT_NEAR(r.camObj->GetComponent<Camera>()->fieldOfView, 50, 1e-3f);
+}
+
+}  // namespace

@@ -310,3 +310,122 @@ TEST(Physics, BoxBoundsAreInWorldSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Physics, MaterialsBounceAndGrip) {
+  struct Case {
+    float bounciness, friction;
+    bool bouncesBack;  // rises again after the first touch
+    float slideAtLeast, slideAtMost;
+  } cases[] = {
+      {0, 0.6f, false, 0, 1.5f},  // dull and grippy: lands and stops soon
+      {0.9f, 0.6f, true, 0, 100},
+      {0, 0, false, 4, 100},  // ice: slides on
+  };
+  for (auto& c : cases) {
+    World w;
+    GameObject* ground = w.Ground();
+    ground->GetComponent<BoxCollider>()->material = {c.friction, c.bounciness};
+    GameObject* box = w.Box("box", {0, 2, 0}, {1, 1, 1}, true);
+    box->GetComponent<BoxCollider>()->material = {c.friction, c.bounciness};
+    auto* rb = box->GetComponent<Rigidbody>();
+    w.Steps(1);
+    rb->SetVelocity({4, 0, 0});
+    bool touched = false, rose = false;
+    for (int i = 0; i < 100; ++i) {
+      w.Steps(1);
+      if (box->GetPosition().y < 0.55f) touched = true;
+      if (touched && rb->GetVelocity().y > 1) rose = true;
+    }
+    EXPECT_EQ(rose, c.bouncesBack) << c.bounciness << " " << c.friction;
+    float slide = box->GetPosition().x;
+    EXPECT_GE(slide, c.slideAtLeast) << c.bounciness << " " << c.friction;
+    EXPECT_LE(slide, c.slideAtMost + 2.6f) << c.bounciness << " " << c.friction;  // 4 units/s for 0.64 s of fall
+  }
+}
+
+TEST(Physics, CapsulesAndSpheresRestOnTheGround) {
+  World w;
+  w.Ground();
+  GameObject* cap = w.t->CreateGameObject("capsule");
+  cap->localPosition = {0, 3, 0};
+  auto* cc = cap->AddComponent<CapsuleCollider>();
+  cc->radius = 0.5f;
+  cc->height = 2;
+  cc->direction = 0;  // lying along x: it rests at its radius
+  cap->AddComponent<Rigidbody>();
+  GameObject* ball = w.t->CreateGameObject("ball");
+  ball->localPosition = {3, 3, 0};
+  ball->AddComponent<SphereCollider>()->radius = 0.25f;
+  ball->AddComponent<Rigidbody>();
+  w.Steps(150);
+  EXPECT_NEAR(cap->GetPosition().y, 0.5f, 0.03f);
+  EXPECT_NEAR(ball->GetPosition().y, 0.25f, 0.03f);
+}
+
+TEST(Physics, TheFixedStepIsASetting) {
+  struct Counter : Component {
+    int fixed = 0;
+    void FixedUpdate(float) override { ++fixed; }
+  };
+  for (float step : {0.02f, 0.01f}) {
+    World w;
+    w.t->SetFixedDeltaTime(step);
+    auto* c = w.t->CreateGameObject("c")->AddComponent<Counter>();
+    GameObject* box = w.Box("box", {0, 10, 0}, {1, 1, 1}, true);
+    for (int i = 0; i < 50; ++i) w.t->Step(0.02f);  // one second
+    EXPECT_NEAR(c->fixed, int(std::lround(1 / step)), 1) << step;
+    EXPECT_NEAR(box->GetPosition().y, 10 - 0.5f * 9.81f, 0.3f) << step;  // the same fall either way
+  }
+}
+
+TEST(Physics, AnInterpolatingBodyShowsAPoseBetweenItsSteps) {
+  World w;
+  GameObject* o = w.Box("box", {0, 0, 0}, {1, 1, 1}, true);
+  auto* rb = o->GetComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->interpolate = true;
+  w.Steps(1);
+  rb->SetVelocity({10, 0, 0});
+  w.Steps(1);  // one step: the body is at x = 0.2
+  ASSERT_NEAR(rb->GetPosition().x, 0.2f, 1e-4f);
+  w.t->Step(0.01f);  // half a step later: no step ran, the object shows half-way from 0 to 0.2
+  EXPECT_NEAR(rb->GetPosition().x, 0.2f, 1e-4f);
+  EXPECT_NEAR(o->GetPosition().x, 0.1f, 1e-3f);
+  w.t->Step(0.01f);  // the next step ran
+  EXPECT_NEAR(rb->GetPosition().x, 0.4f, 1e-4f);
+  EXPECT_NEAR(o->GetPosition().x, 0.2f, 1e-3f);
+}
+
+TEST(Physics, ContentAuthorsBodiesCollidersAndWheels) {
+  World w;
+  ObjectTemplate t;
+  t.path = t.file = "Prefabs/TestCar";
+  t.root = Json::parse(R"({"name": "car", "position": [0, 1, 0], "components": [
+      {"type": "BoxCollider", "size": [1.6, 0.5, 3.6], "material": {"friction": 0.4, "bounciness": 0.1}},
+      {"type": "Rigidbody", "mass": 900, "drag": 0.1, "angularDrag": 0.2, "useGravity": true, "isKinematic": false,
+       "interpolate": true, "centerOfMass": [0, -0.3, 0], "freezeRotationY": true}],
+    "children": [
+      {"name": "wheel", "position": [0.8, -0.2, 1.5], "components": [{"type": "WheelCollider", "radius": 0.3,
+        "suspensionDistance": 0.25, "spring": 30000, "damper": 3000, "motorTorque": 0, "brakeTorque": 10,
+        "steerAngle": 5, "forwardFriction": 1.2, "sidewaysFriction": 0.9, "mass": 15, "center": [0, 0, 0]}]},
+      {"name": "zone", "components": [{"type": "SphereCollider", "radius": 2, "isTrigger": true}]},
+      {"name": "cap", "components": [{"type": "CapsuleCollider", "radius": 0.2, "height": 1, "direction": 2}]},
+      {"name": "ramp", "components": [{"type": "MeshCollider", "mesh": "plane"}]}]})");
+  GameObject* car = w.t->Instantiate(t);
+  auto* rb = car->GetComponent<Rigidbody>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rb->mass, 900);
+  EXPECT_TRUE(rb->freezeRotationY);
+  EXPECT_EQ(car->GetComponent<BoxCollider>()->material.friction, 0.4f);
+  auto* wheel = car->Find("wheel")->GetComponent<WheelCollider>();
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->sidewaysFriction, 0.9f);
+  EXPECT_EQ(car->Find("cap")->GetComponent<CapsuleCollider>()->direction, 2);
+  w.Steps(2);
+  EXPECT_EQ(car->Find("zone")->GetComponent<Collider>()->GetAttachedRigidbody(), rb);
+  EXPECT_NEAR(rb->GetWorldCenterOfMass().y, rb->GetPosition().y - 0.3f, 1e-4f);  // the object shows an interpolated pose
+}
+
+}  // namespace
