@@ -429,3 +429,44 @@ TEST(Physics, ContentAuthorsBodiesCollidersAndWheels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Physics, AKinematicCarWithATriggerCrossesAFinishLine) {
+  World w;
+  GameObject* line = w.Box("finish", {0, 0, 10}, {10, 4, 0.5f}, false);
+  line->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* lineRec = line->AddComponent<Recorder>();
+  GameObject* car = w.Box("car", {0, 0, 0}, {1, 1, 2}, true);
+  auto* rb = car->GetComponent<Rigidbody>();
+  rb->isKinematic = true;
+  auto* carRec = car->AddComponent<Recorder>();
+  for (int i = 0; i < 60; ++i) {
+    rb->MovePosition(car->GetPosition() + Vector3{0, 0, 0.5f});
+    w.Steps(1);
+  }
+  EXPECT_TRUE(lineRec->Saw("tenter car"));
+  EXPECT_TRUE(lineRec->Saw("texit car"));
+  EXPECT_TRUE(carRec->Saw("tenter finish"));
+}
+
+TEST(Physics, APointerFindsTheColliderOfAMovingBody) {
+  World w;
+  GameObject* cam = w.t->CreateGameObject("cam");
+  cam->localPosition = {0, 10, 0};
+  cam->localRotation = Quaternion::Euler(90, 0, 0);
+  cam->AddComponent<Camera>();
+  GameObject* car = w.Box("car", {0, 0, 0}, {1, 1, 1}, true);
+  car->GetComponent<Rigidbody>()->useGravity = false;
+  GameObject* roof = w.t->CreateGameObject("roof", car);
+  roof->localPosition = {3, 0, 0};
+  roof->AddComponent<BoxCollider>();
+  w.Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Raycast({{3, 10, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.GetGameObject(), roof);
+  EXPECT_EQ(hit.rigidbody, car->GetComponent<Rigidbody>());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+}  // namespace
