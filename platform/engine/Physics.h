@@ -248,7 +248,6 @@ class WheelCollider : public Component {
   bool grounded = false;
   WheelHit hit;
   float suspensionLength = 0;
-  float lastCompression = 0;
   float spinSpeed = 0;  // radians/s
   float spinAngle = 0;  // degrees
   Vector3 rayOrigin, rayDir;

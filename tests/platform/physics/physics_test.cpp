@@ -212,6 +212,31 @@ struct Wrecker : Component {
   }
 };
 
+// A hook that hides the other object at once: its body leaves the world during delivery.
+struct Hider : Component {
+  int hits = 0;
+  void OnCollisionEnter(const Collision& c) override {
+    ++hits;
+    c.gameObject->SetActive(false);
+  }
+};
+
+TEST(Physics, AHookThatHidesTheOtherObjectAtOnceIsSafe) {
+  World w;
+  w.Ground();
+  std::vector<GameObject*> boxes;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* b = w.Box("b" + std::to_string(i), {float(i) * 1.5f, 0.55f, 0}, {1, 1, 1}, true);
+    b->AddComponent<Hider>();
+    boxes.push_back(b);
+  }
+  w.Steps(5);
+  int hidden = 0;
+  for (GameObject* b : boxes) hidden += b->IsActiveSelf() ? 0 : 1;
+  EXPECT_GT(hidden, 0);
+  w.Steps(5);  // and stepping on afterwards is fine
+}
+
 TEST(Physics, AHookThatDestroysObjectsIsSafe) {
   World w;
   GameObject* a = w.Box("a", {-2, 0, 0}, {1, 1, 1}, true);
