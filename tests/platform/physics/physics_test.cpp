@@ -223,17 +223,10 @@ struct Hider : Component {
 
 TEST(Physics, AHookThatHidesTheOtherObjectAtOnceIsSafe) {
   World w;
-  w.Ground();
-  std::vector<GameObject*> boxes;
-  for (int i = 0; i < 4; ++i) {
-    GameObject* b = w.Box("b" + std::to_string(i), {float(i) * 1.5f, 0.55f, 0}, {1, 1, 1}, true);
-    b->AddComponent<Hider>();
-    boxes.push_back(b);
-  }
+  GameObject* ground = w.Ground();
+  for (int i = 0; i < 4; ++i) w.Box("b" + std::to_string(i), {float(i) * 1.5f, 0.52f, 0}, {1, 1, 1}, true)->AddComponent<Hider>();
   w.Steps(5);
-  int hidden = 0;
-  for (GameObject* b : boxes) hidden += b->IsActiveSelf() ? 0 : 1;
-  EXPECT_GT(hidden, 0);
+  EXPECT_FALSE(ground->IsActiveSelf());  // the first box to land hid it, among the other landings
   w.Steps(5);  // and stepping on afterwards is fine
 }
 
