@@ -212,7 +212,8 @@ struct Wrecker : Component {
   }
 };
 
-// A hook that hides the other object at once: its body leaves the world during delivery.
+// A hook that hides the other object at once: its body leaves the world during delivery (boxes
+// side by side, so the contacts after it move up the list).
 struct Hider : Component {
   int hits = 0;
   void OnCollisionEnter(const Collision& c) override {
@@ -224,7 +225,7 @@ struct Hider : Component {
 TEST(Physics, AHookThatHidesTheOtherObjectAtOnceIsSafe) {
   World w;
   GameObject* ground = w.Ground();
-  for (int i = 0; i < 4; ++i) w.Box("b" + std::to_string(i), {float(i) * 1.5f, 0.52f, 0}, {1, 1, 1}, true)->AddComponent<Hider>();
+  for (int i = 0; i < 4; ++i) w.Box("b" + std::to_string(i), {float(i), 0.52f, 0}, {1, 1, 1}, true)->AddComponent<Hider>();
   w.Steps(5);
   EXPECT_FALSE(ground->IsActiveSelf());  // the first box to land hid it, among the other landings
   w.Steps(5);  // and stepping on afterwards is fine
