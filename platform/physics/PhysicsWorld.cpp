@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -14,6 +15,15 @@ Vector3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 Quaternion FromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 btTransform Pose(Vector3 p, Quaternion r) { return btTransform(ToBt(r.Normalized()), ToBt(p)); }
+
+// Two surfaces meet with the mean of their frictions (ice on asphalt is half as slippery as ice
+// on ice) and the larger bounciness (a ball bounces on any floor).
+btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getFriction() + b->getFriction()) * btScalar(0.5);
+}
+btScalar CombinedBounciness(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::max(a->getRestitution(), b->getRestitution());
+}
 
 // Contacts closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float TOUCH_DISTANCE = 0.01f;
@@ -93,6 +103,8 @@ struct PhysicsWorld::Impl {
   Impl() {
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0xffffffffu);
     filter.impl = this;
+    gCalculateCombinedFrictionCallback = &CombinedFriction;
+    gCalculateCombinedRestitutionCallback = &CombinedBounciness;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, -9.81f, 0));
     // The same inputs give the same results: no solver randomisation, a fixed order.

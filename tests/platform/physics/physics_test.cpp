@@ -334,20 +334,21 @@ namespace {
 
 TEST(Physics, MaterialsBounceAndGrip) {
   struct Case {
-    float bounciness, friction;
+    PhysicMaterial ground, box;
     bool bouncesBack;  // rises again after the first touch
     float slideAtLeast, slideAtMost;
   } cases[] = {
-      {0, 0.6f, false, 0, 1.5f},  // dull and grippy: lands and stops soon
-      {0.9f, 0.6f, true, 0, 100},
-      {0, 0, false, 4, 100},  // ice: slides on
+      {{0.6f, 0}, {0.6f, 0}, false, -0.5f, 0.5f},  // dull and grippy: lands and stops at once
+      {{0.6f, 0}, {0.6f, 0.9f}, true, -100, 100},   // a bouncy box bounces on a dull floor
+      {{0, 0}, {0, 0}, false, 4, 100},              // ice on ice slides on
+      {{0.6f, 0}, {0, 0}, false, 0.5f, 4},          // ice on asphalt: half the grip
   };
   for (auto& c : cases) {
     World w;
     GameObject* ground = w.Ground();
-    ground->GetComponent<BoxCollider>()->material = {c.friction, c.bounciness};
+    ground->GetComponent<BoxCollider>()->material = c.ground;
     GameObject* box = w.Box("box", {0, 2, 0}, {1, 1, 1}, true);
-    box->GetComponent<BoxCollider>()->material = {c.friction, c.bounciness};
+    box->GetComponent<BoxCollider>()->material = c.box;
     auto* rb = box->GetComponent<Rigidbody>();
     w.Steps(1);
     rb->SetVelocity({4, 0, 0});
@@ -357,10 +358,11 @@ TEST(Physics, MaterialsBounceAndGrip) {
       if (box->GetPosition().y < 0.55f) touched = true;
       if (touched && rb->GetVelocity().y > 1) rose = true;
     }
-    EXPECT_EQ(rose, c.bouncesBack) << c.bounciness << " " << c.friction;
-    float slide = box->GetPosition().x;
-    EXPECT_GE(slide, c.slideAtLeast) << c.bounciness << " " << c.friction;
-    EXPECT_LE(slide, c.slideAtMost + 2.6f) << c.bounciness << " " << c.friction;  // 4 units/s for 0.64 s of fall
+    std::string what = std::to_string(c.box.friction) + " " + std::to_string(c.box.bounciness);
+    EXPECT_EQ(rose, c.bouncesBack) << what;
+    float slide = box->GetPosition().x - 2.2f;  // 4 units/s for the 0.55 s of the fall
+    EXPECT_GE(slide, c.slideAtLeast) << what;
+    EXPECT_LE(slide, c.slideAtMost) << what;
   }
 }
 
