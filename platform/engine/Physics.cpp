@@ -385,6 +385,21 @@ void Rigidbody::SetMass(float kg) {
   ApplySettings();
 }
 
+void Rigidbody::SetDrag(float perSecond) {
+  drag = perSecond;
+  ApplySettings();
+}
+
+void Rigidbody::SetAngularDrag(float perSecond) {
+  angularDrag = perSecond;
+  ApplySettings();
+}
+
+void Rigidbody::SetUseGravity(bool on) {
+  useGravity = on;
+  ApplySettings();
+}
+
 void Rigidbody::ApplySettings() {
   if (body >= 0) World().SetDesc(body, Desc());
 }

@@ -180,8 +180,8 @@ struct PhysicsWorld::Impl {
     o->setFriction(d.friction);
     o->setRollingFriction(0);
     o->setRestitution(d.restitution);
-    o->setDamping(std::max(0.0f, d.linearDamping) / (1 + std::max(0.0f, d.linearDamping)),
-                  std::max(0.0f, d.angularDamping) / (1 + std::max(0.0f, d.angularDamping)));
+    // Bullet keeps (1 - damping) of the speed per second: this makes drag a rate, v' = -drag v.
+    o->setDamping(1 - std::exp(-std::max(0.0f, d.linearDamping)), 1 - std::exp(-std::max(0.0f, d.angularDamping)));
     o->setFlags(d.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
     o->setGravity(d.gravity && d.type == BodyType::DYNAMIC ? world.getGravity() : btVector3(0, 0, 0));
     o->setLinearFactor(ToBt(d.linearFactor));

@@ -129,6 +129,22 @@ TEST(Physics, AKinematicMovePushesADynamicBox) {
   EXPECT_NEAR(k->GetVelocity().x, 0.05f / 0.02f, 0.01f);
 }
 
+TEST(Physics, DragSlowsABodyAndGravityCanBeSwitchedOff) {
+  World w;
+  GameObject* o = w.Box("box", {0, 5, 0}, {1, 1, 1}, true);
+  auto* rb = o->GetComponent<Rigidbody>();
+  w.Steps(1);
+  rb->SetUseGravity(false);
+  rb->SetVelocity({10, 0, 0});
+  w.Steps(50);
+  EXPECT_NEAR(rb->GetVelocity().x, 10, 1e-3f);  // no drag: keeps going
+  EXPECT_NEAR(o->GetPosition().y, 5, 0.05f);    // no gravity: no fall
+  rb->SetDrag(2);
+  w.Steps(50);
+  EXPECT_NEAR(rb->GetVelocity().x, 10 * std::exp(-2.0f), 0.05f);  // v' = -drag v for a second
+  EXPECT_GT(rb->GetVelocity().x, 0);
+}
+
 TEST(Physics, FrozenAxesStayPut) {
   World w;
   GameObject* o = w.Box("box", {0, 5, 0}, {1, 1, 1}, true);
