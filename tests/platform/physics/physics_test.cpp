@@ -142,7 +142,6 @@ TEST(Physics, DragSlowsABodyAndGravityCanBeSwitchedOff) {
   rb->SetDrag(2);
   w.Steps(50);
   EXPECT_NEAR(rb->GetVelocity().x, 10 * std::exp(-2.0f), 0.05f);  // v' = -drag v for a second
-  EXPECT_GT(rb->GetVelocity().x, 0);
 }
 
 TEST(Physics, FrozenAxesStayPut) {
@@ -504,6 +503,31 @@ TEST(Physics, APointerFindsTheColliderOfAMovingBody) {
   EXPECT_EQ(hit.GetGameObject(), roof);
   EXPECT_EQ(hit.rigidbody, car->GetComponent<Rigidbody>());
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Physics, AMeshColliderReadsAMeshFileAndReportsAMissingOne) {
+  World w;
+  std::vector<std::string> errors;
+  w.t->GetLog().SetSink([&](LogLevel level, const std::string& text) {
+    if (level == LogLevel::ERROR) errors.push_back(text);
+  });
+  GameObject* cone = w.t->CreateGameObject("cone");
+  cone->localScale = {2, 2, 2};
+  cone->AddComponent<MeshCollider>()->mesh = "Meshes/Cone";  // tip at y = 0.5, base at -0.5
+  GameObject* bad = w.t->CreateGameObject("bad");
+  bad->localPosition = {10, 0, 0};
+  bad->AddComponent<MeshCollider>()->mesh = "Meshes/NoSuchMesh";
+  RaycastHit hit;
+  ASSERT_TRUE(Raycast({{0, 5, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.GetGameObject(), cone);
+  EXPECT_NEAR(hit.point.y, 1, 1e-3f);  // the scaled tip
+  EXPECT_FALSE(Raycast({{10, 5, 0}, {0, -1, 0}}, hit));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Meshes/NoSuchMesh"), std::string::npos);
 }
 
 }  // namespace
