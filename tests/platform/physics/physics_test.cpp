@@ -531,3 +531,25 @@ TEST(Physics, AMeshColliderReadsAMeshFileAndReportsAMissingOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Physics, ColliderChangesInPlayTakeEffect) {
+  World w;
+  GameObject* ground = w.Ground();
+  GameObject* box = w.Box("box", {0, 0.6f, 0}, {1, 1, 1}, true);
+  w.Steps(50);
+  ASSERT_NEAR(box->GetPosition().y, 0.5f, 0.03f);
+  // The floor turns to ice: a push slides on.
+  ground->GetComponent<BoxCollider>()->material = {0, 0};
+  box->GetComponent<BoxCollider>()->material = {0, 0};
+  box->GetComponent<Rigidbody>()->SetVelocity({2, 0, 0});
+  w.Steps(25);
+  EXPECT_NEAR(box->GetComponent<Rigidbody>()->GetVelocity().x, 2, 0.05f);
+  // The floor turns into a trigger: the box falls through.
+  ground->GetComponent<BoxCollider>()->isTrigger = true;
+  w.Steps(50);
+  EXPECT_LT(box->GetPosition().y, -2);
+}
+
+}  // namespace
