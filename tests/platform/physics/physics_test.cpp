@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
 #include "tests/support/TestSupport.h"
@@ -550,6 +553,35 @@ TEST(Physics, ColliderChangesInPlayTakeEffect) {
   ground->GetComponent<BoxCollider>()->isTrigger = true;
   w.Steps(50);
   EXPECT_LT(box->GetPosition().y, -2);
+}
+
+}  // namespace
+
+namespace {
+
+// Which of a body's colliders touched: the ground hears each part by name.
+struct PartRecorder : Component {
+  std::set<std::string> parts;
+  void OnCollisionEnter(const Collision& c) override { parts.insert(c.collider->GetGameObject()->name); }
+};
+
+TEST(Physics, ContactsNameTheTouchingColliderOfABodyOfSeveral) {
+  World w;
+  GameObject* ground = w.Ground();
+  auto* rec = ground->AddComponent<PartRecorder>();
+  GameObject* body = w.t->CreateGameObject("body");
+  body->localPosition = {0, 2, 0};
+  body->AddComponent<Rigidbody>();
+  for (auto [name, x, y] : {std::tuple{"low", -1.0f, -0.5f}, std::tuple{"high", 1.0f, 0.5f}}) {
+    GameObject* part = w.t->CreateGameObject(name, body);
+    part->localPosition = {x, y, 0};
+    part->AddComponent<BoxCollider>();
+  }
+  w.Steps(150);
+  // The body lands on its low part first, then tips over onto the high one.
+  EXPECT_TRUE(rec->parts.count("low"));
+  EXPECT_TRUE(rec->parts.count("high"));
+  EXPECT_FALSE(rec->parts.count("body"));
 }
 
 }  // namespace
