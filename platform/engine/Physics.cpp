@@ -511,6 +511,14 @@ void WheelCollider::Simulate(float dt) {
   float wanted = drive - std::copysign(brake, vF);
   float maxFwd = forwardFriction * load;
   float ff = Clamp(wanted, -maxFwd, maxFwd);
+  // One tyre has one grip: braking or driving hard leaves less for cornering (a friction ellipse).
+  if (maxFwd > 0 && maxSide > 0) {
+    float k = std::sqrt((ff / maxFwd) * (ff / maxFwd) + (fs / maxSide) * (fs / maxSide));
+    if (k > 1) {
+      ff /= k;
+      fs /= k;
+    }
+  }
 
   w.AddForceAtPoint(id, up * load + fwd * ff + side * fs, ground.point);
 
