@@ -297,6 +297,7 @@ bool WindowBackend::PollEvents(Engine& engine) {
           break;
         }
         if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) input.PressBack();
+        if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F3) impl->scene->showPhysics = !impl->scene->showPhysics;
         break;
       case SDL_TEXTINPUT:
         if (DebugConsole* c = impl->Console()) ConsoleOverlayText(*c, ev.text.text);
