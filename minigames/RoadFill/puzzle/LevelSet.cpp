@@ -33,8 +33,11 @@ constexpr Row ROWS[] = {
     {7, 8, 2, 5, false, 21}, {7, 9, 3, 6, false, 22}, {8, 8, 2, 5, false, 23}, {8, 9, 2, 4, false, 24},
 };
 
-// Corner decorations: two per level, turning round the board from level to level.
-constexpr const char* DECORATIONS[] = {"Decor/Tree", "Decor/Lamp", "Decor/House", "Decor/Bush"};
+// Decorations: one above the board (anchor TOP) and one below it (anchor BOTTOM), in turn.
+constexpr const char* TOP_DECORATIONS[] = {"Decor/TreesTop", "Decor/HousesTop"};
+constexpr const char* BOTTOM_DECORATIONS[] = {"Decor/LampsBottom", "Decor/BushesBottom"};
+constexpr int ANCHOR_TOP = 5;
+constexpr int ANCHOR_BOTTOM = 7;
 
 }  // namespace
 
@@ -64,8 +67,8 @@ namespace {
 
 Grid Decorated(const LevelSpec& spec, Grid grid) {
   const auto number = static_cast<int>(spec.options.seed);
-  grid.decorations.push_back({number % 4, DECORATIONS[number % 4]});
-  grid.decorations.push_back({(number + 2) % 4, DECORATIONS[(number + 1) % 4]});
+  grid.decorations.push_back({ANCHOR_TOP, TOP_DECORATIONS[number % 2]});
+  grid.decorations.push_back({ANCHOR_BOTTOM, BOTTOM_DECORATIONS[(number / 2) % 2]});
   return grid;
 }
 
