@@ -3,7 +3,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/LevelsTool.h"
 #include "app/Play.h"
+#include <nlohmann/json.hpp>
 #include "minigames/RoadFill/RoadFill.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
@@ -359,4 +361,47 @@ TEST(RoadFill, TheBotDrawsTheRoadThroughPointerInput) {
   for (int i = 0; i < 1000 && s.session->Results().empty(); ++i) s.Frames(1);
   ASSERT_EQ(s.session->Results().size(), 1u);
   EXPECT_TRUE(s.session->Results()[0].won);
+}
+
+TEST(RoadFill, LevelsToolSolvesChecksAndNamesTheBadToken) {
+  TestSupport::TempDir dir;
+  auto levels = [](std::vector<std::string> args, std::string& out, std::string& err) {
+    std::ostringstream o, e;
+    int code = App::RunLevels(args, o, e);
+    out = o.str();
+    err = e.str();
+    return code;
+  };
+  auto file = [&](const char* name, const char* text) {
+    std::string path = JoinPath(dir.Path(), name);
+    WriteFileAtomically(path, text);
+    return path;
+  };
+  std::string out, err;
+  ASSERT_EQ(levels({"solve", "--game", "RoadFill", file("loop.txt", LOOP), "--json"}, out, err), 0) << err;
+  auto j = nlohmann::json::parse(out);
+  EXPECT_TRUE(j["solvable"].get<bool>());
+  EXPECT_EQ(j["moves"], 9);
+  EXPECT_TRUE(j["unique"].get<bool>());
+  ASSERT_EQ(j["solution"].size(), LOOP_ROAD.size());
+  for (size_t i = 0; i < LOOP_ROAD.size(); ++i)
+    EXPECT_EQ(j["solution"][i], (nlohmann::json{LOOP_ROAD[i].x, LOOP_ROAD[i].y})) << i;
+  // Unsolvable boards are an answer, not a failure.
+  ASSERT_EQ(levels({"solve", "--game", "RoadFill", file("stuck.txt", "3 1 45 0 1 0 112"), "--json"}, out, err), 0);
+  EXPECT_FALSE(nlohmann::json::parse(out)["solvable"].get<bool>());
+  EXPECT_EQ(levels({"solve", "--game", "RoadFill", file("bad.txt", "3 1 45 0 1 0 11z")}, out, err), 2);
+  EXPECT_NE(err.find("token 6 '11z'"), std::string::npos) << err;
+  // The shipped levels pass the check, each with its road length and whether it is the only road.
+  ASSERT_EQ(levels({"check", "--json"}, out, err), 0) << out;
+  std::istringstream lines(out);
+  int seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    auto r = nlohmann::json::parse(line, nullptr, false);
+    if (r.is_discarded() || !r.contains("level") || r["level"].get<std::string>().rfind("RoadFill_", 0) != 0) continue;
+    ++seen;
+    EXPECT_TRUE(r["ok"].get<bool>()) << line;
+    EXPECT_GT(r["moves"].get<int>(), 0) << line;
+    EXPECT_TRUE(r.contains("unique")) << line;
+  }
+  EXPECT_GE(seen, 20);
 }
