@@ -428,6 +428,13 @@ RoadBlock* Level::SpawnRoadBlock(RoadBlock::RoadType roadType, int x, int y, int
   return piece;
 }
 
+EndRoadBlock* Level::SpawnEndPiece(int x, int y, int dir) {
+  RoadBlock* piece = SpawnRoadBlock(RoadBlock::RoadType::END, x, y, dir, true);
+  auto* end = dynamic_cast<EndRoadBlock*>(piece);
+  if (!end) throw Platform::ContentError("RoadFill.Level: the END road template carries no RoadFill.EndRoadBlock");
+  return end;
+}
+
 void Level::ReturnPiece(RoadBlock* piece) {
   roadTemplatePools[static_cast<size_t>(piece->roadType)]->ReturnItem(piece);
 }
@@ -482,7 +489,7 @@ void Level::CheckTouch(Platform::Vector2 screenPosition) {
       endRoadBlock = nullptr;
       if (Car* c = car.Get(); c && c->state == Car::State::IDLE) c->lockDir = -1;
     } else {
-      endRoadBlock = static_cast<EndRoadBlock*>(SpawnRoadBlock(RoadBlock::RoadType::END, x, y, op[curDir], true));
+      endRoadBlock = SpawnEndPiece(x, y, op[curDir]);
       if (Car* c = car.Get()) c->SetLockDir(path[1].dir);
     }
     ReportProgress();
@@ -499,7 +506,7 @@ void Level::CheckTouch(Platform::Vector2 screenPosition) {
   if (Car* c = car.Get()) c->SetLockDir(path[1].dir);
   MarkRef(x, y) = static_cast<int>(path.size());
   if (endRoadBlock) ReturnPiece(endRoadBlock);
-  endRoadBlock = static_cast<EndRoadBlock*>(SpawnRoadBlock(RoadBlock::RoadType::END, x, y, op[d], true));
+  endRoadBlock = SpawnEndPiece(x, y, op[d]);
   endRoadBlock->ShowAnimation();
   RoadBlock* joint;
   if (prevDir == -1) {

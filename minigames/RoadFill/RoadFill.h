@@ -229,6 +229,8 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
  private:
   int& MarkRef(int x, int y) { return blockPathIds[static_cast<size_t>(x)][static_cast<size_t>(y)]; }
   void ReturnPiece(RoadBlock* piece);
+  // An end piece for the road's last cell: turned to dir, driven from that side to the centre.
+  EndRoadBlock* SpawnEndPiece(int x, int y, int dir);
   void ReportProgress();
 };
 
