@@ -102,17 +102,13 @@ class BlockItem : public Platform::Component {
   int searchWait = 0;  // frames until the next look for the player's collider
 };
 
-// Turning on the spot in quarter turns while nothing holds its direction (the idle car, the target).
-struct Turner {
-  static constexpr float ROTATE_WAIT_TIME = 0.1f;  // seconds between quarter turns
-  static constexpr float ROTATE_SPEED = 360;       // degrees per second
-};
-
+// The car: turns on the spot in quarter turns until a road leaves the start, then drives it piece
+// by piece at `speed`.
 class Car : public LevelItem {
  public:
   enum class State { IDLE = 0, RUN = 1, FINISH = 2 };
-  static constexpr float ROTATE_WAIT_TIME = Turner::ROTATE_WAIT_TIME;
-  static constexpr float ROTATE_SPEED = Turner::ROTATE_SPEED;
+  static constexpr float ROTATE_WAIT_TIME = 0.1f;  // seconds between quarter turns while idle
+  static constexpr float ROTATE_SPEED = 360;       // degrees per second
   Platform::GameObject* cachedTransform = nullptr;
   float speed = 4;  // world units per second
   int segmentId = 0;
@@ -143,8 +139,8 @@ class Car : public LevelItem {
 // A decoration car that turns on the spot like the idle car; nothing in the level refers to it.
 class Target : public LevelItem {
  public:
-  static constexpr float ROTATE_WAIT_TIME = Turner::ROTATE_WAIT_TIME;
-  static constexpr float ROTATE_SPEED = Turner::ROTATE_SPEED;
+  static constexpr float ROTATE_WAIT_TIME = 0.1f;  // seconds
+  static constexpr float ROTATE_SPEED = 360;       // degrees per second
   Platform::Handle<Platform::GameObject> animator;
   int lockDir = -1;
   int dir = -1;

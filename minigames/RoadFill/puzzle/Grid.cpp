@@ -110,7 +110,6 @@ Grid ParseGrid(const std::vector<std::string>& tokens) {
   grid.cells.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), EMPTY_CELL);
   for (int row = 0; row < grid.height; ++row) {
     const int y = grid.height - 1 - row;
-    grid.rowTokens.push_back(reader.Index());
     const std::string& text = reader.Word("row " + std::to_string(row) + " of " + std::to_string(grid.height) +
                                           " (y = " + std::to_string(y) + ")");
     if (static_cast<int>(text.size()) != grid.width) {

@@ -40,7 +40,6 @@ struct Grid {
   Cell start;
   Cell end{-1, -1};        // the last '2' cell read; (-1, -1) when there is none
   std::vector<char> cells;  // [y * width + x]: EMPTY_CELL, ROAD_CELL or END_CELL
-  std::vector<int> rowTokens;  // level data token index of each row string, top row first
 
   bool Inside(Cell c) const { return c.x >= 0 && c.y >= 0 && c.x < width && c.y < height; }
   char At(Cell c) const { return cells[static_cast<std::size_t>(c.y * width + c.x)]; }
