@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -404,4 +405,32 @@ TEST(RoadFill, LevelsToolSolvesChecksAndNamesTheBadToken) {
     EXPECT_TRUE(r.contains("unique")) << line;
   }
   EXPECT_GE(seen, 20);
+}
+
+TEST(RoadFill, EachPavedCellClicksCutsAreSilentAndEachCoinRings) {
+  struct FakeSound : Services::ISound {
+    std::vector<std::string> played;
+    void PlaySound(const std::string& id) override { played.push_back(id); }
+    void PlayGroup(const std::string& group) override { played.push_back("group " + group); }
+    void PlayMusic(const std::string&) override {}
+    int PlayLoop(const std::string& id, float) override {
+      played.push_back("loop " + id);
+      return 7;
+    }
+    void StopLoop(int handle) override { played.push_back("stop " + std::to_string(handle)); }
+  } sound;
+  RoadFillSession s(LOOP);
+  s.E().SetService<Services::ISound>(&sound);
+  s.Stroke({{1, 0}, {2, 0}, {3, 0}});
+  EXPECT_EQ(sound.played, (std::vector<std::string>{"SFX_SELECT", "SFX_SELECT"}));
+  s.Tap({2, 0});
+  s.Tap({1, 0});
+  EXPECT_EQ(sound.played.size(), 2u);
+  sound.played.clear();
+  s.Stroke(LOOP_ROAD);
+  for (int i = 0; i < 600 && s.session->Results().empty(); ++i) s.Frames(1);
+  const auto count = [&](const std::string& what) { return std::count(sound.played.begin(), sound.played.end(), what); };
+  EXPECT_EQ(count("SFX_SELECT"), 9);
+  EXPECT_EQ(count("group ITEM"), 8);  // one per coin
+  s.E().SetService<Services::ISound>(nullptr);
 }
