@@ -8,6 +8,7 @@
 #include "minigames/GetOut/GetOut.h"
 #include "minigames/Amaze/Amaze.h"
 #include "minigames/RoadBuild/RoadBuild.h"
+#include "minigames/RoadFill/RoadFill.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -41,6 +42,7 @@ void RegisterAllComponents() {
   GetOut::RegisterComponents();
   Amaze::RegisterComponents();
   RoadBuild::RegisterComponents();
+  RoadFill::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

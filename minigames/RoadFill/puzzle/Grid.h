@@ -1,0 +1,81 @@
+#pragma once
+// The RoadFill board without the engine: the grid of road cells, the start and end cells, the
+// level data text, and the rules of the drawn road.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace RoadFill::Puzzle {
+
+// Row characters of the level data.
+inline constexpr char EMPTY_CELL = '0';
+inline constexpr char ROAD_CELL = '1';
+inline constexpr char END_CELL = '2';
+
+// Directions: 0 = +y (up a row), 1 = +x, 2 = -y, 3 = -x.
+inline constexpr int DX[4] = {0, 1, 0, -1};
+inline constexpr int DY[4] = {1, 0, -1, 0};
+inline constexpr int OPPOSITE[4] = {2, 3, 0, 1};
+
+struct Cell {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// A decoration placed at one of the board's anchors (0..7) by template name.
+struct Decoration {
+  int anchor = 0;
+  std::string name;
+};
+
+// One RoadFill level: `width` columns by `height` rows; y grows upwards (row 0 is the bottom row).
+struct Grid {
+  int width = 0;
+  int height = 0;
+  double fov = 50.0;  // camera field of view, degrees
+  std::vector<Decoration> decorations;
+  Cell start;
+  Cell end{-1, -1};        // the last '2' cell read; (-1, -1) when there is none
+  std::vector<char> cells;  // [y * width + x]: EMPTY_CELL, ROAD_CELL or END_CELL
+
+  bool Inside(Cell c) const { return c.x >= 0 && c.y >= 0 && c.x < width && c.y < height; }
+  char At(Cell c) const { return cells[static_cast<std::size_t>(c.y * width + c.x)]; }
+  bool IsRoad(Cell c) const { return Inside(c) && At(c) != EMPTY_CELL; }
+  // Number of road cells, the end cell included: the length of every winning road.
+  int RoadCount() const;
+};
+
+// A level data read failure at one token (the token is empty when the data ended early).
+class ParseError : public std::runtime_error {
+ public:
+  ParseError(int tokenIndex, std::string token, const std::string& what);
+  int TokenIndex() const { return tokenIndex_; }
+  const std::string& Token() const { return token_; }
+
+ private:
+  int tokenIndex_;
+  std::string token_;
+};
+
+// Builds a grid from the level data words; throws ParseError naming the failing token: a missing
+// or extra token, a row of the wrong length, a character other than '0', '1' or '2', a start
+// cell outside the grid or not on a '1' cell.
+Grid ParseGrid(const std::vector<std::string>& tokens);
+// Tokenizes and parses a level data text; throws ParseError.
+Grid ParseGridText(std::string_view text);
+// Writes the grid as level data text.
+std::string FormatGrid(const Grid& grid);
+
+// Whether `path` (cells from the start) is a road a player can draw: it begins on the start cell,
+// each cell is a road cell next to the one before, and no cell is visited twice.
+bool IsDrawable(const Grid& grid, const std::vector<Cell>& path);
+// Whether the drawn road wins: drawable, covering every road cell and ending on the end cell.
+bool IsWinning(const Grid& grid, const std::vector<Cell>& path);
+
+// The direction from a to its neighbour b, or -1 when they are not neighbours.
+int DirectionBetween(Cell a, Cell b);
+
+}  // namespace RoadFill::Puzzle
