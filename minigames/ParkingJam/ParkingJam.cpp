@@ -41,7 +41,6 @@ void Car::BeginLevel() {
   moveCommand = Command::NONE;
   isDragging = false;
   hasCollision = true;
-  hasMergeZone = false;
   isOnRoad = false;
   if (Level* l = GetLevel()) cellSize = l->cellSize;
 }
@@ -119,18 +118,9 @@ void Car::ProcessPointerUp(Platform::PointerEventData&) {
   isDragging = false;
 }
 
-bool Car::MergeIsClear() const {
-  Level* l = GetLevel();
-  return !l->HasOccupiedCells(NextZone(), this) && !l->HasOccupiedCells(mergeZone, this) && l->RoadHasRoomFor(*this);
-}
-
 void Car::ReserveNext() {
-  Level* l = GetLevel();
-  l->MarkCells(NextZone(), this);
-  if (hasMergeZone) {
-    l->MarkCells(mergeZone, this);
-    isOnRoad = true;
-  }
+  GetLevel()->MarkCells(NextZone(), this);
+  if (IsMerge(moveCommand)) isOnRoad = true;
 }
 
 void Car::NextMove(MoveCommand command, bool /*automatic*/) {
@@ -139,14 +129,8 @@ void Car::NextMove(MoveCommand command, bool /*automatic*/) {
   // 1. The step in progress has just completed: the next zone becomes the held one.
   if (moveCommand != Command::NONE) {
     if (hasCollision) {
-      if (hasMergeZone && (moveCommand == Command::TURN2 || moveCommand == Command::TURN_REVERSE)) {
-        // The merge is done: from here on the car is ordinary road traffic.
-        l->ReleaseCells(mergeZone, this);
-        hasMergeZone = false;
-      }
       l->MarkCells(HeldZone(), nullptr);
       l->MarkCells(NextZone(), this);
-      if (hasMergeZone) l->MarkCells(mergeZone, this);
     }
     x0 = x0Next;
     y0 = y0Next;
@@ -196,19 +180,9 @@ void Car::NextMove(MoveCommand command, bool /*automatic*/) {
   y1Next = next.y1;
   if (!hasCollision) return;
   // 5.
-  if (IsMerge(moveCommand)) {
-    // Cars already on the road have the right of way: a car drives onto the road only when the
-    // road cells of this step and of the turn after it are both free, and reserves them together.
-    // Reserving them one at a time would let it hold the road cell a road car needs while it
-    // waits for the cells that road car holds, and both would wait for ever.
-    mergeZone = moveCommand == Command::TURN ? ZoneAt(position + f * (c * h) - f * (c * h - s * 0.5f), dir + 1)
-                                             : ZoneAt(position - f * (c * h) - f * (s * 0.5f), dir + 3);
-    hasMergeZone = true;
-    if (!MergeIsClear()) {
-      isWaiting = true;
-      return;
-    }
-    ReserveNext();
+  if (IsMerge(moveCommand) && !l->RoadHasRoomFor(*this)) {
+    // The road is busy: the car waits at the lot's edge until enough cars have left it.
+    isWaiting = true;
     return;
   }
   if (l->HasOccupiedCells(NextZone(), this)) {
@@ -285,7 +259,8 @@ void Car::UpdateLevel(float dt) {
     for (auto& wheel : wheels)
       if (Platform::GameObject* o = wheel.Get()) o->RotateLocal({1, 0, 0}, moveSpeed * WHEEL_ROTATE_SCALE * dt);
   if (isWaiting) {
-    const bool blocked = IsMerge(moveCommand) ? !MergeIsClear() : l->HasOccupiedCells(NextZone(), this);
+    const bool blocked =
+        l->HasOccupiedCells(NextZone(), this) || (IsMerge(moveCommand) && !isOnRoad && !l->RoadHasRoomFor(*this));
     if (blocked) return;
     if (hasCollision) ReserveNext();
     isWaiting = false;
@@ -493,12 +468,6 @@ void Level::MarkCells(int zx0, int zy0, int zx1, int zy1, LevelItem* item) {
   for (int y = std::max(zy0, -1); y <= std::min(zy1, height); ++y)
     for (int x = std::max(zx0, -1); x <= std::min(zx1, width); ++x)
       markers[static_cast<size_t>((x + 1) + (y + 1) * (width + 2))] = item;
-}
-
-void Level::ReleaseCells(const Zone& z, const LevelItem* item) {
-  for (int y = std::max(z.y0, -1); y <= std::min(z.y1, height); ++y)
-    for (int x = std::max(z.x0, -1); x <= std::min(z.x1, width); ++x)
-      if (ItemAt(x, y) == item) markers[static_cast<size_t>((x + 1) + (y + 1) * (width + 2))] = nullptr;
 }
 
 bool Level::RoadHasRoomFor(const Car& car) const {

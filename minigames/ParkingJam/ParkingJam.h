@@ -61,10 +61,7 @@ class Car : public LevelItem {
   int x0Next = 0, y0Next = 0, x1Next = -1, y1Next = -1;  // the zone it holds after this step
   bool isWaiting = false;
   bool hasCollision = true;
-  // Merging onto the road: the zone of the turn that follows the drive onto the road, reserved
-  // together with it, and whether the car counts towards the road's load.
-  Zone mergeZone;
-  bool hasMergeZone = false;
+  // Whether the car counts towards the road's load: from driving onto the road to the exit stretch.
   bool isOnRoad = false;
 
   static void Describe(Platform::Fields<Car>& f) {
@@ -95,9 +92,8 @@ class Car : public LevelItem {
   bool HasLeftLot() const;
 
  private:
+  // The steps that take a car from the lot onto the road.
   bool IsMerge(MoveCommand c) const { return c == MoveCommand::TURN || c == MoveCommand::TURN_REVERSE_PREPARE; }
-  // A merge waits until the road cells of both its steps are free and the road has room.
-  bool MergeIsClear() const;
   void ReserveNext();
   void Apply();
   Platform::Vector3 stepStart;
@@ -160,8 +156,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   bool HasOccupiedCells(const Zone& z, const LevelItem* item) const { return HasOccupiedCells(z.x0, z.y0, z.x1, z.y1, item); }
   void MarkCells(int zx0, int zy0, int zx1, int zy1, LevelItem* item);
   void MarkCells(const Zone& z, LevelItem* item) { MarkCells(z.x0, z.y0, z.x1, z.y1, item); }
-  // Empties the cells of the zone that item holds, leaving other items' cells alone.
-  void ReleaseCells(const Zone& z, const LevelItem* item);
   // The item holding a grid cell (column -1 .. width, row -1 .. height), or null.
   LevelItem* ItemAt(int column, int row) const;
   Platform::Vector3 GetGroundPosition(Platform::Vector2 screen) const;
@@ -171,8 +165,8 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   bool HasFinished() const { return hasFinished; }
   Platform::Vector3 GetCornerPosition(int id) const;
   Car* GetCar(int index) const;
-  // Whether the road can take one more car of this length: merging cars wait while the cars on
-  // the road would fill half of it, so a queue can never close round the whole ring.
+  // Whether the road can take one more car of this length: cars wait at the lot's edge while the
+  // cars on the road would fill more than half of it (width + height cells).
   bool RoadHasRoomFor(const Car& car) const;
 
  private:

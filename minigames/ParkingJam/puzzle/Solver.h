@@ -19,10 +19,11 @@ struct SolveResult {
 // a state is each car's cell along its axis or "gone". A swipe that moves no car is no move.
 //
 // The road round the lot is not part of the state: a car that reaches the lot's edge counts as
-// gone at once. That is sound because on the road a car only ever waits for road cells, ring cars
-// have the right of way at merges and the ring never admits more cars than it can clear (see
-// Car::MergeIsClear), so every car that drives out reaches the exit; the lot cells it still holds
-// while it merges are freed without the player doing anything.
+// gone at once. That is sound because every car that drives out reaches the exit by itself: on
+// the road a car only waits for road cells held by the cars ahead of it, and the game lets no car
+// onto the road while the cars there would fill more than half of it (Level::RoadHasRoomFor), so
+// the queue can never close round the ring and stall. A car waiting at the edge to drive out
+// frees its lot cells without the player doing anything.
 // The lot must pass Validate(); throws std::invalid_argument otherwise.
 SolveResult Solve(const Lot& lot, std::size_t maxPositions = 5'000'000);
 
