@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/LevelsTool.h"
 #include "app/Play.h"
 #include "minigames/ParkingJam/Bot.h"
 #include "minigames/ParkingJam/ParkingJam.h"
@@ -346,4 +350,36 @@ TEST(ParkingJam, TheBotSeesTheLotAsItStands) {
   EXPECT_EQ(cars[2].x, 4);
   EXPECT_EQ(cars[2].y, 0);
   EXPECT_EQ(cars[2].dir, 3);
+}
+
+TEST(ParkingJamLevelsTool, SolveAnswersInJsonAndFailsOnlyOnMalformedData) {
+  TestSupport::TempDir dir;
+  auto run = [&](const char* text, bool json) {
+    std::string path = JoinPath(dir.Path(), "lot.txt");
+    WriteFileAtomically(path, text);
+    std::vector<std::string> args{"solve", "--game", "ParkingJam", path};
+    if (json) args.push_back("--json");
+    std::ostringstream out, err;
+    int code = App::RunLevels(args, out, err);
+    return std::make_tuple(code, out.str(), err.str());
+  };
+  auto [code, out, err] = run("4 4 50.0 0 1 1 0 Car Car2 1 3 1 Car Car2", true);
+  ASSERT_EQ(code, 0) << err;
+  auto j = nlohmann::json::parse(out);
+  EXPECT_TRUE(j["solvable"].get<bool>());
+  EXPECT_EQ(j["moves"], 2);
+  // One swipe per car, each naming the car and the way it drives.
+  ASSERT_EQ(j["solution"].size(), 2u);
+  EXPECT_NE(j["solution"][0]["car"], j["solution"][1]["car"]);
+  for (auto& swipe : j["solution"]) {
+    const std::string way = swipe["direction"].get<std::string>();
+    EXPECT_TRUE(way == "forward" || way == "backward") << way;
+  }
+  auto [stuckCode, stuckOut, stuckErr] =
+      run("3 4 50.0 0 1 1 0 Car Car2 1 0 0 Obstacle Obstacles/Cone 1 3 0 Obstacle Obstacles/Cone", true);
+  EXPECT_EQ(stuckCode, 0) << stuckErr;
+  EXPECT_FALSE(nlohmann::json::parse(stuckOut)["solvable"].get<bool>());
+  auto [badCode, badOut, badErr] = run("4 4 50.0 0 1 1 north Car Car2", false);
+  EXPECT_EQ(badCode, 2);
+  EXPECT_NE(badErr.find("token 6 'north'"), std::string::npos) << badErr;
 }
