@@ -1,6 +1,7 @@
 #include "minigames/ParkingJam/Check.h"
 
 #include "core/levelcheck/LevelCheck.h"
+#include "minigames/ParkingJam/puzzle/Generator.h"
 #include "minigames/ParkingJam/puzzle/LevelSet.h"
 #include "minigames/ParkingJam/puzzle/Lot.h"
 #include "minigames/ParkingJam/puzzle/Solver.h"
@@ -16,12 +17,15 @@ LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
     if (std::string problems = Puzzle::Validate(lot); !problems.empty()) return {false, -1, problems, {}};
     const Puzzle::SolveResult r = Puzzle::Solve(lot);
     if (!r.solvable) return {false, -1, r.complete ? "the lot cannot be emptied" : "the search gave up", {}};
-    int obstacles = 0;
+    int obstacles = 0, freeAtStart = 0;
+    const int rounds = Puzzle::Rounds(lot, &freeAtStart);
     for (const Puzzle::Piece& p : lot.pieces) obstacles += p.kind == Puzzle::Kind::Obstacle ? 1 : 0;
     return {true, r.moves, "",
             Json{{"size", std::to_string(lot.width) + "x" + std::to_string(lot.height)},
                  {"cars", lot.Cars().size()},
                  {"obstacles", obstacles},
+                 {"rounds", rounds},
+                 {"freeAtStart", freeAtStart},
                  {"positionsVisited", r.positionsVisited}}};
   } catch (const std::exception& e) {
     return {false, -1, e.what(), {}};

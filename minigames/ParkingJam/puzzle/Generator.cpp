@@ -80,29 +80,50 @@ Lot Repark(std::mt19937& rng, const Lot& lot, const GenerateOptions& o) {
 }
 }  // namespace
 
-// How hard a solvable lot is: its swipes first, then how few cars can drive straight out at the start.
-int Score(const Lot& lot, int moves) {
-  int free = 0;
-  const LotState start(lot);
-  for (int i = 0; i < start.CarCount(); ++i)
-    for (bool forward : {true, false}) {
-      LotState s = start;
-      if (s.Apply({i, forward}) == SwipeOutcome::Left) {
-        ++free;
-        break;
+int Rounds(const Lot& lot, int* freeAtStart) {
+  LotState state(lot);
+  int rounds = 0;
+  if (freeAtStart) *freeAtStart = 0;
+  for (;;) {
+    std::vector<Swipe> leaving;
+    for (int i = 0; i < state.CarCount(); ++i) {
+      if (state.IsGone(i)) continue;
+      for (bool forward : {true, false}) {
+        LotState probe = state;
+        if (probe.Apply({i, forward}) == SwipeOutcome::Left) {
+          leaving.push_back({i, forward});
+          break;
+        }
       }
     }
-  return moves * 100 - free;
+    if (rounds == 0 && freeAtStart) *freeAtStart = static_cast<int>(leaving.size());
+    if (leaving.empty()) return rounds;
+    ++rounds;
+    // Cars leaving only free cells, so every car found this round still gets out.
+    for (const Swipe& swipe : leaving) state.Apply(swipe);
+  }
 }
+
+namespace {
+// How hard a solvable lot is: its swipes first, then its rounds (longer chains of cars waiting
+// for each other), then how few cars can drive straight out at the start.
+int Score(const Lot& lot, int moves) {
+  int freeAtStart = 0;
+  const int rounds = Rounds(lot, &freeAtStart);
+  return moves * 10000 + rounds * 100 - freeAtStart;
+}
+}  // namespace
 
 GenerateResult Generate(const GenerateOptions& o) {
   if (o.width < 2 || o.height < 2 || o.width > 14 || o.height > 14)
     throw std::invalid_argument("the lot must be 2 to 14 cells each way");
   if (o.cars < 1 || o.cars > 16) throw std::invalid_argument("a lot takes 1 to 16 cars");
-  constexpr int CLIMB_STEPS = 150;         // re-parkings tried before starting from a new lot
+  constexpr int CLIMB_STEPS = 300;  // re-parkings tried before starting from a new lot
+  constexpr int CLIMBS = 3;         // climbs that meet the target; the hardest result is kept
   constexpr std::size_t MAX_POSITIONS = 400'000;  // lots that take longer to solve are passed over
   std::mt19937 rng(o.seed);
   GenerateResult best;
+  int bestScore = -1, climbs = 0;
   const auto fits = [&](int moves) { return moves >= o.minMoves && (o.maxMoves <= 0 || moves <= o.maxMoves); };
   // Random lots, each improved by hill climbing: one car at a time is parked elsewhere, and the
   // change is kept when the lot stays solvable and is no easier (see Score).
@@ -124,17 +145,21 @@ GenerateResult Generate(const GenerateOptions& o) {
       moves = rn.moves;
       score = nextScore;
     }
-    if (moves > best.moves) {
+    if (!best.found && moves > best.moves) {
       best.lot = lot;
       best.moves = moves;
     }
     if (fits(moves)) {
-      best.lot = lot;
-      best.moves = moves;
+      if (!best.found || score > bestScore) {
+        best.lot = lot;
+        best.moves = moves;
+        bestScore = score;
+      }
       best.found = true;
-      return best;
+      if (++climbs == CLIMBS) return best;
     }
   }
+  if (best.found) return best;
   best.message = "no lot needing " + std::to_string(o.minMoves) +
                  (o.maxMoves > 0 ? " to " + std::to_string(o.maxMoves) : " or more") + " swipes in " +
                  std::to_string(best.boardsTried) + " tries (best: " + std::to_string(best.moves) + ")";

@@ -36,6 +36,10 @@ double DefaultFov(int width, int height);
 // Uniform integer in [low, high], the same on every standard library.
 int UniformInt(std::mt19937& rng, int low, int high);
 
+// In how many rounds the lot empties when every car that can drive straight out does so each round
+// (cars that must first make room end the count); freeAtStart gets the first round's cars.
+int Rounds(const Lot& lot, int* freeAtStart = nullptr);
+
 // Deterministic for given options; throws std::invalid_argument for a lot that cannot be played.
 GenerateResult Generate(const GenerateOptions& options);
 

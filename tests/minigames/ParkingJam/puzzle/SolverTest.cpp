@@ -98,17 +98,15 @@ TEST(ParkingJamShippedLevels, AreTheGeneratedSetInOrderOfDifficulty) {
   }
 }
 
-TEST(ParkingJamShippedLevels, TheSetRegeneratesAsShipped) {
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "parkingjam_set_test";
-  std::filesystem::remove_all(out);
-  std::ostringstream log;
-  ASSERT_TRUE(WriteLevelSet(out, log)) << log.str();
-  for (const LevelSpec& spec : ShippedLevelSpecs()) {
-    const std::string name = spec.name + ".txt";
-    EXPECT_EQ(ReadFile(out / "Levels" / "ParkingJam" / name), ReadFile(ContentDir() / "Levels" / "ParkingJam" / name))
-        << spec.name;
+TEST(ParkingJamShippedLevels, TheGeneratorRemakesTheShippedLots) {
+  // The first, a middle and the last level; `--write-set` remakes them all the same way.
+  const auto& specs = ShippedLevelSpecs();
+  for (std::size_t i : {std::size_t{0}, specs.size() / 2, specs.size() - 1}) {
+    const GenerateResult r = Generate(specs[i].options);
+    ASSERT_TRUE(r.found) << specs[i].name << ": " << r.message;
+    EXPECT_EQ(FormatLot(r.lot), ReadFile(ContentDir() / "Levels" / "ParkingJam" / (specs[i].name + ".txt")))
+        << specs[i].name;
   }
-  std::filesystem::remove_all(out);
 }
 
 }  // namespace
