@@ -22,24 +22,27 @@ std::unique_ptr<App::PlaySession> Start(const char* level) {
 void BM_ParkingJamFrameWhileDriving(benchmark::State& state) {
   std::unique_ptr<App::PlaySession> s;
   ParkingJam::Level* level = nullptr;
-  int driving = 0;
+  double driving = 0;
+  long frame = 0;
   for (auto _ : state) {
     if (!level || level->HasFinished()) {
       state.PauseTiming();
+      s.reset();  // one engine at a time
       s = Start("ParkingJam_24");
       level = dynamic_cast<ParkingJam::Level*>(s->GetGame()->GetLevel());
       state.ResumeTiming();
     }
-    // Every car that can drives: some bump, the others leave and queue on the road.
-    driving = 0;
+    // Every car that can drives, forwards and backwards by turns: some bump, the others leave
+    // and queue on the road.
+    ++frame;
     for (auto& h : level->cars)
       if (ParkingJam::Car* c = h.Get()) {
-        if (c->IsStanding() && c->hasCollision) c->Move(true);
+        if (c->IsStanding() && c->hasCollision) c->Move((frame / 8) % 2 == 0);
         driving += c->IsStanding() ? 0 : 1;
       }
     s->Frame();
   }
-  state.counters["cars_driving"] = driving;
+  state.counters["cars_driving"] = driving / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ParkingJamFrameWhileDriving)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,5 @@
-// ParkingJam solver speed: the hardest shipped lot, and a full 6x6 lot of 18 cars where every
-// order of leaving is open, with the lot states stored and the swipes found as counters.
+// ParkingJam solver speed: the hardest shipped lot, and a full 8x4 lot of 16 cars where many
+// orders of leaving are open, with the lot states stored and the swipes found as counters.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -36,9 +36,9 @@ void BM_SolveHardestShipped(benchmark::State& state) { Run(state, ParseLotText(R
 BENCHMARK(BM_SolveHardestShipped)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveFullLot(benchmark::State& state) {
-  std::string text = "6 6 50.0 0\n";
-  for (int x = 0; x < 6; ++x)
-    for (int y = 0; y < 6; y += 2) text += std::to_string(x) + " " + std::to_string(y) + " 0 Car Car2\n";
+  std::string text = "8 4 50.0 0\n";
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 4; y += 2) text += std::to_string(x) + " " + std::to_string(y) + " 0 Car Car2\n";
   Run(state, ParseLotText(text));
 }
 BENCHMARK(BM_SolveFullLot)->Unit(benchmark::kMicrosecond);
