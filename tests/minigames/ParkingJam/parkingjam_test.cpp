@@ -126,9 +126,9 @@ bool AllStanding(ParkingJam::Level& l) {
 
 // 5x4 lot: car 0 faces north in column 1 (rows 0-1), car 1 faces east in row 3 (columns 0-1),
 // a cone at (4, 3), an "Empty" placeholder record of four tokens, car 2 faces west at row 0
-// (columns 3-4).
+// (columns 3-4), and a planter lies east-west at row 2 (columns 1-2).
 const char* LOT = "5 4 50.0\n1\n0 Decor/Lamp\n1 0 0 Car Car2\n0 3 1 Car Car2\n4 3 0 Obstacle Obstacles/Cone\n"
-                  "2 2 0 Empty\n4 0 3 Car Car2\n";
+                  "2 2 0 Empty\n4 0 3 Car Car2\n1 2 1 Obstacle Obstacles/Planter\n";
 }  // namespace
 
 TEST(ParkingJam, LoadingPlacesPiecesOnTheGridAndLaysTheRoad) {
@@ -148,7 +148,11 @@ TEST(ParkingJam, LoadingPlacesPiecesOnTheGridAndLaysTheRoad) {
   EXPECT_EQ(l->ItemAt(3, 0), west);
   EXPECT_EQ(l->ItemAt(4, 0), west);
   EXPECT_NE(dynamic_cast<ParkingJam::Obstacle*>(l->ItemAt(4, 3)), nullptr);
-  EXPECT_EQ(l->ItemAt(2, 2), nullptr);
+  auto* planter = dynamic_cast<ParkingJam::Obstacle*>(l->ItemAt(1, 2));
+  ASSERT_NE(planter, nullptr);
+  EXPECT_EQ(l->ItemAt(2, 2), planter);  // its zone follows its rotation
+  EXPECT_EQ(l->ItemAt(3, 2), nullptr);
+  EXPECT_EQ(l->ItemAt(0, 2), nullptr);
   EXPECT_EQ(l->ItemAt(-1, -1), nullptr);
   // Pivots sit at the middle of the front edge.
   EXPECT_NEAR(north->position.x, 1.5f, 1e-5);
