@@ -9,6 +9,7 @@
 #include "minigames/Amaze/Amaze.h"
 #include "minigames/RoadBuild/RoadBuild.h"
 #include "minigames/RoadFill/RoadFill.h"
+#include "minigames/ParkingJam/ParkingJam.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -43,6 +44,7 @@ void RegisterAllComponents() {
   Amaze::RegisterComponents();
   RoadBuild::RegisterComponents();
   RoadFill::RegisterComponents();
+  ParkingJam::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "minigames/ParkingJam/puzzle/LevelSet.h"
+#include "minigames/ParkingJam/puzzle/Solver.h"
+
+namespace ParkingJam::Puzzle {
+namespace {
+
+// Car 1 (north, column 3) must first drive up against the cone at (3, 6) to let car 0 (east, row 3)
+// out; then car 3 and car 2 leave, and car 1 last, southwards: five swipes for four cars.
+const char* MAKE_ROOM =
+    "5 7 50.0 0\n1 3 1 Car Car2\n3 3 0 Car Car2\n3 2 3 Car Car2\n1 1 0 Car Car2\n"
+    "0 3 0 Obstacle Obstacles/Cone\n3 6 0 Obstacle Obstacles/Cone\n4 2 0 Obstacle Obstacles/Cone\n"
+    "1 0 0 Obstacle Obstacles/Cone\n";
+
+// Plays the swipes on the lot; true when it ends empty and every swipe moved a car.
+bool Replay(const Lot& lot, const std::vector<Swipe>& swipes) {
+  LotState state(lot);
+  for (const Swipe& s : swipes)
+    if (state.Apply(s) == SwipeOutcome::Refused) return false;
+  return state.AllGone();
+}
+
+TEST(ParkingJamSolver, FindsTheFewestSwipesIncludingMovesThatOnlyMakeRoom) {
+  const Lot lot = ParseLotText(MAKE_ROOM);
+  const SolveResult r = Solve(lot);
+  ASSERT_TRUE(r.solvable);
+  EXPECT_EQ(r.moves, 5);
+  ASSERT_EQ(r.solution.size(), 5u);
+  EXPECT_EQ(r.solution[0], (Swipe{1, true}));
+  EXPECT_TRUE(Replay(lot, r.solution));
+}
+
+TEST(ParkingJamSolver, EmptyAndHopelessLots) {
+  const SolveResult empty = Solve(ParseLotText("3 3 50.0 0"));
+  EXPECT_TRUE(empty.solvable);
+  EXPECT_EQ(empty.moves, 0);
+  // A car boxed in between two cones can only shuffle.
+  const SolveResult boxed = Solve(ParseLotText(
+      "3 5 50.0 0 1 1 0 Car Car2 1 0 0 Obstacle Obstacles/Cone 1 4 0 Obstacle Obstacles/Cone 0 2 0 Car Car2"));
+  EXPECT_FALSE(boxed.solvable);
+  EXPECT_EQ(boxed.moves, -1);
+  EXPECT_THROW(Solve(ParseLotText("3 3 50.0 0 2 0 1 Car Car2")), std::invalid_argument);
+}
+
+TEST(ParkingJamGenerator, IsDeterministicAndMeetsItsTarget) {
+  GenerateOptions o;
+  o.width = 5;
+  o.height = 5;
+  o.cars = 6;
+  o.obstacles = 2;
+  o.minMoves = o.maxMoves = 6;
+  o.seed = 9;
+  const GenerateResult a = Generate(o), b = Generate(o);
+  ASSERT_TRUE(a.found) << a.message;
+  EXPECT_EQ(FormatLot(a.lot), FormatLot(b.lot));
+  EXPECT_EQ(Validate(a.lot), "");
+  EXPECT_EQ(Solve(a.lot).moves, 6);
+  o.seed = 10;
+  EXPECT_NE(FormatLot(Generate(o).lot), FormatLot(a.lot));
+  o.width = 1;
+  EXPECT_THROW(Generate(o), std::invalid_argument);
+}
+
+std::filesystem::path ContentDir() {
+  const char* env = std::getenv("MINICARS_CONTENT_DIR");
+  return env != nullptr && *env != '\0' ? env : MINICARS_CONTENT_DIR;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(ParkingJamShippedLevels, AreTheGeneratedSetInOrderOfDifficulty) {
+  const std::filesystem::path dir = ContentDir();
+  EXPECT_EQ(ReadFile(dir / "ParkingJamLevels.json"), LevelListJson(ShippedLevelSpecs()));
+  const auto& specs = ShippedLevelSpecs();
+  ASSERT_GE(specs.size(), 20u);
+  int previous = 0;
+  for (const LevelSpec& spec : specs) {
+    const Lot lot = ParseLotText(ReadFile(dir / "Levels" / "ParkingJam" / (spec.name + ".txt")));
+    EXPECT_EQ(Validate(lot), "") << spec.name;
+    const SolveResult r = Solve(lot);
+    EXPECT_TRUE(r.solvable) << spec.name;
+    EXPECT_EQ(r.moves, spec.options.minMoves) << spec.name;
+    EXPECT_EQ(lot.width, spec.options.width) << spec.name;
+    EXPECT_GE(static_cast<int>(lot.Cars().size()), previous - 1) << spec.name;
+    previous = static_cast<int>(lot.Cars().size());
+  }
+}
+
+TEST(ParkingJamShippedLevels, TheGeneratorRemakesTheShippedLots) {
+  // The first, a middle and the last level; `--write-set` remakes them all the same way.
+  const auto& specs = ShippedLevelSpecs();
+  for (std::size_t i : {std::size_t{0}, specs.size() / 2, specs.size() - 1}) {
+    const GenerateResult r = Generate(specs[i].options);
+    ASSERT_TRUE(r.found) << specs[i].name << ": " << r.message;
+    EXPECT_EQ(FormatLot(r.lot), ReadFile(ContentDir() / "Levels" / "ParkingJam" / (specs[i].name + ".txt")))
+        << specs[i].name;
+  }
+}
+
+}  // namespace
+}  // namespace ParkingJam::Puzzle
