@@ -19,7 +19,7 @@ const char* USAGE =
     "                       [--window-size WxH] [--screenshot FILE.png] [--fps-report] [--ads]\n"
     "                       [--offline | --server URL]\n"
     "       minicars save show FILE [--levels NAME,NAME,...]\n"
-    "       minicars levels check [--json] | solve --game GetOut FILE [--json] | generate --game GetOut ...\n"
+    "       minicars levels check [--json] [--levels A,B] [--playtest] | solve --game GAME FILE [--json] | generate --game GAME ...\n"
     "       minicars data check [--content-dir DIR]\n"
     "       minicars sounds list | play [--headless] NAME|GROUP ...\n"
     "       minicars strings expand [--lang CODE] [--int KEY=V] [--float KEY=V] [--string KEY=V]... TEMPLATE\n"
