@@ -1,7 +1,14 @@
 #include "app/LevelsTool.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/Options.h"
 #include "app/Play.h"
@@ -10,6 +17,8 @@
 #include "core/leveldata/LevelData.h"
 #include "core/levelcheck/LevelCheck.h"
 #include "platform/storage/Files.h"
+
+extern char** environ;
 
 namespace App {
 
@@ -52,6 +61,78 @@ Playtest PlayOneLevel(const std::string& contentDir, const std::string& level, u
   return {session.Results().back().won ? "win" : "lose", session.Results().back().frames, ""};
 }
 
+// Plays the levels in child processes of this program, at most `jobs` at a time, so a long
+// playtest uses every core; each child is `levels check --playtest --json --levels NAME`.
+std::map<std::string, Playtest> PlayInProcesses(const std::vector<std::string>& levels, const std::string& contentDir,
+                                                uint64_t seed, int maxFrames, int jobs) {
+  std::map<std::string, Playtest> results;
+  struct Child {
+    pid_t pid;
+    std::string level, outFile;
+  };
+  std::vector<Child> running;
+  auto finish = [&](pid_t pid, int status) {
+    auto it = std::find_if(running.begin(), running.end(), [pid](const Child& c) { return c.pid == pid; });
+    if (it == running.end()) return;
+    Playtest p{"error", 0, ""};
+    auto text = Platform::ReadFile(it->outFile);
+    std::istringstream lines(text.value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+      Json j = Json::parse(line, nullptr, false);
+      if (!j.is_object() || j.value("level", "") != it->level || !j.contains("playtest")) continue;
+      p.result = j.value("playtest", "error");
+      p.frames = j.value("frames", 0);
+      p.error = j.value("playtestError", "");
+    }
+    if (p.result == "error" && p.error.empty())
+      p.error = "the playtest process " +
+                (WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status))
+                                     : "exited with " + std::to_string(WEXITSTATUS(status))) +
+                "; minicars play --headless --autoplay --level " + it->level + " shows why";
+    results[it->level] = p;
+    Platform::DeleteFile(it->outFile);
+    running.erase(it);
+  };
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (size_t next = 0; next < levels.size() || !running.empty();) {
+    if (next < levels.size() && static_cast<int>(running.size()) < jobs) {
+      const std::string& level = levels[next++];
+      char name[] = "/tmp/minicars-playtest-XXXXXX";
+      int fd = ::mkstemp(name);
+      if (fd < 0) {
+        results[level] = {"error", 0, "cannot make a temporary file for the playtest"};
+        continue;
+      }
+      std::vector<std::string> args{self, "levels", "check", "--playtest", "--json", "--levels", level,
+                                    "--seed", std::to_string(seed), "--max-frames", std::to_string(maxFrames),
+                                    "--content-dir", contentDir};
+      std::vector<char*> argv;
+      for (auto& x : args) argv.push_back(x.data());
+      argv.push_back(nullptr);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, fd, 1);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      pid_t pid = -1;
+      int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+      posix_spawn_file_actions_destroy(&actions);
+      ::close(fd);
+      if (rc != 0) {
+        results[level] = {"error", 0, "cannot start the playtest process"};
+        Platform::DeleteFile(name);
+        continue;
+      }
+      running.push_back({pid, level, name});
+      continue;
+    }
+    int status = 0;
+    pid_t pid = ::waitpid(-1, &status, 0);
+    if (pid < 0) break;
+    finish(pid, status);
+  }
+  return results;
+}
+
 int Check(Args& a, std::ostream& out, std::ostream& err) {
   bool json = a.Flag("--json");
   bool playtest = a.Flag("--playtest");
@@ -64,11 +145,13 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
   }
   uint64_t seed = 1;
   int maxFrames = 36000;  // ten minutes of game time
+  int jobs = 1;           // levels played at once, each in a process of its own
   try {
     if (auto v = a.Value("--seed")) seed = std::stoull(*v);
     if (auto v = a.Value("--max-frames")) maxFrames = std::stoi(*v);
+    if (auto v = a.Value("--jobs")) jobs = std::max(1, std::stoi(*v));
   } catch (const std::exception&) {
-    err << "minicars levels check: --seed and --max-frames take a number\n";
+    err << "minicars levels check: --seed, --max-frames and --jobs take a number\n";
     return 2;
   }
   std::string contentDir = a.Value("--content-dir").value_or(DefaultContentDir());
@@ -113,23 +196,38 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
     }
     out.flush();
   };
+  struct Checked {
+    std::string name, scene;
+    LevelCheck::Result result;
+  };
+  std::vector<Checked> levels;
+  std::vector<std::string> toPlay;
   for (auto& item : collection->items) {
     const LevelCheck::Game* game = LevelCheck::GameForScene(item.scene);
     if (!game || !game->check) continue;  // a mini-game without a checker
     if (!only.empty() && std::find(only.begin(), only.end(), item.name) == only.end()) continue;
     ++checked;
-    LevelCheck::Result c = item.data ? game->check(resources, item.data.asset->text)
-                                     : LevelCheck::Result{false, -1, "the level has no data text", {}};
+    levels.push_back({item.name, item.scene,
+                      item.data ? game->check(resources, item.data.asset->text)
+                                : LevelCheck::Result{false, -1, "the level has no data text", {}}});
+    if (playtest && levels.back().result.ok) toPlay.push_back(item.name);
+  }
+  // The bots play the levels through pointer input; a level a bot cannot win is reported.
+  std::map<std::string, Playtest> plays;
+  // Child processes only from the minicars program itself (a test binary plays in-process).
+  std::error_code ec;
+  bool isMinicars = std::filesystem::read_symlink("/proc/self/exe", ec).filename() == "minicars";
+  if (jobs > 1 && toPlay.size() > 1 && isMinicars) plays = PlayInProcesses(toPlay, contentDir, seed, maxFrames, jobs);
+  for (auto& c : levels) {
     std::optional<Playtest> p;
-    if (playtest && c.ok) {
-      // The bot plays the level through pointer input; a level it cannot win is reported.
-      p = PlayOneLevel(contentDir, item.name, seed, maxFrames);
+    if (std::find(toPlay.begin(), toPlay.end(), c.name) != toPlay.end()) {
+      p = plays.count(c.name) ? plays[c.name] : PlayOneLevel(contentDir, c.name, seed, maxFrames);
       if (p->result != "no bot") {
         ++played;
         if (p->result != "win") ++lost;
       }
     }
-    report(item.name, item.scene, c, p ? &*p : nullptr);
+    report(c.name, c.scene, c.result, p ? &*p : nullptr);
   }
   // Every name of the shipped order must be a level of the collection.
   if (auto order = only.empty() ? resources.LoadText("LevelList") : nullptr) {
@@ -183,7 +281,7 @@ int Solve(Args& a, std::ostream& out, std::ostream& err) {
 int RunLevels(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   RegisterAllComponents();  // the mini-games register their level tools with their components
   if (args.empty() || args[0] == "--help") {
-    out << "usage: minicars levels check [--json] [--levels A,B] [--playtest [--seed N] [--max-frames N]] | solve --game " << GameNames() << " FILE [--json] | generate --game "
+    out << "usage: minicars levels check [--json] [--levels A,B] [--playtest [--seed N] [--max-frames N] [--jobs N]] | solve --game " << GameNames() << " FILE [--json] | generate --game "
         << GameNames() << " ...\n";
     return args.empty() ? 2 : 0;
   }

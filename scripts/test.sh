@@ -15,7 +15,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$build"
 # A test that hangs fails after ten minutes instead of holding the run.
 ctest --output-on-failure --timeout 600 -j "$(nproc)"
-"$build/app/minicars" levels check --playtest
+"$build/app/minicars" levels check --playtest --jobs "$(nproc)"
 "$build/app/minicars" data check
 "$build/app/minicars" strings check
 # Each fuzz target runs a fixed number of inputs from a fixed seed, so the run repeats exactly
