@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdint>
 #include <locale>
+#include <stdexcept>
 
 #include "binding/context/Context.h"
 #include "core/application/LevelProgress.h"
@@ -182,6 +183,13 @@ void GameApplication::AddCash(int value, bool saveToDisk) {
   if (saveToDisk) SaveData();
 }
 
+void GameApplication::CreditLevelCash(int value) {
+  if (levelIndexPos >= 0 && levelIndexPos < static_cast<int>(levelIndices.size()))
+    savedLevelHashes.insert(levelHashList[static_cast<size_t>(levelIndices[static_cast<size_t>(levelIndexPos)])]);
+  AddCash(value, false);
+  SaveData();
+}
+
 bool GameApplication::DecBonusActiveStamina() {
   if (bonusActiveStamina <= 0) return false;
   --bonusActiveStamina;
@@ -210,8 +218,15 @@ void GameApplication::SaveData() {
   SaveContents c{savedLevelHashes, cashAmount, savedItemHashes, bonusActiveStamina};
   std::string error;
   if (Platform::Engine::Current().DataFolder().empty()) return;  // an in-memory run (tools)
-  if (!Platform::WriteFileAtomically(SavePath(), EncodeSave(c), &error))
-    AppLog().Error("[Exception Catched] " + error);
+  std::string bytes;
+  try {
+    bytes = EncodeSave(c);
+  } catch (const std::length_error& e) {
+    // The previous file stays: a wrapped count would load as a different game.
+    AppLog().Error("[Exception Catched] " + SavePath() + " not saved: " + e.what());
+    return;
+  }
+  if (!Platform::WriteFileAtomically(SavePath(), bytes, &error)) AppLog().Error("[Exception Catched] " + error);
 }
 
 void GameApplication::LoadData() {
@@ -224,10 +239,10 @@ void GameApplication::LoadData() {
     if (!bytes) {
       AppLog().Error("[Exception Catched] cannot read " + SavePath());
     } else {
-      SaveContents c{{}, 0, {}, bonusActiveStamina};
-      SaveReadResult r = DecodeSave(*bytes, c);
+      SaveReadResult r;
+      SaveContents c = LoadSave(*bytes, bonusActiveStamina, r);
       savedLevelHashes = c.levels;
-      cashAmount = std::max(0, c.cash);  // a negative cash in a file loads as 0
+      cashAmount = c.cash;
       savedItemHashes = c.items;
       bonusActiveStamina = c.stamina;
       if (!r.complete)

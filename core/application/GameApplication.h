@@ -111,6 +111,9 @@ class GameApplication {
 
   int GetCashAmount() const { return cashAmount; }
   void AddCash(int value, bool saveToDisk);
+  // Credits a won level's cash and marks the current level finished in one write of the save
+  // file, so a process killed on the result screen neither replays nor pays the level twice.
+  void CreditLevelCash(int value);
   int GetBonusActiveStamina() const { return bonusActiveStamina; }
   bool DecBonusActiveStamina();
   void FillBonusActiveStamina();

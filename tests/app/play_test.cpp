@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "app/Play.h"
@@ -100,7 +101,12 @@ TEST(SaveShow, HandWrittenAndDamagedFiles) {
   ASSERT_EQ(ok.code, 0) << ok.err;
   auto j = nlohmann::json::parse(ok.out);
   EXPECT_EQ(j["levels"][0], "11111111111111111111111111111111");
-  EXPECT_FALSE(j.contains("cash"));
+  // What the game loads for the fields a version 1 file lacks.
+  EXPECT_EQ(j["cash"], 0);
+  EXPECT_EQ(j["items"], nlohmann::json::array());
+  EXPECT_EQ(j["stamina"], 3);
+  EXPECT_EQ(j["defaults"], nlohmann::json({"cash", "items", "stamina"}));
+  EXPECT_FALSE(j.contains("warnings"));
 
   std::string cut = Platform::JoinPath(dir.Path(), "cut.bin");
   ASSERT_TRUE(Platform::WriteFileAtomically(cut, std::string("\x03\x00\x02\x00", 4) + hash));
@@ -110,4 +116,24 @@ TEST(SaveShow, HandWrittenAndDamagedFiles) {
   EXPECT_EQ(d["stoppedAt"], 20);
   EXPECT_NE(d["error"].get<std::string>().find("hash 1 of 2"), std::string::npos);
   EXPECT_EQ(SaveShow({"/no/such/file"}).code, 1);
+
+  // A newer version with bytes after its fields loads as version 3, with two warnings.
+  std::string newer = Platform::JoinPath(dir.Path(), "v9.bin");
+  ASSERT_TRUE(Platform::WriteFileAtomically(newer, std::string("\x09\x00\x00\x00\x05\x00\x00\x00\x00\x00\x01\x00\x00\x00!!", 16)));
+  Outcome warned = SaveShow({newer});
+  EXPECT_EQ(warned.code, 3);
+  auto w = nlohmann::json::parse(warned.out);
+  EXPECT_EQ(w["cash"], 5);
+  ASSERT_EQ(w["warnings"].size(), 2u);
+  EXPECT_NE(w["warnings"][0].get<std::string>().find("version 9"), std::string::npos);
+  EXPECT_NE(w["warnings"][1].get<std::string>().find("2 bytes after the last field"), std::string::npos);
+  EXPECT_NE(warned.err.find("version 9"), std::string::npos);
+
+  // Random bytes never pass as a sound file.
+  std::string noise = Platform::JoinPath(dir.Path(), "noise.bin");
+  std::mt19937 rng(11);
+  std::string bytes(1 << 20, '\0');
+  for (auto& b : bytes) b = static_cast<char>(rng());
+  ASSERT_TRUE(Platform::WriteFileAtomically(noise, bytes));
+  EXPECT_NE(SaveShow({noise}).code, 0);
 }
