@@ -53,6 +53,10 @@ TEST(Play, LevelsThatCannotBeLoadedFailWithAClearError) {
   TestSupport::TempDir dir;
   std::string bad = Platform::JoinPath(dir.Path(), "bad.txt");
   ASSERT_TRUE(Platform::WriteFileAtomically(bad, "none soon win\n"));
+  std::string huge = Platform::JoinPath(dir.Path(), "huge.txt");
+  ASSERT_TRUE(Platform::WriteFileAtomically(huge, "none 20000 20000 50.0 0 0 1\n"));
+  std::string wideFov = Platform::JoinPath(dir.Path(), "fov.txt");
+  ASSERT_TRUE(Platform::WriteFileAtomically(wideFov, "none 6 6 500.0 0 0 2 3 2 0 Car2\n"));
   struct Case {
     std::vector<std::string> args;
     std::string expected;
@@ -61,6 +65,9 @@ TEST(Play, LevelsThatCannotBeLoadedFailWithAClearError) {
       {{"--level-data", "Sample=" + bad}, "token 1 'soon': expected a number"},
       {{"--level-data", "Nowhere=" + bad}, "no level scene \"Nowhere\""},
       {{"--level-data", "Sample=/no/such/file"}, "cannot read the level data /no/such/file"},
+      // Refused before a single cell is spawned (this one grew the process to 19 GB).
+      {{"--level-data", "GetOut=" + huge}, "grid 20000x20000 is larger than 32 cells on a side"},
+      {{"--level-data", "GetOut=" + wideFov}, "field of view 500 lies outside 1..179 degrees"},
   };
   for (auto& c : cases) {
     Outcome r = Play(c.args);
