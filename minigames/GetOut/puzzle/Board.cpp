@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/leveldata/LevelData.h"
+#include "platform/text/Quote.h"
 
 namespace GetOut::Puzzle {
 
@@ -42,7 +43,7 @@ std::string ErrorText(int tokenIndex, const std::string& token, const std::strin
   std::ostringstream text;
   text << "token " << tokenIndex;
   if (!token.empty()) {
-    text << " '" << token << "'";
+    text << " '" << Platform::QuoteInput(token) << "'";
   }
   text << ": " << what;
   return text.str();
@@ -114,6 +115,15 @@ int PositiveInteger(TokenReader& reader, const std::string& what) {
   return value;
 }
 
+// A word naming a resource: a NUL byte would cut it short wherever it is handed on as C text.
+const std::string& ResourcePath(TokenReader& reader, const std::string& what) {
+  const std::string& word = reader.Word(what);
+  if (word.find('\0') != std::string::npos) {
+    throw ParseError(reader.Index() - 1, word, "a NUL byte in the " + what);
+  }
+  return word;
+}
+
 // A grid side, tested before anything is sized by it.
 int SideLength(TokenReader& reader, const std::string& what) {
   const int value = PositiveInteger(reader, what);
@@ -129,7 +139,7 @@ int SideLength(TokenReader& reader, const std::string& what) {
 Board ParseBoard(const std::vector<std::string>& tokens) {
   TokenReader reader(tokens);
   Board board;
-  board.tutorial = reader.Word("tutorial name or 'none'");
+  board.tutorial = ResourcePath(reader, "tutorial name or 'none'");
   board.width = SideLength(reader, "width");
   board.height = SideLength(reader, "height");
   board.fov = reader.Decimal("camera field of view");
@@ -143,7 +153,7 @@ Board ParseBoard(const std::vector<std::string>& tokens) {
   for (int i = 0; i < cornerCount; ++i) {
     Corner corner;
     corner.id = reader.Integer("corner id of decoration " + std::to_string(i));
-    corner.path = reader.Word("template path of decoration " + std::to_string(i));
+    corner.path = ResourcePath(reader, "template path of decoration " + std::to_string(i));
     board.corners.push_back(std::move(corner));
   }
   board.target.tokenIndex = reader.Index();
@@ -251,7 +261,7 @@ bool ValidateCarFields(const Board& board, int index, std::vector<Problem>& prob
   };
   bool footprintKnown = true;
   if (car.Length() == 0) {
-    report("unknown group '" + car.group + "', expected Car2 or Car3");
+    report("unknown group '" + Platform::QuoteInput(car.group) + "', expected Car2 or Car3");
     footprintKnown = false;
   }
   if (car.dir < 0 || car.dir > 3) {

@@ -122,6 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "token 3 '0.0': field of view 0 lies outside 1..179 degrees"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(BoardParse, QuotesBadTokensShortAndRefusesNulInResourcePaths) {
+  try {
+    ParseBoardText(std::string("none 5 5 50.0 1 0 Deco\0r 0 2", 29));
+    FAIL() << "parsed";
+  } catch (const ParseError& error) {
+    EXPECT_EQ(std::string(error.what()), "token 6 'Deco\\x00r': a NUL byte in the template path of decoration 0");
+  }
+  EXPECT_THROW(ParseBoardText(std::string("tu\0t 5 5 50.0 0 0 2", 20)), ParseError);
+  try {
+    ParseBoardText("none " + std::string(5'000'000, '9') + "\x1B 5 50.0 0 0 2");
+    FAIL() << "parsed";
+  } catch (const ParseError& error) {
+    const std::string message = error.what();
+    EXPECT_LT(message.size(), 200u);
+    EXPECT_EQ(message.find('\x1B'), std::string::npos);
+    EXPECT_EQ(error.Token().size(), 5'000'001u);  // the token itself stays whole for callers
+  }
+}
+
 // Header of 7 tokens (no decorations), so car record i starts at token 7 + 4 i.
 Board SixBySix(const std::string& cars, const std::string& target = "0 2") {
   return ParseBoardText("none 6 6 55.0 0 " + target + " " + cars);
