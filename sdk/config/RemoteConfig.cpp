@@ -37,6 +37,17 @@ std::string SafeConfigError(std::string message) {
   return message;
 }
 
+// The level order of the cached configuration, empty when none is usable (the game then keeps
+// the order it has, or plays the shipped one).
+std::vector<std::string> CachedLevelOrder(bool forceLoadDefault) {
+  if (forceLoadDefault || !Utils::IsSaveFileExist(RemoteConfig::CONFIG_FILE)) return {};
+  try {
+    return Utils::LoadFile<GameConfig>(RemoteConfig::CONFIG_FILE).levelsData;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 int ParseBuildNumber(const std::string& text) {
   int value = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -145,11 +156,21 @@ Platform::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback
   } else {
     bool failed = false;
     try {
-      GameConfig config = Records::FromJson<GameConfig>(downloaded, url, false);
-      if (Utils::SaveFile(config, CONFIG_FILE))
+      // A field of the wrong type keeps its default; the rest of the configuration applies.
+      std::vector<std::string> problems;
+      GameConfig config = Records::FromJsonTolerant<GameConfig>(downloaded, url, problems);
+      for (auto& p : problems) Logger::Error(SafeConfigError(p), REMOTE_TAG);
+      if (config.levelsData.empty()) {
+        // Without a level order it is no configuration to keep: a new player would find every
+        // level finished. The current order (cached, else the shipped one) stays.
+        Logger::Error(url + ": the configuration lists no levels; it is not cached and the current level order stays",
+                      REMOTE_TAG);
+        config.levelsData = CachedLevelOrder(forceLoadDefault);
+      } else if (Utils::SaveFile(config, CONFIG_FILE)) {
         OfflineData::SetString(SaveString::CONFIG_URL, url);
-      else
+      } else {
         Utils::DeleteSaveFile(CONFIG_FILE);
+      }
       if (callbackRes) callbackRes(config);
       isOnlineConfigLoaded = true;
     } catch (const std::exception& e) {

@@ -202,6 +202,49 @@ TEST_F(RemoteConfigTest, AConfigurationThatIsNotJsonIsLoggedAndReplaced) {
   EXPECT_EQ(SavedCfgId(), "cached-1");
 }
 
+TEST_F(RemoteConfigTest, AMistypedFieldTakesItsDefaultAndTheRestApplies) {
+  WriteFixture("default.json",
+               R"({"cfgId":7,"debugCode":null,"rateLevel":"15","playApartLevel":3,"levelsData":["GetOut_02"],)"
+               R"("adsFrequencyDef":{"Interstitial":"soon","RetryTime":4}})");
+  Run(Config().StartLoadingConfig(gameInfo, Collect()));
+  ASSERT_EQ(delivered.size(), 1u);
+  const GameConfig& c = delivered[0];
+  EXPECT_EQ(c.cfgId, "localConfig");
+  EXPECT_EQ(c.debugCode, "");
+  EXPECT_EQ(c.rateLevel, 15);
+  EXPECT_EQ(c.playApartLevel, 3);
+  EXPECT_EQ(c.levelsData, (std::vector<std::string>{"GetOut_02"}));
+  EXPECT_EQ(c.adsFrequencyDef.Interstitial, 90);
+  EXPECT_EQ(c.adsFrequencyDef.RetryTime, 4);
+  EXPECT_TRUE(Config().isOnlineConfigLoaded);
+  for (const char* field : {"cfgId: expected a string, found 7", "debugCode: not a text", "rateLevel: expected an integer",
+                            "adsFrequencyDef.Interstitial: expected an integer"})
+    EXPECT_TRUE(Logged(field)) << field;
+  EXPECT_EQ(Utils::LoadFile<GameConfig>(RemoteConfig::CONFIG_FILE).playApartLevel, 3);
+}
+
+TEST_F(RemoteConfigTest, AConfigurationWithoutLevelsKeepsTheCachedOrderAndIsNotCached) {
+  GameConfig cached;
+  cached.cfgId = "cached-1";
+  cached.levelsData = {"GetOut_03", "GetOut_01"};
+  ASSERT_TRUE(Utils::SaveFile(cached, RemoteConfig::CONFIG_FILE));
+  OfflineData::SetString(SaveString::CONFIG_URL, "http://elsewhere/old.json");
+  OfflineData::SetString(SaveString::BUILD_NUMBER, "7");
+  for (const std::string text : {R"({"cfgId":"bare","rateLevel":6})", R"({"cfgId":"bare","rateLevel":6,"levelsData":[]})"}) {
+    SCOPED_TRACE(text);
+    StartEngine();
+    delivered.clear();
+    WriteFixture("default.json", text);
+    Run(Config().StartLoadingConfig(gameInfo, Collect()));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].rateLevel, 6);
+    EXPECT_EQ(delivered[0].levelsData, cached.levelsData);
+    EXPECT_EQ(SavedCfgId(), "cached-1");
+    EXPECT_EQ(OfflineData::GetString(SaveString::CONFIG_URL), "http://elsewhere/old.json");
+    EXPECT_TRUE(Logged("the configuration lists no levels"));
+  }
+}
+
 TEST_F(RemoteConfigTest, ASecondLookupWhileOneRunsDeliversNothing) {
   bool first = false, second = false;
   host->StartRoutine(Track(Config().StartLoadingConfig(gameInfo, Collect()), &first));
