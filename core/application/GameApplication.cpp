@@ -10,6 +10,7 @@
 #include "core/application/LevelProgress.h"
 #include "core/services/Services.h"
 #include "platform/engine/Engine.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
 
 
@@ -181,6 +182,17 @@ void GameApplication::AddCash(int value, bool saveToDisk) {
   int64_t sum = static_cast<int64_t>(cashAmount) + value;
   cashAmount = static_cast<int>(std::clamp<int64_t>(sum, 0, INT32_MAX));
   if (saveToDisk) SaveData();
+}
+
+void GameApplication::SetDebugCode(const std::string& code) {
+  if (code.empty())
+    debugCodeHash.clear();
+  else
+    debugCodeHash = Platform::IsSaltedHash(code) ? code : Platform::SaltedHash(code);
+}
+
+bool GameApplication::MatchesDebugCode(const std::string& entered) const {
+  return !entered.empty() && Platform::MatchesSaltedHash(debugCodeHash, entered);
 }
 
 void GameApplication::CreditLevelCash(int value) {

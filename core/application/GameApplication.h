@@ -57,8 +57,14 @@ class GameApplication {
   int levelIndexPos = 0;
   int numPlayedLevels = 0;
   bool isDebugMode = false;
-  std::string debugCode;  // the remote configuration's debug code ("" when none)
-  void SetDebugCode(const std::string& code) { debugCode = code; }
+  // The remote configuration's debug code as a salted hash ("" when none): the code itself is
+  // never kept, only recognised.
+  std::string debugCodeHash;
+  // Takes the configuration's debug code, in clear or already as a salted hash.
+  void SetDebugCode(const std::string& code);
+  bool HasDebugCode() const { return !debugCodeHash.empty(); }
+  // True when the entered text is the configured debug code.
+  bool MatchesDebugCode(const std::string& entered) const;
   bool isAtTestLevel = false;
   std::string testLevelName;
   int testLevelNumber = -1;

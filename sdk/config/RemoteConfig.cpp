@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "platform/crypto/Crypto.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
 #include "platform/storage/Files.h"
@@ -19,6 +20,12 @@ std::string GameConfig::ForLog() const {
   GameConfig shown = *this;
   if (!shown.debugCode.empty()) shown.debugCode = "***";
   return Records::ToJson(shown);
+}
+
+bool GameConfig::SealDebugCode() {
+  if (debugCode.empty() || Platform::IsSaltedHash(debugCode)) return false;
+  debugCode = Platform::SaltedHash(debugCode);
+  return true;
 }
 
 namespace SDK {
@@ -160,6 +167,7 @@ Platform::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback
       std::vector<std::string> problems;
       GameConfig config = Records::FromJsonTolerant<GameConfig>(downloaded, url, problems);
       for (auto& p : problems) Logger::Error(SafeConfigError(p), REMOTE_TAG);
+      config.SealDebugCode();
       if (config.levelsData.empty()) {
         // Without a level order it is no configuration to keep: a new player would find every
         // level finished. The current order (cached, else the shipped one) stays.
@@ -206,6 +214,8 @@ Platform::Routine RemoteConfig::LoadOfflineConfig(ConfigCallback callbackRes, bo
     bool failed = false;
     try {
       GameConfig config = Utils::LoadFile<GameConfig>(CONFIG_FILE);
+      // A cache an older build wrote holds the code in clear: write it again sealed.
+      if (config.SealDebugCode() && !Utils::SaveFile(config, CONFIG_FILE)) Utils::DeleteSaveFile(CONFIG_FILE);
       if (callbackRes) callbackRes(config);
     } catch (const std::exception& e) {
       Logger::Error(SafeConfigError(e.what()), Logger::TAG);
@@ -223,7 +233,9 @@ Platform::Routine RemoteConfig::LoadOfflineConfig(ConfigCallback callbackRes, bo
 
 Platform::Routine RemoteConfig::LoadStreamingAssetConfig(ConfigCallback callbackRes) {
   std::string path = Platform::JoinPath(Utils::StreamingAssetsPath(), DEFAULT_CONFIG_PATH);
-  co_await Utils::GetStreamingAssetData<GameConfig>(path, [callbackRes](const GameConfig& config) {
+  co_await Utils::GetStreamingAssetData<GameConfig>(path, [callbackRes](const GameConfig& shipped) {
+    GameConfig config = shipped;
+    config.SealDebugCode();
     if (callbackRes) callbackRes(config);
     if (!Utils::SaveFile(config, CONFIG_FILE)) Utils::DeleteSaveFile(CONFIG_FILE);
     OfflineData::SetString(SaveString::CONFIG_URL, "");

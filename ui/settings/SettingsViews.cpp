@@ -66,15 +66,16 @@ void SettingsView::TintButtons() {
 
 void SettingsView::ShowCheat() { SetText(cheatText, cheat.label); }
 
-std::string SettingsView::DebugCode() const {
+bool SettingsView::MatchesDebugCode(const std::string& entered) const {
   GameApplication* app = App();
-  return app ? app->debugCode : "";
+  return app && app->MatchesDebugCode(entered);
 }
 
 void SettingsView::Update(float) {
   if (cheat.currentCheatSignal.empty() && cheat.currentCheatWord.empty()) return;
   // Real time: the entry works the same while the game is paused.
-  if (cheat.Update(Engine::Current().GetTime().unscaledDeltaTime, DebugCode())) {
+  if (cheat.Update(Engine::Current().GetTime().unscaledDeltaTime,
+                   [this](const std::string& word) { return MatchesDebugCode(word); })) {
     if (GameApplication* app = App()) app->isDebugMode = true;
     Engine::Current().GetLog().Info("[Settings] debug mode on");
   }

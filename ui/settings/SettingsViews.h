@@ -33,8 +33,9 @@ class SettingsView : public UIView {
   void OnChatClick();
   void OnEmailCliak();
   void OnClose() override;
-  // The debug code the remote configuration gave ("" when none).
-  std::string DebugCode() const;
+  // True when the entered word is the debug code the remote configuration gave (false when it
+  // gave none); the code itself is kept only as a salted hash.
+  bool MatchesDebugCode(const std::string& entered) const;
 
  private:
   void TintButtons();

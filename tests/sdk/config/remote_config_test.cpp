@@ -2,10 +2,12 @@
 // cache and the shipped default, with the fallbacks of each failure.
 #include <gtest/gtest.h>
 
+#include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
 #include "sdk/config/DefaultConfig.h"
 #include "sdk/config/RemoteConfig.h"
 #include "sdk/foundation/OfflineData.h"
+#include "sdk/foundation/Records.h"
 #include "sdk/foundation/Utils.h"
 #include "tests/sdk/support/ServicesTest.h"
 
@@ -282,6 +284,31 @@ TEST_F(RemoteConfigTest, TheDebugCodeNeverReachesTheLog) {
   c.debugCode = code;
   EXPECT_EQ(c.ForLog().find(code), std::string::npos);
   EXPECT_NE(c.ForLog().find(R"("debugCode":"***")"), std::string::npos);
+}
+
+TEST_F(RemoteConfigTest, TheDebugCodeIsCachedOnlyAsASaltedHash) {
+  WriteFixture("default.json", R"({"cfgId":"x","debugCode":"DBG-314159","levelsData":["GetOut_01"]})");
+  Run(Config().StartLoadingConfig(gameInfo, Collect()));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_TRUE(Platform::MatchesSaltedHash(delivered[0].debugCode, "DBG-314159"));
+  auto cached = Platform::ReadFile(data.Path() + "/save.bin");
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->find("314159"), std::string::npos) << *cached;
+  EXPECT_TRUE(Platform::MatchesSaltedHash(Utils::LoadFile<GameConfig>(RemoteConfig::CONFIG_FILE).debugCode, "DBG-314159"));
+
+  // A cache an older build wrote in clear still reads, and is written again sealed.
+  GameConfig old;
+  old.cfgId = "old";
+  old.debugCode = "OLD-777";
+  old.levelsData = {"GetOut_01"};
+  ASSERT_TRUE(Platform::WriteFileAtomically(data.Path() + "/save.bin", Records::ToJson(old)));
+  OfflineData::SetString(SaveString::BUILD_NUMBER, "7");
+  delivered.clear();
+  Run(Config().LoadOfflineConfig(Collect(), false));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].cfgId, "old");
+  EXPECT_TRUE(Platform::MatchesSaltedHash(delivered[0].debugCode, "OLD-777"));
+  EXPECT_EQ(Platform::ReadFile(data.Path() + "/save.bin")->find("OLD-777"), std::string::npos);
 }
 
 // The server names an HTTPS address, as the publisher's does.
