@@ -88,8 +88,13 @@ std::string RemoteConfig::PROXY_URL() { return BuildSettings::Current().proxyURL
 std::string RemoteConfig::ProxyRequestUrl(const std::string& url) {
   std::string proxy = PROXY_URL();
   if (proxy.empty()) return "";
-  // Sent escaped, so a link with its own query or fragment stays one value of "link".
-  proxy += proxy.find('?') == std::string::npos ? "?link=" : "&link=";
+  // Sent escaped, so a link with its own query or fragment stays one value of "link". The
+  // setting may be the endpoint alone or already end in its "link=" parameter.
+  auto endsWith = [&proxy](std::string_view tail) {
+    return proxy.size() >= tail.size() && proxy.compare(proxy.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (!endsWith("?link=") && !endsWith("&link="))
+    proxy += proxy.find('?') == std::string::npos ? "?link=" : "&link=";
   return proxy + Utils::PercentEncode(url);
 }
 

@@ -176,6 +176,21 @@ TEST_F(RemoteConfigTest, ADownloadThatFailsIsRetriedThroughTheProxyWithTheLinkEs
   EXPECT_TRUE(Logged(" - url: " + ConfigUrl()));
 }
 
+TEST_F(RemoteConfigTest, TheProxySettingMayEndInItsLinkParameter) {
+  auto& settings = BuildSettings::Current();
+  const std::string link = "https://cdn.example/c.json?v=2";
+  const std::string encoded = Utils::PercentEncode(link);
+  for (auto [proxy, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"https://p.example/game/proxy", "https://p.example/game/proxy?link=" + encoded},
+           {"https://p.example/game/proxy?link=", "https://p.example/game/proxy?link=" + encoded},
+           {"https://p.example/game/proxy?k=1", "https://p.example/game/proxy?k=1&link=" + encoded},
+           {"https://p.example/game/proxy?k=1&link=", "https://p.example/game/proxy?k=1&link=" + encoded},
+           {"", ""}}) {
+    settings.proxyURL = proxy;
+    EXPECT_EQ(RemoteConfig::ProxyRequestUrl(link), expected) << proxy;
+  }
+}
+
 TEST_F(RemoteConfigTest, ConfigurationAndProxyUnreachableDeliverTheFallback) {
   for (const std::string build : {"7", "6"}) {
     SCOPED_TRACE(build);
