@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsViews.h"
 
+#include "sdk/gameinfo/GameInfo.h"
+
 #include <algorithm>
 
 #include "audio/SoundSystem.h"
@@ -8,6 +10,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/ui/UIDraw.h"
 #include "sdk/crosspromo/CrossPromo.h"
+#include "sdk/gameinfo/GameInfo.h"
 #include "ui/views/UIManager.h"
 
 using Platform::Engine;
@@ -39,6 +42,14 @@ void SettingsView::Describe(Platform::Fields<SettingsView>& f) {
 }
 
 void SettingsView::OnLoaded() {
+  // The version shown and mailed is the build's own, the one tracking reports.
+  try {
+    Corvane::GameInfo info = Corvane::SDK::LoadGameInfo(Engine::Current().GetResources());
+    if (!info.buildVersion.empty()) buildVersion = info.buildVersion;
+    if (!info.buildNumber.empty()) buildNumber = info.buildNumber;
+  } catch (const std::exception& e) {
+    Engine::Current().GetLog().Error(std::string("[Settings] the build's version is unknown: ") + e.what());
+  }
   cheat.Clear();
   ShowCheat();
   TintButtons();

@@ -17,7 +17,8 @@ class SettingsView : public UIView {
   Platform::Handle<Platform::GameObject> crossPromoButton;
   std::vector<Platform::Color> soundButtonColors{{1, 1, 1, 1}, {0.45f, 0.45f, 0.45f, 1}};
   Platform::Handle<Platform::Text> versionText, cheatText;
-  // Build settings: shown version, support contact and the product's name.
+  // Build settings: shown version (replaced by the build's GameInfo when the view loads), support
+  // contact and the product's name.
   std::string buildVersion = "1.0.0", buildNumber = "1", productName = "Minicars";
   std::string supportEmail, chatLink;
   Settings::MorseEntry cheat;
