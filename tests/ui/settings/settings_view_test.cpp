@@ -5,7 +5,9 @@
 #include "audio/SoundSystem.h"
 #include "platform/device/UrlOpener.h"
 #include "tests/support/TestSupport.h"
+#include "core/application/GameApplication.h"
 #include "core/shop/ShopCatalogue.h"
+#include "platform/ui/UI.h"
 #include "ui/settings/SettingsViews.h"
 #include "ui/shop/ShopView.h"
 #include "ui/views/UIManager.h"
@@ -187,4 +189,32 @@ TEST(SettingsViewTest, SwitchesLanguageAndPurchasesAreKeptAfterARestart) {
   EXPECT_EQ(GameApplication::Instance().localization.GetLanguageIndex(), 2);
   EXPECT_EQ(ShopCatalogue::Instance().GetShopActiveItem("car")->name, "car_taxi");
   EXPECT_EQ(ShopView::Find()->shopScene->templatePath, "Prefabs/Shop/Cars/taxi");
+}
+
+TEST(SettingsViewTest, EveryLabelOfEveryViewDrawsInTheLanguagesFont) {
+  Session s;
+  GameApplication& app = GameApplication::Instance();
+  auto expectFont = [&](const std::string& font) {
+    int labels = 0;
+    for (Platform::Text* t : s.session->GetEngine().FindObjectsOfType<Platform::Text>()) {
+      ++labels;
+      EXPECT_EQ(t->font, font) << t->GetGameObject()->name << " \"" << t->text << "\"";
+    }
+    EXPECT_GT(labels, 2);
+  };
+  app.LoadLanguage("SC");
+  s.Until([] { return false; }, 3);
+  expectFont("Noto Sans CJK SC");  // the home screen with its shop items
+  for (const char* view : {"UI/Views/Settings", "UI/Views/Language", "UI/Views/Rate", "UI/Views/PlayApart",
+                           "UI/Views/EndGame", "UI/Views/BonusGameWarning"}) {
+    SCOPED_TRACE(view);
+    ASSERT_NE(s.Push<UIView>(view), nullptr);
+    s.Until([] { return UIManager::Instance()->IsReady(); });
+    s.Until([] { return false; }, 3);  // the binders run in the frames after the view is built
+    expectFont("Noto Sans CJK SC");
+  }
+  // A switch redraws the labels already shown.
+  app.LoadLanguage("KO");
+  s.Until([] { return false; }, 3);
+  expectFont("Noto Sans CJK KR");
 }
