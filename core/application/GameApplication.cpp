@@ -77,8 +77,13 @@ void GameApplication::GenerateLevelList(std::vector<std::string> list) {
   std::string current;
   bool keep = levelList && levelIndexPos >= 0 && levelIndexPos < static_cast<int>(levelIndices.size());
   if (keep) current = GetLevelName();
+  // A level whose cash the result screen has credited is already saved as finished, but it is
+  // still the current one until the player goes on: it keeps its place in the rebuilt list.
+  const LevelHash currentHash = GetHash(current);
+  const bool credited = keep && savedLevelHashes.erase(currentHash) > 0;
   levelList = std::make_unique<std::vector<std::string>>(std::move(list));
   UpdateLevelList();
+  if (credited) savedLevelHashes.insert(currentHash);
   if (keep) {
     levelIndexPos = 0;
     for (size_t p = 0; p < levelIndices.size(); ++p)
