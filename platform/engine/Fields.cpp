@@ -46,9 +46,9 @@ Json FieldList::Save(const void* owner) const {
 
 void LoadFloats(const Json& v, float* out, int n, LoadContext& ctx) {
   if (!v.is_array() || static_cast<int>(v.size()) != n)
-    ctx.Fail("expected a list of " + std::to_string(n) + " numbers, found " + v.dump());
+    ctx.Fail("expected a list of " + std::to_string(n) + " numbers, found " + QuoteInput(v.dump()));
   for (int i = 0; i < n; ++i) {
-    if (!v[static_cast<size_t>(i)].is_number()) ctx.Fail("expected numbers, found " + v.dump());
+    if (!v[static_cast<size_t>(i)].is_number()) ctx.Fail("expected numbers, found " + QuoteInput(v.dump()));
     out[i] = v[static_cast<size_t>(i)].get<float>();
   }
 }
@@ -78,7 +78,7 @@ void FieldCodec<TemplateRef>::Load(const Json& v, TemplateRef& out, LoadContext&
     out = {};
     return;
   }
-  if (!v.is_string()) ctx.Fail("expected a template path, found " + v.dump());
+  if (!v.is_string()) ctx.Fail("expected a template path, found " + QuoteInput(v.dump()));
   out.path = v.get<std::string>();
   out.asset = ctx.resources.LoadTemplate(out.path);
   if (!out.asset) ctx.Fail("no template \"" + QuoteInput(out.path) + "\"");
@@ -89,7 +89,7 @@ void FieldCodec<TextRef>::Load(const Json& v, TextRef& out, LoadContext& ctx) {
     out = {};
     return;
   }
-  if (!v.is_string()) ctx.Fail("expected a text resource path, found " + v.dump());
+  if (!v.is_string()) ctx.Fail("expected a text resource path, found " + QuoteInput(v.dump()));
   out.path = v.get<std::string>();
   out.asset = ctx.resources.LoadText(out.path);
   if (!out.asset) ctx.Fail("no text resource \"" + QuoteInput(out.path) + "\"");

@@ -168,7 +168,7 @@ GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject*
   if (desc.contains("layer")) {
     auto& l = desc["layer"];
     int layer = l.is_number_integer() ? l.get<int>() : (l.is_string() ? NameToLayer(l.get<std::string>()) : -1);
-    if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + l.dump());
+    if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + QuoteInput(l.dump()));
     obj->layer = layer;
   }
   if (desc.contains("active")) {

@@ -20,8 +20,6 @@ std::string QuoteInput(std::string_view input, std::size_t maxBytes) {
       out += "\\t";
     } else if (c == '\r') {
       out += "\\r";
-    } else if (c == '\\') {
-      out += "\\\\";
     } else if (c < 0x20 || c == 0x7F) {
       out += "\\x";
       out += hex[c >> 4];

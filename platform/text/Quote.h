@@ -11,7 +11,7 @@ namespace Platform {
 inline constexpr std::size_t QUOTE_MAX_BYTES = 64;
 
 // The input as a message shows it: control bytes (below 0x20, and 0x7F) escaped as \n, \t, \r or
-// \xNN, a backslash doubled, and anything past maxBytes cut to "…(N bytes)". Cuts never split a
+// \xNN, and anything past maxBytes cut to "…(N bytes)". Cuts never split a
 // UTF-8 sequence.
 std::string QuoteInput(std::string_view input, std::size_t maxBytes = QUOTE_MAX_BYTES);
 

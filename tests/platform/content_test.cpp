@@ -75,6 +75,9 @@ TEST(Content, BadFilesNameTheFileAndThePlace) {
       {"BadName", {"Scenes/BadName.json: objects[1]: ", "\"name\" is a string, found 7"}},
       {"BadTemplateName", {"Prefabs/BadName.json: ", "\"name\" is a string, found [\"Car\"]"}},
       {"BadTemplatePath", {"Scenes/BadTemplatePath.json: objects[0]: ", "\"template\" is a string, found 3"}},
+      {"BadCount", {"Scenes/BadCount.json: L.components[0](Test.Link).count: ", "integer out of range: 99999999999"}},
+      // A long value is cut and its control bytes escaped.
+      {"LongValue", {"count: expected an integer, found \"\\u001b[2Jxxxx", "\u2026(211 bytes)"}},
   };
   for (auto& c : cases) {
     try {
