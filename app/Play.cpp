@@ -128,9 +128,11 @@ void PlaySession::StepScript() {
         scriptStep = ScriptStep::RUN;
         return;
       }
-      if (app->GetDebugCode().empty())
+      if (!app->HasDebugCode())
         return fail("the configuration in use has no debug code (the development server's has one)");
-      morse = MorseFor(app->GetDebugCode());
+      if (options.debugCode.empty())
+        return fail("give the debug code to type with --debug-code CODE or MINICARS_DEBUG_CODE");
+      morse = MorseFor(options.debugCode);
       if (morse.empty()) return fail("the debug code has characters the Morse entry cannot type");
       if (SoundSystem* ss = SoundSystem::Instance()) {
         musicWas = ss->IsMusicEnable();
@@ -439,6 +441,8 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   if (auto v = a.Value("--content-dir")) o.contentDir = *v;
   if (auto v = a.Value("--level")) o.level = *v;
   if (auto v = a.Value("--console")) o.console = *v;
+  if (auto v = a.Value("--debug-code")) o.debugCode = *v;
+  else if (const char* env = std::getenv("MINICARS_DEBUG_CODE")) o.debugCode = env;
   try {
     if (auto v = a.Value("--seed")) o.seed = std::stoull(*v);
     if (auto v = a.Value("--frames")) o.frames = std::stoi(*v);

@@ -40,6 +40,9 @@ struct PlayOptions {
   // Debug console commands separated by ";": the session enters the configuration's debug code
   // in the settings view, then types each command once a level runs.
   std::string console;
+  // The debug code the script types (--debug-code or MINICARS_DEBUG_CODE): the game keeps only a
+  // salted hash of the configured code, so the tester supplies it, as on a device.
+  std::string debugCode;
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote

@@ -4,7 +4,9 @@
 
 #include "app/Options.h"
 #include "core/application/LevelProgress.h"
+#include "core/application/GameApplication.h"
 #include "core/application/SaveFile.h"
+#include "platform/engine/Resources.h"
 #include "platform/storage/Files.h"
 
 namespace App {
@@ -28,6 +30,19 @@ std::vector<std::string> SplitNames(const std::string& s) {
   }
   return names;
 }
+
+// The bonus stamina a file without one loads with: the shipped game parameters' value.
+int FullStamina() {
+  try {
+    Platform::Resources resources(DefaultContentDir());
+    if (auto text = resources.LoadText("Data/game_params"))
+      return GameApplication::ReadGameParams(
+                 Ini::Reader(GameApplication::DataTableSyntax()).Parse(text->text, text->file))
+          .bonusStamina;
+  } catch (const std::exception&) {
+  }
+  return GameParams{}.bonusStamina;
+}
 }  // namespace
 
 int RunSaveShow(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -43,14 +58,21 @@ int RunSaveShow(const std::vector<std::string>& argv, std::ostream& out, std::os
     err << "minicars save show: cannot read " << rest[0] << "\n";
     return 1;
   }
-  SaveContents c;
-  SaveReadResult r = DecodeSave(*bytes, c);
+  // What the game loads: fields the file lacks show their defaults, listed under "defaults".
+  SaveReadResult r;
+  SaveContents c = LoadSave(*bytes, FullStamina(), r);
   nlohmann::json j = nlohmann::json::object();
   if (r.version >= 0) j["version"] = r.version;
-  if (r.hasLevels) j["levels"] = Hashes(c.levels);
-  if (r.hasCash) j["cash"] = c.cash;
-  if (r.hasItems) j["items"] = Hashes(c.items);
-  if (r.hasStamina) j["stamina"] = c.stamina;
+  j["levels"] = Hashes(c.levels);
+  j["cash"] = c.cash;
+  j["items"] = Hashes(c.items);
+  j["stamina"] = c.stamina;
+  nlohmann::json defaults = nlohmann::json::array();
+  for (auto [has, name] : {std::pair{r.hasLevels, "levels"}, std::pair{r.hasCash, "cash"},
+                           std::pair{r.hasItems, "items"}, std::pair{r.hasStamina, "stamina"}})
+    if (!has) defaults.push_back(name);
+  if (!defaults.empty()) j["defaults"] = defaults;
+  if (!r.warnings.empty()) j["warnings"] = r.warnings;
   if (levels) {
     // The same filtering and numbering the game applies to its level list.
     auto names = SplitNames(*levels);
@@ -71,7 +93,8 @@ int RunSaveShow(const std::vector<std::string>& argv, std::ostream& out, std::os
     err << "minicars save show: " << rest[0] << ": " << r.error << " (byte " << r.stoppedAt << ")\n";
     return 2;
   }
-  return 0;
+  for (auto& w : r.warnings) err << "minicars save show: " << rest[0] << ": " << w << "\n";
+  return r.warnings.empty() ? 0 : 3;
 }
 
 }  // namespace App

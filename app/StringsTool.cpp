@@ -149,9 +149,13 @@ int RunStrings(const std::vector<std::string>& args, std::ostream& out, std::ost
       return 1;
     }
   }
+  // A template past the expansion's bounds prints what was expanded, its one error, and fails.
+  rejected.clear();
+  std::string text = root.Process(positional[0]);
   Binding::SetContextErrorSink(nullptr);
-  out << root.Process(positional[0]) << "\n";
-  return 0;
+  out << text << "\n";
+  for (const std::string& e : rejected) err << "minicars strings: " << e << "\n";
+  return rejected.empty() ? 0 : 2;
 }
 
 }  // namespace App

@@ -91,7 +91,31 @@ def cross_promo_button(r, replacement=None):
 XPROMO_SIZE = (140, 176)
 
 
+def follow_language_font(obj):
+    """Gives every label of the tree a font binder, so it draws in the current language's face
+    (without one a label takes the default face, which is Japanese for Chinese and Korean text).
+    The binder keeps a label's own font material ("outline")."""
+    if isinstance(obj, list):
+        for o in obj:
+            follow_language_font(o)
+        return
+    if not isinstance(obj, dict):
+        return
+    comps = obj.get("components", [])
+    types = [c.get("type") for c in comps]
+    if "Text" in types and "ContextTextFont" not in types:
+        text = comps[types.index("Text")]
+        binder = {"type": "ContextTextFont"}
+        if text.get("materialName"):
+            binder["materialName"] = text["materialName"]
+        comps.append(binder)
+    follow_language_font(obj.get("children", []))
+
+
 def write(rel, obj):
+    # The debug console stays in the default face: it shows log lines, not the player's language.
+    if rel.startswith("UI/Views/") and not rel.startswith("UI/Views/Debug"):
+        follow_language_font(obj)
     path = os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     text = json.dumps(obj, indent=1) + "\n"

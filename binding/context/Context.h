@@ -80,6 +80,11 @@ class ContextBase : public std::enable_shared_from_this<ContextBase> {
 class Context : public ContextBase {
  public:
   static constexpr int PROCESS_RECURSE_MAX = 10;
+  // One expansion scans and writes at most this many bytes in all and returns at most
+  // PROCESS_OUTPUT_MAX bytes: a value that refers to itself grows exponentially, deep nesting
+  // quadratically. Past either, it stops with one error.
+  static constexpr size_t PROCESS_WORK_MAX = size_t{1} << 20;
+  static constexpr size_t PROCESS_OUTPUT_MAX = size_t{1} << 16;
   static std::shared_ptr<ContextMap> Root;
   static std::shared_ptr<Context> Scratch;
   // Creates the root and "scratch" once.
@@ -135,7 +140,8 @@ class Context : public ContextBase {
   // Creates the leaf of the value's kind under key.
   void SetLeaf(std::string_view key, const ContextData& value);
 
-  // Template expansion against this container (missing values show as one space).
+  // Template expansion against this container (missing values show as one space). At most one
+  // error (recursion too deep, work or output past its bound) is reported per call.
   std::string Process(std::string_view templ);
   std::string Process(std::string_view templ, bool& hasError);
   int32_t ProcessOrElse(std::string_view templ, int32_t orElse);

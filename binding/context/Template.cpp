@@ -1,14 +1,49 @@
 // Template expansion: "Level [lvl_id]", "[/s.[/s.B]]", "[v:,]", "[name@/player:U]".
 #include "binding/context/Context.h"
 #include "binding/context/StringUtils.h"
+#include "platform/text/Quote.h"
 
 namespace Binding {
 namespace {
 constexpr size_t NPOS = std::string_view::npos;
 
-std::string Expand(Context* node, std::string_view templ, int depth, bool& hasError) {
+// The bounds of one Process call, shared by all its recursive expansions.
+struct Budget {
+  size_t work = 0;
+  bool stopped = false;
+  bool reported = false;
+  void Report(const std::string& message) {
+    if (reported) return;
+    reported = true;
+    ContextError(message);
+  }
+  // Counts n more bytes scanned or written; false once the work is past its bound.
+  bool Spend(size_t n) {
+    work += n;
+    if (work > Context::PROCESS_WORK_MAX && !stopped) {
+      stopped = true;
+      Report("Process stopped after " + std::to_string(Context::PROCESS_WORK_MAX) + " bytes of work");
+    }
+    return !stopped;
+  }
+  bool Fits(std::string& out) {
+    if (out.size() <= Context::PROCESS_OUTPUT_MAX) return true;
+    out.resize(Context::PROCESS_OUTPUT_MAX);
+    if (!stopped) {
+      stopped = true;
+      Report("Process stopped: the text grew past " + std::to_string(Context::PROCESS_OUTPUT_MAX) + " bytes");
+    }
+    return false;
+  }
+};
+
+std::string Expand(Context* node, std::string_view templ, int depth, bool& hasError, Budget& budget) {
   if (depth > Context::PROCESS_RECURSE_MAX) {
-    ContextError("Process has recursed too many times, current string: " + std::string(templ));
+    budget.Report("Process has recursed too many times, current string: " + Platform::QuoteInput(templ));
+    return {};
+  }
+  if (budget.stopped || !budget.Spend(templ.size())) {
+    hasError = true;
     return {};
   }
   size_t first = templ.find('[');
@@ -29,7 +64,8 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
     size_t close = NPOS;
     bool nested = false;
     int level = 0;
-    for (size_t j = open; j < templ.size(); ++j) {
+    size_t j = open;
+    for (; j < templ.size(); ++j) {
       if (templ[j] == '[') {
         if (j > open) nested = true;
         ++level;
@@ -37,6 +73,10 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
         close = j;
         break;
       }
+    }
+    if (!budget.Spend(j - open) || !budget.Fits(out)) {
+      hasError = true;
+      return out;
     }
     if (close == NPOS) {
       out.append(templ.substr(pos));
@@ -68,7 +108,7 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
       if (colon != NPOS) group.append(inside.substr(colon));
       group += ']';
       bool innerError = false;
-      out += Expand(target, group, depth + 1, innerError);
+      out += Expand(target, group, depth + 1, innerError, budget);
       continue;
     }
     std::string_view key = inside.substr(0, colon);
@@ -88,30 +128,33 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
     }
     if (text.find('[') != std::string::npos) {
       bool innerError = false;
-      text = Expand(node, text, depth + 1, innerError);
+      text = Expand(node, text, depth + 1, innerError, budget);
       hasError = hasError || innerError;
     }
     if (colon != NPOS) text = StringUtils::ApplyFormat(text, format);
     out += text;
   }
 
+  if (!budget.Fits(out) || budget.stopped) hasError = true;
   if (hasError) return out;
   size_t firstOpen = out.find('[');
   if (firstOpen == std::string::npos) return out;
   size_t lastClose = out.rfind(']');
-  if (lastClose != std::string::npos && firstOpen < lastClose) return Expand(node, out, depth + 1, hasError);
+  if (lastClose != std::string::npos && firstOpen < lastClose) return Expand(node, out, depth + 1, hasError, budget);
   return out;
 }
 }  // namespace
 
 std::string Context::Process(std::string_view templ) {
   bool hasError = false;
-  return Expand(this, templ, 0, hasError);
+  Budget budget;
+  return Expand(this, templ, 0, hasError, budget);
 }
 
 std::string Context::Process(std::string_view templ, bool& hasError) {
   hasError = false;
-  return Expand(this, templ, 0, hasError);
+  Budget budget;
+  return Expand(this, templ, 0, hasError, budget);
 }
 
 }  // namespace Binding

@@ -4,11 +4,13 @@
 #include <clocale>
 #include <cstdint>
 #include <locale>
+#include <stdexcept>
 
 #include "binding/context/Context.h"
 #include "core/application/LevelProgress.h"
 #include "core/services/Services.h"
 #include "platform/engine/Engine.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
 
 
@@ -75,8 +77,13 @@ void GameApplication::GenerateLevelList(std::vector<std::string> list) {
   std::string current;
   bool keep = levelList && levelIndexPos >= 0 && levelIndexPos < static_cast<int>(levelIndices.size());
   if (keep) current = GetLevelName();
+  // A level whose cash the result screen has credited is already saved as finished, but it is
+  // still the current one until the player goes on: it keeps its place in the rebuilt list.
+  const LevelHash currentHash = GetHash(current);
+  const bool credited = keep && savedLevelHashes.erase(currentHash) > 0;
   levelList = std::make_unique<std::vector<std::string>>(std::move(list));
   UpdateLevelList();
+  if (credited) savedLevelHashes.insert(currentHash);
   if (keep) {
     levelIndexPos = 0;
     for (size_t p = 0; p < levelIndices.size(); ++p)
@@ -217,6 +224,27 @@ void GameApplication::AddCash(int value, bool saveToDisk) {
   if (saveToDisk) SaveData();
 }
 
+void GameApplication::SetDebugCode(const std::string& code) {
+  if (code.empty())
+    debugCodeHash.clear();
+  else
+    debugCodeHash = Platform::IsSaltedHash(code) ? code : Platform::SaltedHash(code);
+}
+
+bool GameApplication::MatchesDebugCode(const std::string& entered) const {
+  return !entered.empty() && Platform::MatchesSaltedHash(debugCodeHash, entered);
+}
+
+void GameApplication::CreditLevelCash(int value) {
+  // A test level of debug mode is played beside the list (see NextLevel): its cash leaves the
+  // regular level where the position stands unfinished.
+  bool testLevel = isDebugMode && (isAtTestLevel || leavingTestLevel);
+  if (!testLevel && levelIndexPos >= 0 && levelIndexPos < static_cast<int>(levelIndices.size()))
+    savedLevelHashes.insert(levelHashList[static_cast<size_t>(levelIndices[static_cast<size_t>(levelIndexPos)])]);
+  AddCash(value, false);
+  SaveData();
+}
+
 bool GameApplication::DecBonusActiveStamina() {
   if (bonusActiveStamina <= 0) return false;
   --bonusActiveStamina;
@@ -245,8 +273,15 @@ void GameApplication::SaveData() {
   SaveContents c{savedLevelHashes, cashAmount, savedItemHashes, bonusActiveStamina};
   std::string error;
   if (Platform::Engine::Current().DataFolder().empty()) return;  // an in-memory run (tools)
-  if (!Platform::WriteFileAtomically(SavePath(), EncodeSave(c), &error))
-    AppLog().Error("[Exception Catched] " + error);
+  std::string bytes;
+  try {
+    bytes = EncodeSave(c);
+  } catch (const std::length_error& e) {
+    // The previous file stays: a wrapped count would load as a different game.
+    AppLog().Error("[Exception Catched] " + SavePath() + " not saved: " + e.what());
+    return;
+  }
+  if (!Platform::WriteFileAtomically(SavePath(), bytes, &error)) AppLog().Error("[Exception Catched] " + error);
 }
 
 void GameApplication::LoadData() {
@@ -259,10 +294,10 @@ void GameApplication::LoadData() {
     if (!bytes) {
       AppLog().Error("[Exception Catched] cannot read " + SavePath());
     } else {
-      SaveContents c{{}, 0, {}, bonusActiveStamina};
-      SaveReadResult r = DecodeSave(*bytes, c);
+      SaveReadResult r;
+      SaveContents c = LoadSave(*bytes, bonusActiveStamina, r);
       savedLevelHashes = c.levels;
-      cashAmount = std::max(0, c.cash);  // a negative cash in a file loads as 0
+      cashAmount = c.cash;
       savedItemHashes = c.items;
       bonusActiveStamina = c.stamina;
       if (!r.complete)

@@ -57,9 +57,14 @@ class GameApplication {
   int levelIndexPos = 0;
   int numPlayedLevels = 0;
   bool isDebugMode = false;
-  std::string debugCode;  // the remote configuration's debug code ("" when none)
-  void SetDebugCode(const std::string& code) { debugCode = code; }
-  const std::string& GetDebugCode() const { return debugCode; }
+  // The remote configuration's debug code as a salted hash ("" when none): the code itself is
+  // never kept, only recognised.
+  std::string debugCodeHash;
+  // Takes the configuration's debug code, in clear or already as a salted hash.
+  void SetDebugCode(const std::string& code);
+  bool HasDebugCode() const { return !debugCodeHash.empty(); }
+  // True when the entered text is the configured debug code.
+  bool MatchesDebugCode(const std::string& entered) const;
   bool IsDebugMode() const { return isDebugMode; }
   // Debug mode for the rest of the run (only the first call acts): the HUD's debug button,
   // adverts off, the test level cleared, and the debug console as the object "Terminal" with
@@ -127,6 +132,9 @@ class GameApplication {
 
   int GetCashAmount() const { return cashAmount; }
   void AddCash(int value, bool saveToDisk);
+  // Credits a won level's cash and marks the current level finished in one write of the save
+  // file, so a process killed on the result screen neither replays nor pays the level twice.
+  void CreditLevelCash(int value);
   int GetBonusActiveStamina() const { return bonusActiveStamina; }
   bool DecBonusActiveStamina();
   void FillBonusActiveStamina();

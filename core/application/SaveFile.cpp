@@ -1,5 +1,6 @@
 #include "core/application/SaveFile.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 
@@ -9,7 +10,10 @@ void Put(std::string& s, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void PutHashes(std::string& s, const std::set<LevelHash>& hashes) {
+void PutHashes(std::string& s, const std::set<LevelHash>& hashes, const char* what) {
+  if (hashes.size() > MAX_SAVED_HASHES)
+    throw std::length_error(std::to_string(hashes.size()) + " " + what + " hashes, more than a save file holds (" +
+                            std::to_string(MAX_SAVED_HASHES) + ")");
   Put(s, hashes.size(), 2);
   for (auto& h : hashes) {
     Put(s, h.low, 8);
@@ -33,9 +37,9 @@ struct Reader {
 std::string EncodeSave(const SaveContents& c) {
   std::string s;
   Put(s, DATA_VERSION, 2);
-  PutHashes(s, c.levels);
+  PutHashes(s, c.levels, "finished level");
   Put(s, static_cast<uint32_t>(c.cash), 4);
-  PutHashes(s, c.items);
+  PutHashes(s, c.items, "owned item");
   Put(s, static_cast<uint32_t>(c.stamina), 4);
   return s;
 }
@@ -84,7 +88,21 @@ SaveReadResult DecodeSave(std::string_view bytes, SaveContents& c) {
   }
   r.complete = true;
   r.stoppedAt = rd.pos;
+  if (r.version > DATA_VERSION)
+    r.warnings.push_back("version " + std::to_string(r.version) + " is newer than " + std::to_string(DATA_VERSION) +
+                         ": read as version " + std::to_string(DATA_VERSION));
+  if (rd.pos < bytes.size())
+    r.warnings.push_back(std::to_string(bytes.size() - rd.pos) + " bytes after the last field (from byte " +
+                         std::to_string(rd.pos) + ")");
   return r;
+}
+
+SaveContents LoadSave(std::string_view bytes, int32_t fullStamina, SaveReadResult& result) {
+  SaveContents c{{}, 0, {}, fullStamina};
+  result = DecodeSave(bytes, c);
+  c.cash = std::max(0, c.cash);
+  c.stamina = std::max(0, c.stamina);
+  return c;
 }
 
 

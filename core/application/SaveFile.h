@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/application/LevelHash.h"
 
@@ -23,14 +24,23 @@ struct SaveReadResult {
   size_t stoppedAt = 0;      // byte offset where reading stopped when incomplete
   std::string error;         // what was missing there
   bool hasLevels = false, hasCash = false, hasItems = false, hasStamina = false;
+  // What loads but looks wrong: a version newer than this build knows, bytes after the last field.
+  std::vector<std::string> warnings;
 };
 
 constexpr uint16_t DATA_VERSION = 3;
 constexpr const char* SAVED_FILE_NAME = "game.bin";
 
-// The bytes of a version-3 file.
+// Most hashes one list of the file holds (its count is 16 bits).
+constexpr size_t MAX_SAVED_HASHES = 0xFFFF;
+
+// The bytes of a version-3 file. Throws std::length_error when a list holds more than
+// MAX_SAVED_HASHES entries: its count would wrap and the file would load as something else.
 std::string EncodeSave(const SaveContents& c);
 // Reads what the bytes hold into c (fields not read keep their value). Versions above 3 read as 3.
 SaveReadResult DecodeSave(std::string_view bytes, SaveContents& c);
+// What the game loads from the bytes: fields the file lacks keep their defaults (no levels,
+// cash 0, no items, fullStamina bonus plays) and a negative cash or stamina loads as 0.
+SaveContents LoadSave(std::string_view bytes, int32_t fullStamina, SaveReadResult& result);
 
 

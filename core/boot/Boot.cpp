@@ -20,6 +20,7 @@
 #include "sdk/foundation/Logger.h"
 #include "sdk/foundation/OfflineData.h"
 #include "sdk/tracking/TrackingManager.h"
+#include "platform/text/Quote.h"
 
 using Corvane::Logger;
 using Corvane::SDK::DeviceInfo;
@@ -235,7 +236,13 @@ void Boot::OnGameConfigResponse(const Corvane::GameConfig& config) {
   app.PlayApartLevel = config.playApartLevel;
   app.RateLevel = config.rateLevel;
   app.DisableNativeAds = config.disableNativeAds;
-  app.GenerateLevelList(config.levelsData);
+  // Names this build has no level for are skipped; without any name left the current order
+  // stays (the shipped one when there is none yet).
+  std::vector<std::string> levels = PlayableLevels(config.levelsData, Engine::Current().GetResources(), app.levelCollection.get());
+  if (!levels.empty())
+    app.GenerateLevelList(std::move(levels));
+  else if (!app.HasLevelList())
+    app.GenerateLevelList(ShippedLevelOrder(Engine::Current().GetResources(), app.levelCollection.get()));
   if (Monetisation::AdMediation* ads = Monetisation::AdMediation::Instance()) ads->SetAdsFrequency(&config.adsFrequencyDef);
   app.SetDebugCode(config.debugCode);
 }
@@ -265,6 +272,26 @@ void Boot::OnInternetConnectionResponse(bool isConnected) {
     StartRoutine(RemoteConfig::Instance().StartCheckingNewConfig(info, [this](const Corvane::GameConfig& c) {
       OnGameConfigResponse(c);
     }));
+}
+
+std::vector<std::string> PlayableLevels(const std::vector<std::string>& names, Platform::Resources& resources,
+                                        LevelCollection* collection) {
+  std::vector<std::string> kept, unknown;
+  for (const std::string& name : names) {
+    bool known = false;
+    try {
+      known = (collection && collection->GetItem(name)) || resources.LoadSceneFile(name);
+    } catch (const std::exception&) {
+      known = false;  // a broken scene file is no level either
+    }
+    (known ? kept : unknown).push_back(name);
+  }
+  if (!unknown.empty()) {
+    std::string list;
+    for (const std::string& n : unknown) list += (list.empty() ? "\"" : ", \"") + Platform::QuoteInput(n) + "\"";
+    Logger::Error("the configured level order names levels this build does not have, skipped: " + list, Boot::TAG);
+  }
+  return kept;
 }
 
 std::vector<std::string> ShippedLevelOrder(Platform::Resources& resources, const LevelCollection* collection) {

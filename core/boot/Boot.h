@@ -95,6 +95,10 @@ class Boot : public Corvane::Utilities::SingletonPersistent<Boot> {
 
 // The shipped level order ("LevelList": one name per line); the collection's order without it.
 std::vector<std::string> ShippedLevelOrder(Platform::Resources& resources, const LevelCollection* collection);
+// The names of a configured level order this build has a level (or level scene) for, in order;
+// the others are logged as one error naming them.
+std::vector<std::string> PlayableLevels(const std::vector<std::string>& names, Platform::Resources& resources,
+                                        LevelCollection* collection);
 
 // Registers "Boot" and "BootProgress" (idempotent).
 void RegisterBootComponents();

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/text/Quote.h"
+
 namespace Ini {
 
 namespace {
@@ -21,14 +23,8 @@ bool EndsWith(std::string_view s, std::string_view p) {
   return !p.empty() && s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
-std::string Quote(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  out.append(s);
-  out += '"';
-  return out;
-}
+// Outside text in a message: quoted, cut to a readable length, control bytes escaped.
+std::string Quote(std::string_view s) { return "\"" + Platform::QuoteInput(s) + "\""; }
 
 [[noreturn]] void Fail(const std::string& source, int line, const std::string& what) {
   std::string msg = source;

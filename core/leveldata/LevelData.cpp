@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/text/Quote.h"
+
 namespace Base {
 
 namespace {
@@ -56,16 +58,26 @@ void Tokenize(std::string_view text, std::vector<std::string>& tokens) {
   if (!current.empty()) tokens.push_back(std::move(current));
 }
 
+namespace {
+// Digits after an optional sign: "+" may not be followed by another sign ("+-12" is no number).
+size_t SignLength(std::string_view s) {
+  if (s[0] != '+') return 0;
+  return s.size() > 1 && s[1] == '-' ? std::string_view::npos : 1;
+}
+}  // namespace
+
 bool ParseInt(std::string_view s, int& out) {
   if (s.empty()) return false;
-  size_t off = s[0] == '+' ? 1 : 0;
+  size_t off = SignLength(s);
+  if (off == std::string_view::npos) return false;
   auto r = std::from_chars(s.data() + off, s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 bool ParseFloat(std::string_view s, float& out) {
   if (s.empty()) return false;
-  size_t off = s[0] == '+' ? 1 : 0;
+  size_t off = SignLength(s);
+  if (off == std::string_view::npos) return false;
   auto r = std::from_chars(s.data() + off, s.data() + s.size(), out, std::chars_format::fixed);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
     r = std::from_chars(s.data() + off, s.data() + s.size(), out, std::chars_format::general);
@@ -88,7 +100,8 @@ int TokenReader::Int(const char* what) {
   int at = pos;
   const std::string& w = Word(what);
   int v = 0;
-  if (!ParseInt(w, v)) Fail("token " + std::to_string(at) + " '" + w + "': expected an integer (" + what + ")");
+  if (!ParseInt(w, v))
+    Fail("token " + std::to_string(at) + " '" + Platform::QuoteInput(w) + "': expected an integer (" + what + ")");
   return v;
 }
 
@@ -96,7 +109,8 @@ float TokenReader::Float(const char* what) {
   int at = pos;
   const std::string& w = Word(what);
   float v = 0;
-  if (!ParseFloat(w, v)) Fail("token " + std::to_string(at) + " '" + w + "': expected a number (" + what + ")");
+  if (!ParseFloat(w, v))
+    Fail("token " + std::to_string(at) + " '" + Platform::QuoteInput(w) + "': expected a number (" + what + ")");
   return v;
 }
 

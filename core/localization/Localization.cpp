@@ -78,18 +78,18 @@ void Localization::LoadLanguage(int index) {
     LogError("language index " + std::to_string(index) + " is not in the list; loading " + languageList[0]);
     index = 0;
   }
-  languageIndex = index;
   const std::string code = languageList[static_cast<size_t>(index)];
-  E().Prefs().SetString(PREF_KEY, code);
-
   LanguageFiles files;
   try {
     files = ReadLanguageFiles(E().GetResources(), code);
   } catch (const std::exception& e) {
-    // A damaged file names itself and the line; the previous strings stay on screen.
+    // A damaged file names itself and the line; the previous language stays, on screen and as
+    // the player's stored choice.
     LogError(e.what());
     return;
   }
+  languageIndex = index;
+  E().Prefs().SetString(PREF_KEY, code);
 
   font = files.data->font;
   fontMaterials.clear();

@@ -66,7 +66,8 @@ class Localization {
   void LoadLanguage(const std::string& code);
   // Loads entry index of the list: stores its code under "LANGUAGE", takes its font, writes its
   // strings under "s" and its code under "lang". A missing or malformed asset or string file is
-  // logged (naming the file and line) and leaves the strings as they were.
+  // logged (naming the file and line) and leaves the language as it was: its strings, font and
+  // the stored choice.
   void LoadLanguage(int index);
   // Loads "LangSpriteMap" (the flags).
   void LoadLanguageSpriteMap();

@@ -42,7 +42,7 @@ LevelCheck::Result Check(Platform::Resources& resources, const std::string& text
     if (!problems.empty()) return {false, -1, Puzzle::DescribeProblems(problems), {}};
     if (auto t = CheckTutorial(resources, b); !t.empty()) return {false, -1, t, {}};
     auto r = Puzzle::Solve(b);
-    if (!r.solvable) return {false, -1, "the board cannot be solved", {}};
+    if (!r.solvable) return {false, -1, Puzzle::DescribeUnsolved(r), {}};
     c.moves = r.moves;
   } catch (const std::exception& e) {
     return {false, -1, e.what(), {}};
@@ -60,17 +60,19 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
       Json moves = Json::array();
       for (auto& m : r.solution)
         moves.push_back({{"car", m.carIndex}, {"from", {m.fromX, m.fromY}}, {"to", {m.toX, m.toY}}});
-      out << Json{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", moves},
-                  {"positionsVisited", r.positionsVisited}}
-                 .dump()
-          << "\n";
+      Json j{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", moves}, {"positionsVisited", r.positionsVisited}};
+      if (r.gaveUp) j["gaveUp"] = true;
+      out << j.dump() << "\n";
     } else if (r.solvable) {
       out << "solvable in " << r.moves << " moves\n";
       for (auto& m : r.solution)
         out << "  car " << m.carIndex << ": (" << m.fromX << "," << m.fromY << ") -> (" << m.toX << "," << m.toY << ")\n";
+    } else if (r.gaveUp) {
+      out << "gave up after " << r.positionsVisited << " positions\n";
     } else {
       out << "not solvable\n";
     }
+    if (r.gaveUp) return 3;  // neither solvable nor proved unsolvable
   } catch (const std::exception& e) {
     err << "minicars levels solve: " << file << ": " << e.what() << "\n";
     return 2;

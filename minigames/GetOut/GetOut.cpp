@@ -4,6 +4,7 @@
 
 #include "minigames/GetOut/Bot.h"
 #include "minigames/GetOut/Check.h"
+#include "minigames/GetOut/puzzle/Board.h"
 #include "minigames/shared/Emoji/Emoji.h"
 
 namespace GetOut {
@@ -215,8 +216,11 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   if (tutorialName != "none") LoadTutorial(tutorialName);
   width = r.Int("width");
   height = r.Int("height");
+  // Tested before any cell is spawned or marked: a huge grid would exhaust memory.
+  if (std::string problem = Puzzle::BoardSizeProblem(width, height); !problem.empty())
+    throw std::runtime_error(data.path + ": " + problem);
   float fov = r.Float("camera field of view");
-  if (width <= 0 || height <= 0) throw std::runtime_error(data.path + ": the grid size must be positive");
+  if (std::string problem = Puzzle::FovProblem(fov); !problem.empty()) throw std::runtime_error(data.path + ": " + problem);
   if (Platform::Camera* cam = gameCamera.Get()) cam->fieldOfView = fov;
   int n = r.Int("corner decoration count");
   for (int i = 0; i < n; ++i) {

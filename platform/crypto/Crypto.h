@@ -18,4 +18,12 @@ std::string Base64Encode(std::string_view bytes);
 // Decodes standard base64; none when the text is not valid base64.
 std::optional<std::string> Base64Decode(std::string_view text);
 
+// A secret kept only to be recognised later: "sha256$<salt hex>$<digest hex>" with a fresh
+// random 16-byte salt, the digest being SHA-256 of salt and secret.
+std::string SaltedHash(std::string_view secret);
+// True when the text has the form SaltedHash writes.
+bool IsSaltedHash(std::string_view text);
+// True when candidate is the secret the salted hash was made of (false for any other text).
+bool MatchesSaltedHash(std::string_view salted, std::string_view candidate);
+
 }  // namespace Platform

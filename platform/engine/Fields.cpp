@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Resources.h"
+#include "platform/text/Quote.h"
 
 namespace Platform {
 
@@ -20,9 +21,9 @@ void LoadContext::Fail(const std::string& what) const {
 }
 
 GameObject* LoadContext::FindObject(const std::string& ref) const {
-  if (ref.size() < 2 || ref[0] != '#') Fail("an object reference is \"#id\", found \"" + ref + "\"");
+  if (ref.size() < 2 || ref[0] != '#') Fail("an object reference is \"#id\", found \"" + QuoteInput(ref) + "\"");
   auto it = ids.find(ref.substr(1));
-  if (it == ids.end()) Fail("no object with id \"" + ref.substr(1) + "\" in this file");
+  if (it == ids.end()) Fail("no object with id \"" + QuoteInput(ref.substr(1)) + "\" in this file");
   return it->second;
 }
 
@@ -30,7 +31,7 @@ void FieldList::Load(void* owner, const Json& obj, LoadContext& ctx, std::initia
   for (auto& [key, value] : obj.items()) {
     if (std::find_if(skip.begin(), skip.end(), [&name = key](const char* s) { return name == s; }) != skip.end()) continue;
     const FieldInfo* f = Find(key);
-    if (!f) ctx.Fail("unknown field \"" + key + "\"");
+    if (!f) ctx.Fail("unknown field \"" + QuoteInput(key) + "\"");
     ctx.where.push_back(key);
     f->load(owner, value, ctx);
     ctx.where.pop_back();
@@ -45,9 +46,9 @@ Json FieldList::Save(const void* owner) const {
 
 void LoadFloats(const Json& v, float* out, int n, LoadContext& ctx) {
   if (!v.is_array() || static_cast<int>(v.size()) != n)
-    ctx.Fail("expected a list of " + std::to_string(n) + " numbers, found " + v.dump());
+    ctx.Fail("expected a list of " + std::to_string(n) + " numbers, found " + QuoteInput(v.dump()));
   for (int i = 0; i < n; ++i) {
-    if (!v[static_cast<size_t>(i)].is_number()) ctx.Fail("expected numbers, found " + v.dump());
+    if (!v[static_cast<size_t>(i)].is_number()) ctx.Fail("expected numbers, found " + QuoteInput(v.dump()));
     out[i] = v[static_cast<size_t>(i)].get<float>();
   }
 }
@@ -60,7 +61,7 @@ void FieldCodec<Color>::Load(const Json& v, Color& out, LoadContext& ctx) {
     };
     bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
               std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    if (!ok) ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
+    if (!ok) ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + QuoteInput(s) + "\"");
     out = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
     return;
   }
@@ -77,10 +78,10 @@ void FieldCodec<TemplateRef>::Load(const Json& v, TemplateRef& out, LoadContext&
     out = {};
     return;
   }
-  if (!v.is_string()) ctx.Fail("expected a template path, found " + v.dump());
+  if (!v.is_string()) ctx.Fail("expected a template path, found " + QuoteInput(v.dump()));
   out.path = v.get<std::string>();
   out.asset = ctx.resources.LoadTemplate(out.path);
-  if (!out.asset) ctx.Fail("no template \"" + out.path + "\"");
+  if (!out.asset) ctx.Fail("no template \"" + QuoteInput(out.path) + "\"");
 }
 
 void FieldCodec<TextRef>::Load(const Json& v, TextRef& out, LoadContext& ctx) {
@@ -88,10 +89,10 @@ void FieldCodec<TextRef>::Load(const Json& v, TextRef& out, LoadContext& ctx) {
     out = {};
     return;
   }
-  if (!v.is_string()) ctx.Fail("expected a text resource path, found " + v.dump());
+  if (!v.is_string()) ctx.Fail("expected a text resource path, found " + QuoteInput(v.dump()));
   out.path = v.get<std::string>();
   out.asset = ctx.resources.LoadText(out.path);
-  if (!out.asset) ctx.Fail("no text resource \"" + out.path + "\"");
+  if (!out.asset) ctx.Fail("no text resource \"" + QuoteInput(out.path) + "\"");
 }
 
 TypeRegistry& TypeRegistry::Global() {

@@ -4,6 +4,7 @@
 //   static void Describe(Fields<Car>& f) { f("width", &Car::width)("snapSpeed", &Car::snapSpeed); }
 //
 // and the same list loads it from content files and prints it in debug output.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/math/Math.h"
+#include "platform/text/Quote.h"
 
 namespace Platform {
 
@@ -166,7 +168,11 @@ Json DumpFields(const Component& c);
 template <>
 struct FieldCodec<int> {
   static void Load(const Json& v, int& out, LoadContext& ctx) {
-    if (!v.is_number_integer()) ctx.Fail("expected an integer, found " + v.dump());
+    if (!v.is_number_integer()) ctx.Fail("expected an integer, found " + QuoteInput(v.dump()));
+    // Read at full width first: a value past int's range is an error, not a wrapped number.
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
+                               : (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX))
+      ctx.Fail("integer out of range: " + QuoteInput(v.dump()));
     out = v.get<int>();
   }
   static Json Save(int v) { return v; }
@@ -174,7 +180,7 @@ struct FieldCodec<int> {
 template <>
 struct FieldCodec<float> {
   static void Load(const Json& v, float& out, LoadContext& ctx) {
-    if (!v.is_number()) ctx.Fail("expected a number, found " + v.dump());
+    if (!v.is_number()) ctx.Fail("expected a number, found " + QuoteInput(v.dump()));
     out = v.get<float>();
   }
   static Json Save(float v) { return v; }
@@ -182,7 +188,7 @@ struct FieldCodec<float> {
 template <>
 struct FieldCodec<bool> {
   static void Load(const Json& v, bool& out, LoadContext& ctx) {
-    if (!v.is_boolean()) ctx.Fail("expected true or false, found " + v.dump());
+    if (!v.is_boolean()) ctx.Fail("expected true or false, found " + QuoteInput(v.dump()));
     out = v.get<bool>();
   }
   static Json Save(bool v) { return v; }
@@ -190,7 +196,7 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<std::string> {
   static void Load(const Json& v, std::string& out, LoadContext& ctx) {
-    if (!v.is_string()) ctx.Fail("expected a string, found " + v.dump());
+    if (!v.is_string()) ctx.Fail("expected a string, found " + QuoteInput(v.dump()));
     out = v.get<std::string>();
   }
   static Json Save(const std::string& v) { return v; }
@@ -198,8 +204,10 @@ struct FieldCodec<std::string> {
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Load(const Json& v, E& out, LoadContext& ctx) {
-    if (!v.is_number_integer()) ctx.Fail("expected an integer enumeration value, found " + v.dump());
-    out = static_cast<E>(v.get<int>());
+    if (!v.is_number_integer()) ctx.Fail("expected an integer enumeration value, found " + QuoteInput(v.dump()));
+    int value = 0;
+    FieldCodec<int>::Load(v, value, ctx);
+    out = static_cast<E>(value);
   }
   static Json Save(E v) { return static_cast<int>(v); }
 };
@@ -255,7 +263,7 @@ struct FieldCodec<Handle<T>> {
       out.Reset();
       return;
     }
-    if (!v.is_string()) ctx.Fail("expected an object reference \"#id\", found " + v.dump());
+    if (!v.is_string()) ctx.Fail("expected an object reference \"#id\", found " + QuoteInput(v.dump()));
     GameObject* o = ctx.FindObject(v.get<std::string>());
     if constexpr (std::is_same_v<T, GameObject>) {
       out = o;
@@ -274,7 +282,7 @@ struct FieldCodec<Handle<T>> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static void Load(const Json& v, std::vector<T>& out, LoadContext& ctx) {
-    if (!v.is_array()) ctx.Fail("expected a list, found " + v.dump());
+    if (!v.is_array()) ctx.Fail("expected a list, found " + QuoteInput(v.dump()));
     out.clear();
     out.resize(v.size());
     for (size_t i = 0; i < v.size(); ++i) {
@@ -297,7 +305,7 @@ struct FieldCodec<std::vector<T>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<Describable<T> && !std::is_base_of_v<Component, T>>> {
   static void Load(const Json& v, T& out, LoadContext& ctx) {
-    if (!v.is_object()) ctx.Fail("expected an object, found " + v.dump());
+    if (!v.is_object()) ctx.Fail("expected an object, found " + QuoteInput(v.dump()));
     FieldsOf<T>().Load(&out, v, ctx);
   }
   static Json Save(const T& v) { return FieldsOf<T>().Save(&v); }

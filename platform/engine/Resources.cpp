@@ -2,11 +2,22 @@
 
 #include <filesystem>
 
+#include "platform/engine/Fields.h"
 #include "platform/storage/Files.h"
+#include "platform/text/Quote.h"
 
 namespace Platform {
 
 Resources::Resources(std::string dir) : contentDir(std::move(dir)) {}
+
+namespace {
+// A NUL byte would cut the path short wherever it is handed on as C text: another file would
+// load, or a message would end early.
+void RefuseNul(const std::string& path) {
+  if (path.find('\0') != std::string::npos)
+    throw ContentError("the resource path \"" + QuoteInput(path) + "\" holds a NUL byte");
+}
+}  // namespace
 
 std::string Resources::FilePath(const std::string& relative) const { return JoinPath(contentDir, relative); }
 
@@ -34,6 +45,7 @@ std::unique_ptr<Json> Resources::ReadJson(const std::string& relative) {
 }
 
 std::shared_ptr<const ObjectTemplate> Resources::LoadTemplate(const std::string& path) {
+  RefuseNul(path);
   if (auto it = templates.find(path); it != templates.end()) return it->second;
   auto json = ReadJson(path + ".json");
   std::shared_ptr<ObjectTemplate> t;
@@ -49,6 +61,7 @@ std::shared_ptr<const ObjectTemplate> Resources::LoadTemplate(const std::string&
 }
 
 std::shared_ptr<const TextAsset> Resources::LoadText(const std::string& path) {
+  RefuseNul(path);
   if (auto it = texts.find(path); it != texts.end() && it->second) return it->second;
   for (const char* ext : {".txt", ".ini", ".bytes", ""}) {
     std::string file = FilePath(path + ext);

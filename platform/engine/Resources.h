@@ -52,7 +52,11 @@ class Resources {
     auto asset = std::make_shared<T>();
     asset->path = path;
     LoadContext ctx(*this, FilePath(path + ".json"));
-    FieldsOf<T>().Load(asset.get(), *json, ctx);
+    try {
+      FieldsOf<T>().Load(asset.get(), *json, ctx);
+    } catch (const Json::exception& e) {
+      ctx.Fail(e.what());  // a type mismatch no field check names is still the content's fault
+    }
     assets[key] = asset;
     return asset;
   }

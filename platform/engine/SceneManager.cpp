@@ -5,8 +5,18 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Resources.h"
+#include "platform/text/Quote.h"
 
 namespace Platform {
+
+namespace {
+// A string-valued key of an object description; any other JSON type is a content error.
+std::string StringKey(const Json& desc, const char* key, const LoadContext& ctx) {
+  const Json& v = desc[key];
+  if (!v.is_string()) ctx.Fail(std::string("\"") + key + "\" is a string, found " + QuoteInput(v.dump()));
+  return v.get<std::string>();
+}
+}  // namespace
 
 SceneManager::SceneManager(Engine& e) : engine(e), persistent(std::make_unique<Scene>()) {
   persistent->name = "DontDestroyOnLoad";
@@ -77,6 +87,10 @@ Scene* SceneManager::DoLoad(const std::string& name) {
         ctx.where.pop_back();
       }
     }
+  } catch (const Json::exception& e) {
+    // A type mismatch no check above names is still the content's fault, not the game's.
+    for (auto& r : raw->roots) r->MarkTreeDestroyed();
+    ctx.Fail(e.what());
   } catch (...) {
     for (auto& r : raw->roots) r->MarkTreeDestroyed();
     throw;
@@ -96,7 +110,12 @@ Scene* SceneManager::DoLoad(const std::string& name) {
 
 GameObject* SceneManager::BuildObject(const Json& desc, Scene* scene, GameObject* parent, LoadContext& ctx) {
   std::vector<std::pair<GameObject*, const Json*>> built;
-  GameObject* root = CreateTree(desc, scene, parent, ctx, built);
+  GameObject* root = nullptr;
+  try {
+    root = CreateTree(desc, scene, parent, ctx, built);
+  } catch (const Json::exception& e) {
+    ctx.Fail(e.what());
+  }
   try {
     for (auto& [obj, d] : built) {
       ctx.where = {obj->name};
@@ -108,6 +127,10 @@ GameObject* SceneManager::BuildObject(const Json& desc, Scene* scene, GameObject
         ctx.where.pop_back();
       }
     }
+  } catch (const Json::exception& e) {
+    root->MarkTreeDestroyed();
+    engine.DestroyNow(root);
+    ctx.Fail(e.what());
   } catch (...) {
     root->MarkTreeDestroyed();
     engine.DestroyNow(root);
@@ -123,29 +146,29 @@ GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject*
                                "rotation", "scale", "components", "children", "template"};
   for (auto& [k, _] : desc.items())
     if (std::none_of(std::begin(keys), std::end(keys), [&name = k](const char* s) { return name == s; }))
-      ctx.Fail("unknown key \"" + k + "\" of an object");
+      ctx.Fail("unknown key \"" + QuoteInput(k) + "\" of an object");
   GameObject* obj = nullptr;
   if (desc.contains("template")) {
     // A placed copy of a template; its own ids stay inside it.
-    std::string path = desc["template"].get<std::string>();
+    std::string path = StringKey(desc, "template", ctx);
     auto t = engine.GetResources().LoadTemplate(path);
-    if (!t) ctx.Fail("no template \"" + path + "\"");
+    if (!t) ctx.Fail("no template \"" + QuoteInput(path) + "\"");
     LoadContext inner(engine.GetResources(), t->file);
     obj = BuildObject(t->root, scene, parent, inner);
   } else {
-    auto owned = std::make_unique<GameObject>(engine, desc.value("name", std::string("GameObject")));
+    auto owned = std::make_unique<GameObject>(engine, desc.contains("name") ? StringKey(desc, "name", ctx) : "GameObject");
     obj = owned.get();
     obj->scene = scene;
     obj->parent = parent;
     if (parent) parent->children.push_back(std::move(owned));
     else scene->roots.push_back(std::move(owned));
   }
-  if (desc.contains("name")) obj->name = desc["name"].get<std::string>();
-  if (desc.contains("tag")) obj->tag = desc["tag"].get<std::string>();
+  if (desc.contains("name")) obj->name = StringKey(desc, "name", ctx);
+  if (desc.contains("tag")) obj->tag = StringKey(desc, "tag", ctx);
   if (desc.contains("layer")) {
     auto& l = desc["layer"];
     int layer = l.is_number_integer() ? l.get<int>() : (l.is_string() ? NameToLayer(l.get<std::string>()) : -1);
-    if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + l.dump());
+    if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + QuoteInput(l.dump()));
     obj->layer = layer;
   }
   if (desc.contains("active")) {
@@ -160,8 +183,8 @@ GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject*
   }
   if (desc.contains("scale")) LoadFloats(desc["scale"], &obj->localScale.x, 3, ctx);
   if (desc.contains("id")) {
-    std::string id = desc["id"].get<std::string>();
-    if (ctx.ids.count(id)) ctx.Fail("id \"" + id + "\" is used twice");
+    std::string id = StringKey(desc, "id", ctx);
+    if (ctx.ids.count(id)) ctx.Fail("id \"" + QuoteInput(id) + "\" is used twice");
     ctx.ids[id] = obj;
   }
   if (desc.contains("components")) {
@@ -172,7 +195,7 @@ GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject*
         ctx.Fail("a component is an object with a \"type\"");
       std::string type = cdesc["type"].get<std::string>();
       const TypeInfo* info = TypeRegistry::Global().Find(type);
-      if (!info) ctx.Fail("unknown component type \"" + type + "\"");
+      if (!info) ctx.Fail("unknown component type \"" + QuoteInput(type) + "\"");
       obj->Attach(info->create(), info);
     }
     built.push_back({obj, &desc});

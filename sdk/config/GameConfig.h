@@ -28,7 +28,9 @@ namespace Corvane {
 
 struct GameConfig {
   std::string cfgId = "localConfig";   // sent with every tracking event, stored under "CFGID"
-  std::string debugCode;               // unlocks the debug mode; never logged
+  // Unlocks the debug mode; never logged, and once read kept only as a salted hash
+  // (Platform::SaltedHash), so "save.bin" never holds it in clear.
+  std::string debugCode;
   bool skipEndLevelAds = false;
   // An absent record reads as the defaults above, so the ad wrapper always has timings.
   AdsFrequencyDef adsFrequencyDef;
@@ -50,6 +52,9 @@ struct GameConfig {
 
   // The record as JSON for a log entry: a set debug code shows as "***".
   std::string ForLog() const;
+  // Replaces a debug code in clear by its salted hash; true when it changed anything (a record
+  // an older build cached).
+  bool SealDebugCode();
 };
 
 namespace SDK {

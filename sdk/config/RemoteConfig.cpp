@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "platform/crypto/Crypto.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
 #include "platform/storage/Files.h"
@@ -21,6 +22,12 @@ std::string GameConfig::ForLog() const {
   return Records::ToJson(shown);
 }
 
+bool GameConfig::SealDebugCode() {
+  if (debugCode.empty() || Platform::IsSaltedHash(debugCode)) return false;
+  debugCode = Platform::SaltedHash(debugCode);
+  return true;
+}
+
 namespace SDK {
 
 namespace {
@@ -35,6 +42,17 @@ std::string SafeConfigError(std::string message) {
   size_t lastRead = message.find("; last read: ");
   if (lastRead != std::string::npos) message.resize(lastRead);
   return message;
+}
+
+// The level order of the cached configuration, empty when none is usable (the game then keeps
+// the order it has, or plays the shipped one).
+std::vector<std::string> CachedLevelOrder(bool forceLoadDefault) {
+  if (forceLoadDefault || !Utils::IsSaveFileExist(RemoteConfig::CONFIG_FILE)) return {};
+  try {
+    return Utils::LoadFile<GameConfig>(RemoteConfig::CONFIG_FILE).levelsData;
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 int ParseBuildNumber(const std::string& text) {
@@ -70,8 +88,13 @@ std::string RemoteConfig::PROXY_URL() { return BuildSettings::Current().proxyURL
 std::string RemoteConfig::ProxyRequestUrl(const std::string& url) {
   std::string proxy = PROXY_URL();
   if (proxy.empty()) return "";
-  // Sent escaped, so a link with its own query or fragment stays one value of "link".
-  proxy += proxy.find('?') == std::string::npos ? "?link=" : "&link=";
+  // Sent escaped, so a link with its own query or fragment stays one value of "link". The
+  // setting may be the endpoint alone or already end in its "link=" parameter.
+  auto endsWith = [&proxy](std::string_view tail) {
+    return proxy.size() >= tail.size() && proxy.compare(proxy.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (!endsWith("?link=") && !endsWith("&link="))
+    proxy += proxy.find('?') == std::string::npos ? "?link=" : "&link=";
   return proxy + Utils::PercentEncode(url);
 }
 
@@ -145,11 +168,22 @@ Platform::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback
   } else {
     bool failed = false;
     try {
-      GameConfig config = Records::FromJson<GameConfig>(downloaded, url, false);
-      if (Utils::SaveFile(config, CONFIG_FILE))
+      // A field of the wrong type keeps its default; the rest of the configuration applies.
+      std::vector<std::string> problems;
+      GameConfig config = Records::FromJsonTolerant<GameConfig>(downloaded, url, problems);
+      for (auto& p : problems) Logger::Error(SafeConfigError(p), REMOTE_TAG);
+      config.SealDebugCode();
+      if (config.levelsData.empty()) {
+        // Without a level order it is no configuration to keep: a new player would find every
+        // level finished. The current order (cached, else the shipped one) stays.
+        Logger::Error(url + ": the configuration lists no levels; it is not cached and the current level order stays",
+                      REMOTE_TAG);
+        config.levelsData = CachedLevelOrder(forceLoadDefault);
+      } else if (Utils::SaveFile(config, CONFIG_FILE)) {
         OfflineData::SetString(SaveString::CONFIG_URL, url);
-      else
+      } else {
         Utils::DeleteSaveFile(CONFIG_FILE);
+      }
       if (callbackRes) callbackRes(config);
       isOnlineConfigLoaded = true;
     } catch (const std::exception& e) {
@@ -185,6 +219,8 @@ Platform::Routine RemoteConfig::LoadOfflineConfig(ConfigCallback callbackRes, bo
     bool failed = false;
     try {
       GameConfig config = Utils::LoadFile<GameConfig>(CONFIG_FILE);
+      // A cache an older build wrote holds the code in clear: write it again sealed.
+      if (config.SealDebugCode() && !Utils::SaveFile(config, CONFIG_FILE)) Utils::DeleteSaveFile(CONFIG_FILE);
       if (callbackRes) callbackRes(config);
     } catch (const std::exception& e) {
       Logger::Error(SafeConfigError(e.what()), Logger::TAG);
@@ -202,7 +238,9 @@ Platform::Routine RemoteConfig::LoadOfflineConfig(ConfigCallback callbackRes, bo
 
 Platform::Routine RemoteConfig::LoadStreamingAssetConfig(ConfigCallback callbackRes) {
   std::string path = Platform::JoinPath(Utils::StreamingAssetsPath(), DEFAULT_CONFIG_PATH);
-  co_await Utils::GetStreamingAssetData<GameConfig>(path, [callbackRes](const GameConfig& config) {
+  co_await Utils::GetStreamingAssetData<GameConfig>(path, [callbackRes](const GameConfig& shipped) {
+    GameConfig config = shipped;
+    config.SealDebugCode();
     if (callbackRes) callbackRes(config);
     if (!Utils::SaveFile(config, CONFIG_FILE)) Utils::DeleteSaveFile(CONFIG_FILE);
     OfflineData::SetString(SaveString::CONFIG_URL, "");

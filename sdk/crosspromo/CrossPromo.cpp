@@ -76,7 +76,12 @@ void CrossPromo::CheckCrossPromoLink(const GameInfo& gameInfo) {
 
 std::optional<std::vector<CrossPromoResponse>> CrossPromo::ParseList(const std::string& body, const std::string& source) {
   try {
-    return JsonHelper::getJsonArray<CrossPromoResponse>(body, source);
+    // One campaign with a bad field is dropped alone; the others still show.
+    std::vector<std::string> problems;
+    auto list = JsonHelper::getJsonArrayDroppingBadItems<CrossPromoResponse>(body, source, problems);
+    for (auto& p : problems) Logger::Error(p, PARSE_TAG);
+    if (list.empty() && !problems.empty()) return std::nullopt;  // nothing usable: keep the saved list
+    return list;
   } catch (const std::exception& e) {
     Logger::Important(e.what(), PARSE_TAG);
     return std::nullopt;

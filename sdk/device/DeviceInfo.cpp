@@ -185,8 +185,13 @@ const std::string& DeviceInfo::Country() {
 std::optional<std::string> DeviceInfo::ParseCVUIDAnswer(const std::string& body) {
   nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  for (auto& [key, value] : j.items())
-    if (Lower(key) == "cvuid" && value.is_string() && !value.get<std::string>().empty()) return value.get<std::string>();
+  for (auto& [key, value] : j.items()) {
+    if (Lower(key) != "cvuid") continue;
+    if (value.is_string() && !value.get<std::string>().empty()) return value.get<std::string>();
+    // A whole number is the same id written without quotes: its decimal text.
+    if (value.is_number_unsigned()) return std::to_string(value.get<uint64_t>());
+    if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+  }
   return std::nullopt;
 }
 

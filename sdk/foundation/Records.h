@@ -43,6 +43,9 @@ class Place {
   void Pop() { parts.pop_back(); }
   [[noreturn]] void Fail(const std::string& what) const;
   bool strict = true;  // unknown fields are errors (they catch files of another record type)
+  // When set, a field that cannot be read keeps its default and its error is added here, so one
+  // bad value of an outside answer does not throw the whole record away.
+  std::vector<std::string>* problems = nullptr;
 
  private:
   std::string source;
@@ -218,7 +221,17 @@ class FieldReader {
     if (it == json.end()) return *this;  // absent fields keep their defaults
     ++found;
     p.Push(name);
-    Codec<T>::Read(*it, record.*member, p);
+    if (p.problems) {
+      T value = record.*member;
+      try {
+        Codec<T>::Read(*it, value, p);
+        record.*member = std::move(value);
+      } catch (const RecordError& e) {
+        p.problems->push_back(std::string(e.what()) + "; it keeps its default");
+      }
+    } else {
+      Codec<T>::Read(*it, record.*member, p);
+    }
     p.Pop();
     return *this;
   }
@@ -282,6 +295,19 @@ T FromJson(std::string_view text, const std::string& source, bool strict = true)
   Json j = Parse(text, source);
   Place p(source);
   p.strict = strict;
+  T value{};
+  Codec<T>::Read(j, value, p);
+  return value;
+}
+
+// As FromJson, but a field of the wrong type keeps its default and its error is added to
+// problems (the text must still be JSON holding the record's object).
+template <class T>
+T FromJsonTolerant(std::string_view text, const std::string& source, std::vector<std::string>& problems) {
+  Json j = Parse(text, source);
+  Place p(source);
+  p.strict = false;
+  p.problems = &problems;
   T value{};
   Codec<T>::Read(j, value, p);
   return value;

@@ -264,6 +264,15 @@ Platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
     // Back at the end of the queue (past the length limit: nothing that failed is dropped here).
     auto& q = QueueOf(xPromo);
     for (auto& e : events) q.push_back(std::move(e));
+  } else if (op->response.statusCode >= 300 && op->response.statusCode < 400) {
+    // A request carrying the token follows no redirect: the batch never reached the server, so
+    // it stays queued for the next send.
+    Logger::Error(std::to_string(op->response.statusCode) +
+                      " - Send event Error: the server redirected a request carrying the token (not followed); "
+                      "the batch stays queued",
+                  Logger::TAG);
+    auto& q = QueueOf(xPromo);
+    for (auto& e : events) q.push_back(std::move(e));
   }
   // Any other status than 200 drops the batch: the server saw it and refused it.
   op.reset();
@@ -283,6 +292,10 @@ Platform::Routine TrackingManager::SendingImpressionEvent(TrackingImpressionEven
     if (op->response.Succeeded() && op->response.statusCode == 200) co_return;
     if (!op->response.Succeeded())
       Logger::Error(std::to_string(op->response.statusCode) + " - Send event Error: " + op->response.error, Logger::TAG);
+    else if (op->response.statusCode >= 300 && op->response.statusCode < 400)
+      Logger::Error(std::to_string(op->response.statusCode) +
+                        " - Send event Error: the server redirected a request carrying the token (not followed)",
+                    Logger::TAG);
   }
 }
 

@@ -57,6 +57,7 @@ struct DebugRun : ::testing::Test {
     o.dataDir = dir.Path() + "/data";
     o.server = server->BaseUrl();
     o.console = script;
+    o.debugCode = "dev";  // the development server's configured code
     return o;
   }
   // The session as `minicars play` makes it, with the token MINICARS_CORVANE_TOKEN gives.

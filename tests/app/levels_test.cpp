@@ -75,6 +75,19 @@ TEST(LevelsTool, SolveAnswersInJsonAndFailsOnlyOnMalformedData) {
   Outcome bad = Levels({"solve", "--game", "GetOut", Fixtures() + "/Levels/GetOut/Typo.txt"});
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.err.find("token 6"), std::string::npos);
+  // Four free vertical cars and a stuck one on a 32x32 grid make tens of millions of positions:
+  // the search stops at its budget and says so.
+  Outcome huge = Levels({"solve", "--game", "GetOut",
+                         file("huge.txt", "none 32 32 55.0 0 0 0 5 0 1 Car2 10 1 0 Car2 12 1 0 Car2 14 1 0 Car2 16 1 0 Car2")});
+  EXPECT_EQ(huge.code, 3);
+  EXPECT_EQ(huge.out, "gave up after 1000000 positions\n");
+  // A board past 32 cells a side or a field of view outside 1..179 degrees is a content error.
+  Outcome wide = Levels({"solve", "--game", "GetOut", file("wide.txt", "none 20000 20000 50.0 0 0 1")});
+  EXPECT_EQ(wide.code, 2);
+  EXPECT_NE(wide.err.find("token 1 '20000': expected at most 32 cells for width"), std::string::npos) << wide.err;
+  Outcome fov = Levels({"solve", "--game", "GetOut", file("fov.txt", "none 6 6 1e64 0 0 2 3 2 0 Car2")});
+  EXPECT_EQ(fov.code, 2);
+  EXPECT_NE(fov.err.find("field of view 1e+64 lies outside 1..179 degrees"), std::string::npos) << fov.err;
 }
 
 TEST(LevelsTool, PlaytestPlaysEachLevelWithItsBotAndFailsWhenOneIsNotWon) {

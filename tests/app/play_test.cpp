@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "app/Play.h"
@@ -52,6 +53,10 @@ TEST(Play, LevelsThatCannotBeLoadedFailWithAClearError) {
   TestSupport::TempDir dir;
   std::string bad = Platform::JoinPath(dir.Path(), "bad.txt");
   ASSERT_TRUE(Platform::WriteFileAtomically(bad, "none soon win\n"));
+  std::string huge = Platform::JoinPath(dir.Path(), "huge.txt");
+  ASSERT_TRUE(Platform::WriteFileAtomically(huge, "none 20000 20000 50.0 0 0 1\n"));
+  std::string wideFov = Platform::JoinPath(dir.Path(), "fov.txt");
+  ASSERT_TRUE(Platform::WriteFileAtomically(wideFov, "none 6 6 500.0 0 0 2 3 2 0 Car2\n"));
   struct Case {
     std::vector<std::string> args;
     std::string expected;
@@ -60,6 +65,9 @@ TEST(Play, LevelsThatCannotBeLoadedFailWithAClearError) {
       {{"--level-data", "Sample=" + bad}, "token 1 'soon': expected a number"},
       {{"--level-data", "Nowhere=" + bad}, "no level scene \"Nowhere\""},
       {{"--level-data", "Sample=/no/such/file"}, "cannot read the level data /no/such/file"},
+      // Refused before a single cell is spawned (this one grew the process to 19 GB).
+      {{"--level-data", "GetOut=" + huge}, "grid 20000x20000 is larger than 32 cells on a side"},
+      {{"--level-data", "GetOut=" + wideFov}, "field of view 500 lies outside 1..179 degrees"},
   };
   for (auto& c : cases) {
     Outcome r = Play(c.args);
@@ -100,7 +108,12 @@ TEST(SaveShow, HandWrittenAndDamagedFiles) {
   ASSERT_EQ(ok.code, 0) << ok.err;
   auto j = nlohmann::json::parse(ok.out);
   EXPECT_EQ(j["levels"][0], "11111111111111111111111111111111");
-  EXPECT_FALSE(j.contains("cash"));
+  // What the game loads for the fields a version 1 file lacks.
+  EXPECT_EQ(j["cash"], 0);
+  EXPECT_EQ(j["items"], nlohmann::json::array());
+  EXPECT_EQ(j["stamina"], 3);
+  EXPECT_EQ(j["defaults"], nlohmann::json({"cash", "items", "stamina"}));
+  EXPECT_FALSE(j.contains("warnings"));
 
   std::string cut = Platform::JoinPath(dir.Path(), "cut.bin");
   ASSERT_TRUE(Platform::WriteFileAtomically(cut, std::string("\x03\x00\x02\x00", 4) + hash));
@@ -110,4 +123,24 @@ TEST(SaveShow, HandWrittenAndDamagedFiles) {
   EXPECT_EQ(d["stoppedAt"], 20);
   EXPECT_NE(d["error"].get<std::string>().find("hash 1 of 2"), std::string::npos);
   EXPECT_EQ(SaveShow({"/no/such/file"}).code, 1);
+
+  // A newer version with bytes after its fields loads as version 3, with two warnings.
+  std::string newer = Platform::JoinPath(dir.Path(), "v9.bin");
+  ASSERT_TRUE(Platform::WriteFileAtomically(newer, std::string("\x09\x00\x00\x00\x05\x00\x00\x00\x00\x00\x01\x00\x00\x00!!", 16)));
+  Outcome warned = SaveShow({newer});
+  EXPECT_EQ(warned.code, 3);
+  auto w = nlohmann::json::parse(warned.out);
+  EXPECT_EQ(w["cash"], 5);
+  ASSERT_EQ(w["warnings"].size(), 2u);
+  EXPECT_NE(w["warnings"][0].get<std::string>().find("version 9"), std::string::npos);
+  EXPECT_NE(w["warnings"][1].get<std::string>().find("2 bytes after the last field"), std::string::npos);
+  EXPECT_NE(warned.err.find("version 9"), std::string::npos);
+
+  // Random bytes never pass as a sound file.
+  std::string noise = Platform::JoinPath(dir.Path(), "noise.bin");
+  std::mt19937 rng(11);
+  std::string bytes(1 << 20, '\0');
+  for (auto& b : bytes) b = static_cast<char>(rng());
+  ASSERT_TRUE(Platform::WriteFileAtomically(noise, bytes));
+  EXPECT_NE(SaveShow({noise}).code, 0);
 }

@@ -143,6 +143,34 @@ TEST_F(TemplateTest, DeepChainEndsEmptyWithOneError) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(TemplateTest, OneExpansionHasBoundedWorkAndOutputAndOneError) {
+  // A value that refers to itself five times grows as 5^10 within the depth cap.
+  Root().SetData("x", "[x][x][x][x][x]a");
+  std::string out = Root().Process("[[x]]");
+  EXPECT_LE(out.size(), Context::PROCESS_OUTPUT_MAX);
+  EXPECT_EQ(errors.size(), 1u);
+  // Deep nesting is quadratic in its length: the same budget stops it.
+  errors.clear();
+  Root().SetData("y", "1");
+  bool hasError = false;
+  out = Root().Process(std::string(60000, '[') + "y" + std::string(60000, ']'), hasError);
+  EXPECT_TRUE(hasError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Process stopped after 1048576 bytes of work");
+  // A value repeated past the output bound is cut there.
+  errors.clear();
+  Root().SetData("wide", std::string(30000, 'b'));
+  out = Root().Process("[wide][wide][wide]", hasError);
+  EXPECT_TRUE(hasError);
+  EXPECT_EQ(out.size(), Context::PROCESS_OUTPUT_MAX);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Process stopped: the text grew past 65536 bytes");
+  // Ordinary templates stay well inside.
+  errors.clear();
+  EXPECT_EQ(Root().Process("[wide:U]").size(), 30000u);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(TemplateTest, ListCountAndIndexesInTemplates) {
   Context* items = Root().Get("items", NewContextList);
   ASSERT_NE(items, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/StringsTool.h"
@@ -22,6 +23,13 @@ TEST(StringsTool, WritesTypedValuesAndExpands) {
                   "[/s.TITLE] [a.b:%] [n:,] [x:E=none]"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "Level 7 50.00001 1,234,567 none\n");
+}
+
+TEST(StringsTool, ATemplatePastTheExpansionBoundsFailsWithOneError) {
+  ToolRun r = Expand({"--string", "x=[x][x][x][x][x]", "[[x]]"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err.substr(0, 500);
+  EXPECT_LT(r.out.size(), 70000u);
 }
 
 TEST(StringsTool, KindsStayAsWritten) {

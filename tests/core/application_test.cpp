@@ -73,6 +73,21 @@ TEST(Application, ARebuiltListKeepsTheCurrentLevelByName) {
   EXPECT_EQ(f.app.levelIndexPos, -1);
 }
 
+TEST(Application, ACreditedLevelStaysCurrentWhenTheListIsRebuilt) {
+  AppFixture f;
+  f.app.GenerateLevelList({"A", "B", "C"});
+  f.app.BeginLevel();
+  f.app.CreditLevelCash(100);  // the result screen of A: cash and finish saved together
+  EXPECT_TRUE(f.app.savedLevelHashes.count(LevelHash::Of("A")));
+  f.app.GenerateLevelList({"A", "B", "C"});  // a configuration arrives on the result screen
+  EXPECT_EQ(f.app.GetLevelName(), "A");
+  EXPECT_TRUE(f.app.savedLevelHashes.count(LevelHash::Of("A")));
+  f.app.NextLevel();
+  EXPECT_EQ(f.app.GetLevelName(), "B");
+  EXPECT_FALSE(f.app.savedLevelHashes.count(LevelHash::Of("B")));
+  EXPECT_EQ(f.app.GetCashAmount(), 100);
+}
+
 TEST(Application, WithoutAListThePositionQueriesAnswerNothing) {
   AppFixture f;
   EXPECT_EQ(f.app.GetLevelName(), "");

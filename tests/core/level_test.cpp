@@ -88,6 +88,39 @@ TEST(LevelData, ReaderNamesTheTokenAndTheExpectation) {
   EXPECT_FALSE(Base::ParseFloat("1,5", f));
   int i;
   EXPECT_FALSE(Base::ParseInt("1.0", i));
+  // One sign at most: "+-12" is no number.
+  struct SignCase {
+    const char* text;
+    bool ok;
+    int value;
+  } signs[] = {{"+12", true, 12}, {"-12", true, -12}, {"+-12", false, 0}, {"-+12", false, 0},
+               {"+", false, 0},   {"--1", false, 0}};
+  for (auto& c : signs) {
+    int n = 0;
+    float x = 0;
+    EXPECT_EQ(Base::ParseInt(c.text, n), c.ok) << c.text;
+    EXPECT_EQ(Base::ParseFloat(c.text, x), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(n, c.value);
+      EXPECT_FLOAT_EQ(x, static_cast<float>(c.value));
+    }
+  }
+  // A bad token is quoted short and with its control bytes escaped.
+  std::vector<std::string> raw{std::string(5'000'000, '7') + "x", "[2J"};
+  Base::TokenReader bad(raw, 2, "Levels/Y");
+  for (int k = 0; k < 2; ++k) {
+    try {
+      bad.Int("width");
+      ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+      std::string m = e.what();
+      EXPECT_LT(m.size(), 200u) << m.substr(0, 200);
+      EXPECT_EQ(m.find('\x1B'), std::string::npos) << m;
+      if (k == 1) {
+        EXPECT_EQ(m, "Levels/Y: token 1 '\\x1B[2J\\x07': expected an integer (width)");
+      }
+    }
+  }
 }
 
 TEST(Level, PlacedItemsBeginBeforeTheDataAndSpawnedOnesAfterInOrder) {

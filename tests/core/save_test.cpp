@@ -71,6 +71,7 @@ TEST(SaveFile, EveryVersionLoadsWhatItHolds) {
       {Bytes({3, 0}) + a + Bytes({5, 0, 0, 0, 0, 0, 1, 0, 0, 0}), 1, 5, 0, 1},
       {Bytes({9, 0}) + a + Bytes({5, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 7}), 1, 5, 0, 1},  // newer, extra bytes
       {Bytes({3, 0, 0, 0, 0x38, 0xFF, 0xFF, 0xFF, 0, 0, 1, 0, 0, 0}), 0, 0, 0, 1},     // negative cash
+      {Bytes({3, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}), 0, 5, 0, 0},     // negative stamina
   };
   for (auto& c : cases) {
     SaveFixture f;
@@ -161,4 +162,27 @@ TEST(SaveFile, ASaveThatFailsHalfwayLeavesThePreviousGameBinAsItWas) {
   EXPECT_EQ(*Platform::ReadFile(f.Path()), before);
   f.app.LoadData();
   EXPECT_EQ(f.app.cashAmount, 500);
+}
+
+TEST(SaveFile, ASaveWithMoreHashesThanItsCountHoldsIsRefusedAndTheOldFileStays) {
+  SaveFixture f;
+  f.app.Init();
+  f.app.AddCash(500, true);
+  std::set<LevelHash> many;
+  for (size_t i = 0; many.size() < MAX_SAVED_HASHES + 1; ++i) many.insert(LevelHash::Of("L" + std::to_string(i)));
+  EXPECT_THROW(EncodeSave({many, 1, {}, 1}), std::length_error);
+  EXPECT_THROW(EncodeSave({{}, 1, many, 1}), std::length_error);
+  f.app.savedLevelHashes = many;
+  f.app.AddCash(100, true);
+  SaveReadResult r;
+  SaveContents kept = LoadSave(*Platform::ReadFile(f.Path()), 3, r);
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(kept.cash, 500);
+  EXPECT_TRUE(kept.levels.empty());
+  // The largest list a count holds is written and read back whole.
+  many.erase(many.begin());
+  SaveContents back = LoadSave(EncodeSave({many, 7, {}, 1}), 3, r);
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(back.levels.size(), MAX_SAVED_HASHES);
+  EXPECT_EQ(back.cash, 7);
 }

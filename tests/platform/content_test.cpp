@@ -71,6 +71,13 @@ TEST(Content, BadFilesNameTheFileAndThePlace) {
       {"BadField", {"Scenes/BadField.json", "fieldOfView: expected a number"}},
       {"BadJson", {"Scenes/BadJson.json:3:", "not valid JSON"}},
       {"Nowhere", {"no scene \"Nowhere\"", "Scenes/Nowhere.json"}},
+      // A key of the wrong JSON type is named like any bad value, in scenes and in templates.
+      {"BadName", {"Scenes/BadName.json: objects[1]: ", "\"name\" is a string, found 7"}},
+      {"BadTemplateName", {"Prefabs/BadName.json: ", "\"name\" is a string, found [\"Car\"]"}},
+      {"BadTemplatePath", {"Scenes/BadTemplatePath.json: objects[0]: ", "\"template\" is a string, found 3"}},
+      {"BadCount", {"Scenes/BadCount.json: L.components[0](Test.Link).count: ", "integer out of range: 99999999999"}},
+      // A long value is cut and its control bytes escaped.
+      {"LongValue", {"count: expected an integer, found \"\\u001b[2Jxxxx", "\u2026(211 bytes)"}},
   };
   for (auto& c : cases) {
     try {
@@ -85,4 +92,18 @@ TEST(Content, BadFilesNameTheFileAndThePlace) {
   f.engine->StepFrames(1);
   EXPECT_TRUE(op->isDone);
   EXPECT_NE(op->error.find("fieldOfView"), std::string::npos);
+}
+
+TEST(Content, AResourcePathWithANulByteIsRefused) {
+  FixtureEngine f;
+  const std::string path("Prefabs/Pair\0.json", 18);
+  for (auto load : {+[](Resources& r, const std::string& p) { (void)r.LoadTemplate(p); },
+                    +[](Resources& r, const std::string& p) { (void)r.LoadText(p); }}) {
+    try {
+      load(f.engine->GetResources(), path);
+      ADD_FAILURE() << "loaded";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), "the resource path \"Prefabs/Pair\\x00.json\" holds a NUL byte");
+    }
+  }
 }

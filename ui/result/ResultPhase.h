@@ -44,7 +44,7 @@ class ResultHost {
   virtual void ShowRewardedVideo(std::function<void()> onSuccess, std::function<void()> onFailure) = 0;
   // Shows an interstitial if one is due; onFinished is always called.
   virtual void ShowInterstitial(std::function<void()> onFinished) = 0;
-  virtual void AddCash(int value) = 0;  // credits the application, saved to disk
+  virtual void AddCash(int value) = 0;  // credits the won level's cash and finishes it, one save
   virtual int RealCash() const = 0;
   virtual void SendTrackingEvent(const std::string& name, const std::string& value) = 0;
   virtual void PlayGroup(const std::string& group) = 0;

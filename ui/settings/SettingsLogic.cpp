@@ -35,27 +35,31 @@ void MorseEntry::Append(char symbol) {
 }
 
 bool MorseEntry::Update(float dt, const std::string& code) {
+  return Update(dt, [&code](const std::string& word) { return !code.empty() && word == code; });
+}
+
+bool MorseEntry::Update(float dt, const Recognizer& isCode) {
   if (!currentCheatSignal.empty()) {
     cheatSignalTimer += dt;
     if (cheatSignalTimer < CHEAT_LETTER_TIME) return false;
     cheatSignalTimer = 0;
     bool done = false;
     auto it = MorseCodeMap().find(currentCheatSignal);
-    bool accepted = false;
-    if (it != MorseCodeMap().end()) {
-      currentCheatWord += it->second;
-      size_t last = currentCheatWord.size() - 1;
-      accepted = code.size() >= currentCheatWord.size() && code[last] == it->second;
-    }
-    if (accepted && currentCheatWord.size() == code.size()) {
-      currentCheatWord.clear();
-      label = "DONE!";
-      done = true;
-    } else if (accepted) {
-      label = currentCheatWord;
-    } else {
+    if (it == MorseCodeMap().end()) {
       currentCheatWord.clear();
       label.clear();
+    } else {
+      currentCheatWord += it->second;
+      if (isCode && isCode(currentCheatWord)) {
+        currentCheatWord.clear();
+        label = "DONE!";
+        done = true;
+      } else if (currentCheatWord.size() >= MAX_WORD_LETTERS) {
+        currentCheatWord.clear();
+        label.clear();
+      } else {
+        label = currentCheatWord;
+      }
     }
     currentCheatSignal.clear();
     return done;
@@ -63,8 +67,10 @@ bool MorseEntry::Update(float dt, const std::string& code) {
   if (!currentCheatWord.empty()) {
     cheatSignalTimer += dt;
     if (cheatSignalTimer >= CHEAT_RESET_TIME) {
+      // A pause ends the word: the next letter starts a new one.
       cheatSignalTimer = 0;
-      label = currentCheatWord;
+      currentCheatWord.clear();
+      label.clear();
     }
   }
   return false;

@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsViews.h"
 
+#include "sdk/gameinfo/GameInfo.h"
+
 #include <algorithm>
 
 #include "audio/SoundSystem.h"
@@ -9,6 +11,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/ui/UIDraw.h"
 #include "sdk/crosspromo/CrossPromo.h"
+#include "sdk/gameinfo/GameInfo.h"
 #include "ui/views/UIManager.h"
 
 using Platform::Engine;
@@ -40,6 +43,14 @@ void SettingsView::Describe(Platform::Fields<SettingsView>& f) {
 }
 
 void SettingsView::OnLoaded() {
+  // The version shown and mailed is the build's own, the one tracking reports.
+  try {
+    Corvane::GameInfo info = Corvane::SDK::LoadGameInfo(Engine::Current().GetResources());
+    if (!info.buildVersion.empty()) buildVersion = info.buildVersion;
+    if (!info.buildNumber.empty()) buildNumber = info.buildNumber;
+  } catch (const std::exception& e) {
+    Engine::Current().GetLog().Error(std::string("[Settings] the build's version is unknown: ") + e.what());
+  }
   cheat.Clear();
   ShowCheat();
   TintButtons();
@@ -67,15 +78,16 @@ void SettingsView::TintButtons() {
 
 void SettingsView::ShowCheat() { SetText(cheatText, cheat.label); }
 
-std::string SettingsView::DebugCode() const {
+bool SettingsView::MatchesDebugCode(const std::string& entered) const {
   GameApplication* app = App();
-  return app ? app->debugCode : "";
+  return app && app->MatchesDebugCode(entered);
 }
 
 void SettingsView::Update(float) {
   if (cheat.currentCheatSignal.empty() && cheat.currentCheatWord.empty()) return;
   // Real time: the entry works the same while the game is paused.
-  if (cheat.Update(Engine::Current().GetTime().unscaledDeltaTime, DebugCode())) {
+  if (cheat.Update(Engine::Current().GetTime().unscaledDeltaTime,
+                   [this](const std::string& word) { return MatchesDebugCode(word); })) {
     if (GameApplication* app = App()) app->EnableDebugMode();
   }
   ShowCheat();

@@ -20,7 +20,8 @@ class SettingsView : public UIView {
   Platform::Handle<Platform::GameObject> crossPromoButton;
   std::vector<Platform::Color> soundButtonColors{{1, 1, 1, 1}, {0.45f, 0.45f, 0.45f, 1}};
   Platform::Handle<Platform::Text> versionText, cheatText;
-  // Build settings: shown version, support contact and the product's name.
+  // Build settings: shown version (replaced by the build's GameInfo when the view loads), support
+  // contact and the product's name.
   std::string buildVersion = "1.0.0", buildNumber = "1", productName = "Minicars";
   std::string supportEmail, chatLink;
   Settings::MorseEntry cheat;
@@ -36,8 +37,9 @@ class SettingsView : public UIView {
   void OnChatClick();
   void OnEmailCliak();
   void OnClose() override;
-  // The debug code the remote configuration gave ("" when none).
-  std::string DebugCode() const;
+  // True when the entered word is the debug code the remote configuration gave (false when it
+  // gave none); the code itself is kept only as a salted hash.
+  bool MatchesDebugCode(const std::string& entered) const;
 
  private:
   void TintButtons();

@@ -537,7 +537,7 @@ void ShopView::ShowInterstitial(std::function<void()> onFinished) {
 }
 
 void ShopView::AddCash(int value) {
-  if (GameApplication* app = App()) app->AddCash(value, true);
+  if (GameApplication* app = App()) app->CreditLevelCash(value);
 }
 
 int ShopView::RealCash() const {

@@ -1,13 +1,13 @@
 #include "minigames/GetOut/puzzle/Board.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <set>
 #include <sstream>
 
 #include "core/leveldata/LevelData.h"
+#include "platform/text/Quote.h"
 
 namespace GetOut::Puzzle {
 
@@ -21,13 +21,29 @@ int CarLengthForGroup(std::string_view group) {
   return 0;
 }
 
+std::string BoardSizeProblem(long long width, long long height) {
+  if (width < 1 || height < 1)
+    return "grid " + std::to_string(width) + "x" + std::to_string(height) + " has no cells";
+  if (width > MAX_BOARD_SIDE || height > MAX_BOARD_SIDE)
+    return "grid " + std::to_string(width) + "x" + std::to_string(height) + " is larger than " +
+           std::to_string(MAX_BOARD_SIDE) + " cells on a side";
+  return "";
+}
+
+std::string FovProblem(double fov) {
+  if (fov >= MIN_FOV && fov <= MAX_FOV) return "";
+  std::ostringstream text;
+  text << "field of view " << fov << " lies outside " << MIN_FOV << ".." << MAX_FOV << " degrees";
+  return text.str();
+}
+
 namespace {
 
 std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
   std::ostringstream text;
   text << "token " << tokenIndex;
   if (!token.empty()) {
-    text << " '" << token << "'";
+    text << " '" << Platform::QuoteInput(token) << "'";
   }
   text << ": " << what;
   return text.str();
@@ -99,15 +115,37 @@ int PositiveInteger(TokenReader& reader, const std::string& what) {
   return value;
 }
 
+// A word naming a resource: a NUL byte would cut it short wherever it is handed on as C text.
+const std::string& ResourcePath(TokenReader& reader, const std::string& what) {
+  const std::string& word = reader.Word(what);
+  if (word.find('\0') != std::string::npos) {
+    throw ParseError(reader.Index() - 1, word, "a NUL byte in the " + what);
+  }
+  return word;
+}
+
+// A grid side, tested before anything is sized by it.
+int SideLength(TokenReader& reader, const std::string& what) {
+  const int value = PositiveInteger(reader, what);
+  if (value > MAX_BOARD_SIDE) {
+    throw ParseError(reader.Index() - 1, reader.Last(),
+                     "expected at most " + std::to_string(MAX_BOARD_SIDE) + " cells for " + what);
+  }
+  return value;
+}
+
 }  // namespace
 
 Board ParseBoard(const std::vector<std::string>& tokens) {
   TokenReader reader(tokens);
   Board board;
-  board.tutorial = reader.Word("tutorial name or 'none'");
-  board.width = PositiveInteger(reader, "width");
-  board.height = PositiveInteger(reader, "height");
+  board.tutorial = ResourcePath(reader, "tutorial name or 'none'");
+  board.width = SideLength(reader, "width");
+  board.height = SideLength(reader, "height");
   board.fov = reader.Decimal("camera field of view");
+  if (std::string problem = FovProblem(board.fov); !problem.empty()) {
+    throw ParseError(reader.Index() - 1, reader.Last(), problem);
+  }
   const int cornerCount = reader.Integer("number of corner decorations");
   if (cornerCount < 0) {
     throw ParseError(reader.Index() - 1, reader.Last(), "expected a count of 0 or more corner decorations");
@@ -115,7 +153,7 @@ Board ParseBoard(const std::vector<std::string>& tokens) {
   for (int i = 0; i < cornerCount; ++i) {
     Corner corner;
     corner.id = reader.Integer("corner id of decoration " + std::to_string(i));
-    corner.path = reader.Word("template path of decoration " + std::to_string(i));
+    corner.path = ResourcePath(reader, "template path of decoration " + std::to_string(i));
     board.corners.push_back(std::move(corner));
   }
   board.target.tokenIndex = reader.Index();
@@ -143,9 +181,17 @@ Board ParseBoardText(std::string_view text) {
 }
 
 std::string FormatBoard(const Board& board) {
-  std::array<char, 64> fov{};
-  const auto written = std::to_chars(fov.data(), fov.data() + fov.size(), board.fov, std::chars_format::fixed);
-  std::string fovText(fov.data(), written.ptr);
+  // Fixed notation of a large value is long: grow the buffer until it fits.
+  std::string fovText(32, '\0');
+  for (;;) {
+    const auto written =
+        std::to_chars(fovText.data(), fovText.data() + fovText.size(), board.fov, std::chars_format::fixed);
+    if (written.ec == std::errc()) {
+      fovText.resize(static_cast<std::size_t>(written.ptr - fovText.data()));
+      break;
+    }
+    fovText.resize(fovText.size() * 2);
+  }
   if (fovText.find('.') == std::string::npos) {
     fovText += ".0";
   }
@@ -215,7 +261,7 @@ bool ValidateCarFields(const Board& board, int index, std::vector<Problem>& prob
   };
   bool footprintKnown = true;
   if (car.Length() == 0) {
-    report("unknown group '" + car.group + "', expected Car2 or Car3");
+    report("unknown group '" + Platform::QuoteInput(car.group) + "', expected Car2 or Car3");
     footprintKnown = false;
   }
   if (car.dir < 0 || car.dir > 3) {
@@ -233,14 +279,16 @@ bool ValidateCarFields(const Board& board, int index, std::vector<Problem>& prob
 
 std::vector<Problem> Validate(const Board& board) {
   std::vector<Problem> problems;
-  if (board.width < 1 || board.height < 1) {
-    problems.push_back(
-        {-1, -1, "grid " + std::to_string(board.width) + "x" + std::to_string(board.height) + " has no cells"});
+  if (std::string problem = BoardSizeProblem(board.width, board.height); !problem.empty()) {
+    problems.push_back({-1, -1, problem});
     return problems;
+  }
+  if (std::string problem = FovProblem(board.fov); !problem.empty()) {
+    problems.push_back({-1, -1, problem});
   }
   ValidateTarget(board, problems);
   // owner[cell] = -2 free, -1 target car, otherwise the car index that took the cell first.
-  std::vector<int> owner(static_cast<std::size_t>(board.width * board.height), -2);
+  std::vector<int> owner(static_cast<std::size_t>(board.width) * static_cast<std::size_t>(board.height), -2);
   const auto claim = [&](int x, int y, int w, int h, int index) {
     std::set<int> hit;
     for (int cy = std::max(y, 0); cy < std::min(y + h, board.height); ++cy) {

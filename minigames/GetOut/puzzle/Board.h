@@ -11,6 +11,18 @@ namespace GetOut::Puzzle {
 inline constexpr std::string_view TARGET_GROUP = "Player";
 inline constexpr int TARGET_LENGTH = 2;
 
+// Largest grid side in cells the game, the tools and the bot accept (a row is a 32-bit mask).
+inline constexpr int MAX_BOARD_SIDE = 32;
+// Camera field of view range in degrees; outside it the board cannot be shown.
+inline constexpr double MIN_FOV = 1.0;
+inline constexpr double MAX_FOV = 179.0;
+
+// "" when a grid of width x height cells is one the game plays, else what is wrong with it.
+// Test it before allocating anything per cell.
+std::string BoardSizeProblem(long long width, long long height);
+// "" when the field of view (degrees) lies in MIN_FOV..MAX_FOV, else what is wrong with it.
+std::string FovProblem(double fov);
+
 // Car length in cells for a movable car's group name: 2 for "Car2", 3 for "Car3", 0 if unknown.
 int CarLengthForGroup(std::string_view group);
 
@@ -89,7 +101,7 @@ struct Problem {
   std::string message;
 };
 
-// Checks that the board is playable as laid out: grid size, the target car on the exit row facing
+// Checks that the board is playable as laid out: grid size, field of view, the target car on the exit row facing
 // dir 1 inside the grid, every car of a known group with dir 0..3, inside the grid, no overlaps.
 std::vector<Problem> Validate(const Board& board);
 

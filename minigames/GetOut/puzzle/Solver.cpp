@@ -34,7 +34,7 @@ std::vector<Move> TracePath(const Board& board, const StateSpace& space, const s
 
 }  // namespace
 
-SolveResult Solve(const Board& board) {
+SolveResult Solve(const Board& board, std::uint64_t maxPositions) {
   const StateSpace space(board);
   SolveResult result;
   std::vector<StateKey> keys{space.InitialKey()};
@@ -50,9 +50,17 @@ SolveResult Solve(const Board& board) {
   }
   // Goals are tested when a position is first found, which ends the search one level earlier.
   std::int64_t goal = -1;
-  for (std::size_t head = 0; head < keys.size() && goal < 0; ++head) {
+  for (std::size_t head = 0; head < keys.size() && goal < 0 && !result.gaveUp; ++head) {
     space.ForEachMove(keys[head], [&](StateKey next, int, int) {
       const auto index = static_cast<std::uint32_t>(keys.size());
+      if (keys.size() >= maxPositions) {
+        // Only a position not seen yet would grow the search past its budget.
+        if (visited.Find(next) < 0) {
+          result.gaveUp = true;
+          return false;
+        }
+        return true;
+      }
       visited.Insert(next, index, inserted);
       if (!inserted) {
         return true;
@@ -73,6 +81,13 @@ SolveResult Solve(const Board& board) {
     result.moves = static_cast<int>(result.solution.size());
   }
   return result;
+}
+
+std::string DescribeUnsolved(const SolveResult& result) {
+  if (result.gaveUp) {
+    return "the solver gave up after " + std::to_string(result.positionsVisited) + " positions";
+  }
+  return "the board cannot be solved";
 }
 
 void ApplyMove(Board& board, const Move& move) {

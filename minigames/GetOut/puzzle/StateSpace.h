@@ -16,7 +16,7 @@ using StateKey = std::uint64_t;
 // a position and tells solved positions apart. The target car and the grid stay fixed.
 class StateSpace {
  public:
-  static constexpr int MAX_SIDE = 32;  // grid columns and rows handled (one row is a 32-bit mask)
+  static constexpr int MAX_SIDE = MAX_BOARD_SIDE;  // grid columns and rows handled (one row is a 32-bit mask)
 
   // Compiles a board that passes Validate(); throws std::invalid_argument for an invalid board, a
   // side above MAX_SIDE, or more car coordinates than fit in 64 bits.

@@ -271,6 +271,12 @@ struct OnlineBoot : ServicesTest::ServiceFixture {
     }
     return out;
   }
+  std::vector<std::string> ShippedLevels() {
+    std::vector<std::string> names;
+    std::istringstream s(Platform::ReadFile(TestSupport::ContentDir() + "/LevelList.txt").value_or(""));
+    for (std::string n; s >> n;) names.push_back(n);
+    return names;
+  }
   bool Posted(const std::string& name) {
     for (auto& [n, id] : PostedEvents())
       if (n == name) return true;
@@ -309,6 +315,37 @@ TEST_F(OnlineBoot, TheServerGivesAnIdAndAConfigurationAndReceivesTheBootAndLevel
     EXPECT_TRUE(Posted(name)) << name;
   for (auto& [name, id] : PostedEvents()) EXPECT_EQ(id, device.CVUID()) << name;
   ExpectNeverLogged(ServicesTest::TOKEN);
+}
+
+TEST_F(OnlineBoot, UnknownOrMissingLevelsOfTheConfigurationNeverEndTheGame) {
+  struct Case {
+    const char* config;
+    std::vector<std::string> played;
+  } cases[] = {
+      // A name this build has no level for is skipped; the rest plays in order.
+      {R"({"cfgId":"c1","levelsData":["Nope_1","GetOut_02","GetOut_01"]})", {"GetOut_02", "GetOut_01"}},
+      // No level the build has, no list or an empty one: the shipped order plays.
+      {R"({"cfgId":"c2","levelsData":["Nope_1"]})", ShippedLevels()},
+      {R"({"cfgId":"c3"})", ShippedLevels()},
+      {R"({"cfgId":"c4","levelsData":[]})", ShippedLevels()},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    engine.reset();
+    for (auto& entry : std::filesystem::directory_iterator(data.Path())) std::filesystem::remove_all(entry.path());
+    WriteFixture("default.json", c.config);
+    Boot_(true);
+    GameApplication& app = GameApplication::Instance();
+    ASSERT_TRUE(app.levelList);
+    EXPECT_EQ(*app.levelList, c.played);
+    EXPECT_TRUE(app.HasUnplayedLevel());
+    ShopView* shop = nullptr;
+    ASSERT_TRUE(FramesUntil([&] { return (shop = ShopView::Find()) && shop->IsSceneReady() && UIManager::Instance()->IsReady(); }));
+    shop->Close();
+    ASSERT_TRUE(FramesUntil([&] { return Game::Instance()->IsRunning() && Game::Instance()->GetLevel(); }));
+    EXPECT_EQ(app.GetLevelName(), c.played[0]);
+  }
+  EXPECT_TRUE(Logged("skipped: \"Nope_1\""));
 }
 
 TEST_F(OnlineBoot, AStoredIdIsHandedOverWhenConnectivityReturns) {

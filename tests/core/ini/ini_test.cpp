@@ -64,8 +64,8 @@ TEST(Ini, MarkersComeFromTheSyntax) {
 }
 
 struct BadText {
-  const char* text;
-  const char* message;
+  std::string text;
+  std::string message;
 };
 
 class IniBadText : public ::testing::TestWithParam<BadText> {};
@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"\n\n = 3\n", "Data/test.txt:3: empty key before \"=\""},
         BadText{"{  }\n", "Data/test.txt:1: empty section name"},
         BadText{"{a}\nk = 1\n# c\nk = 2\n", "Data/test.txt:4: key \"k\" was already set at line 2"},
-        BadText{"{a}\n{b}\n{a}\n", "Data/test.txt:3: section \"a\" was already started at line 1"}));
+        BadText{"{a}\n{b}\n{a}\n", "Data/test.txt:3: section \"a\" was already started at line 1"},
+        // Outside text is shown short and with its control bytes escaped.
+        BadText{"\x1b[2J\a beep\n", "Data/test.txt:1: expected \"key = value\", a comment or a section, got \"\\x1B[2J\\x07 beep\""},
+        BadText{std::string(70, 'w') + "\n", "Data/test.txt:1: expected \"key = value\", a comment or a section, got \"" +
+                                              std::string(64, 'w') + "\u2026(70 bytes)\""}));
 
 TEST(Ini, SameKeyInDifferentSectionsIsFine) {
   auto doc = Parse("k = 0\n{a}\nk = 1\n{b}\nk = 2\n");

@@ -155,6 +155,10 @@ TEST(Localization, BadStringFileNamesFileAndLineAndKeepsTheCurrentStrings) {
   EXPECT_NE(log.find("Localization/Strings/FR.ini:3:"), std::string::npos) << log;
   EXPECT_EQ(tree.values["BTN_PLAY"], "Play");
   EXPECT_EQ(loc.textIdList, (std::vector<std::string>{"BTN_PLAY"}));
+  // The player's choice stays the language that loaded, so the next start does not fail again.
+  EXPECT_EQ(loc.GetLanguageName(), "EN");
+  EXPECT_EQ(loc.GetLanguageIndex(), 0);
+  EXPECT_EQ(e.engine->Prefs().GetString("LANGUAGE"), "EN");
 }
 
 TEST(Localization, MissingListAssetOrStringFileIsLoggedNotFatal) {

@@ -2,10 +2,12 @@
 // cache and the shipped default, with the fallbacks of each failure.
 #include <gtest/gtest.h>
 
+#include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
 #include "sdk/config/DefaultConfig.h"
 #include "sdk/config/RemoteConfig.h"
 #include "sdk/foundation/OfflineData.h"
+#include "sdk/foundation/Records.h"
 #include "sdk/foundation/Utils.h"
 #include "tests/sdk/support/ServicesTest.h"
 
@@ -174,6 +176,21 @@ TEST_F(RemoteConfigTest, ADownloadThatFailsIsRetriedThroughTheProxyWithTheLinkEs
   EXPECT_TRUE(Logged(" - url: " + ConfigUrl()));
 }
 
+TEST_F(RemoteConfigTest, TheProxySettingMayEndInItsLinkParameter) {
+  auto& settings = BuildSettings::Current();
+  const std::string link = "https://cdn.example/c.json?v=2";
+  const std::string encoded = Utils::PercentEncode(link);
+  for (auto [proxy, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"https://p.example/game/proxy", "https://p.example/game/proxy?link=" + encoded},
+           {"https://p.example/game/proxy?link=", "https://p.example/game/proxy?link=" + encoded},
+           {"https://p.example/game/proxy?k=1", "https://p.example/game/proxy?k=1&link=" + encoded},
+           {"https://p.example/game/proxy?k=1&link=", "https://p.example/game/proxy?k=1&link=" + encoded},
+           {"", ""}}) {
+    settings.proxyURL = proxy;
+    EXPECT_EQ(RemoteConfig::ProxyRequestUrl(link), expected) << proxy;
+  }
+}
+
 TEST_F(RemoteConfigTest, ConfigurationAndProxyUnreachableDeliverTheFallback) {
   for (const std::string build : {"7", "6"}) {
     SCOPED_TRACE(build);
@@ -200,6 +217,49 @@ TEST_F(RemoteConfigTest, AConfigurationThatIsNotJsonIsLoggedAndReplaced) {
   EXPECT_TRUE(Logged("[RemoteConfig]" + ConfigUrl() + ": not valid JSON"));
   EXPECT_EQ(OfflineData::GetString(SaveString::CONFIG_URL), "http://elsewhere/old.json");
   EXPECT_EQ(SavedCfgId(), "cached-1");
+}
+
+TEST_F(RemoteConfigTest, AMistypedFieldTakesItsDefaultAndTheRestApplies) {
+  WriteFixture("default.json",
+               R"({"cfgId":7,"debugCode":null,"rateLevel":"15","playApartLevel":3,"levelsData":["GetOut_02"],)"
+               R"("adsFrequencyDef":{"Interstitial":"soon","RetryTime":4}})");
+  Run(Config().StartLoadingConfig(gameInfo, Collect()));
+  ASSERT_EQ(delivered.size(), 1u);
+  const GameConfig& c = delivered[0];
+  EXPECT_EQ(c.cfgId, "localConfig");
+  EXPECT_EQ(c.debugCode, "");
+  EXPECT_EQ(c.rateLevel, 15);
+  EXPECT_EQ(c.playApartLevel, 3);
+  EXPECT_EQ(c.levelsData, (std::vector<std::string>{"GetOut_02"}));
+  EXPECT_EQ(c.adsFrequencyDef.Interstitial, 90);
+  EXPECT_EQ(c.adsFrequencyDef.RetryTime, 4);
+  EXPECT_TRUE(Config().isOnlineConfigLoaded);
+  for (const char* field : {"cfgId: expected a string, found 7", "debugCode: not a text", "rateLevel: expected an integer",
+                            "adsFrequencyDef.Interstitial: expected an integer"})
+    EXPECT_TRUE(Logged(field)) << field;
+  EXPECT_EQ(Utils::LoadFile<GameConfig>(RemoteConfig::CONFIG_FILE).playApartLevel, 3);
+}
+
+TEST_F(RemoteConfigTest, AConfigurationWithoutLevelsKeepsTheCachedOrderAndIsNotCached) {
+  GameConfig cached;
+  cached.cfgId = "cached-1";
+  cached.levelsData = {"GetOut_03", "GetOut_01"};
+  ASSERT_TRUE(Utils::SaveFile(cached, RemoteConfig::CONFIG_FILE));
+  OfflineData::SetString(SaveString::CONFIG_URL, "http://elsewhere/old.json");
+  OfflineData::SetString(SaveString::BUILD_NUMBER, "7");
+  for (const std::string text : {R"({"cfgId":"bare","rateLevel":6})", R"({"cfgId":"bare","rateLevel":6,"levelsData":[]})"}) {
+    SCOPED_TRACE(text);
+    StartEngine();
+    delivered.clear();
+    WriteFixture("default.json", text);
+    Run(Config().StartLoadingConfig(gameInfo, Collect()));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].rateLevel, 6);
+    EXPECT_EQ(delivered[0].levelsData, cached.levelsData);
+    EXPECT_EQ(SavedCfgId(), "cached-1");
+    EXPECT_EQ(OfflineData::GetString(SaveString::CONFIG_URL), "http://elsewhere/old.json");
+    EXPECT_TRUE(Logged("the configuration lists no levels"));
+  }
 }
 
 TEST_F(RemoteConfigTest, ASecondLookupWhileOneRunsDeliversNothing) {
@@ -239,6 +299,31 @@ TEST_F(RemoteConfigTest, TheDebugCodeNeverReachesTheLog) {
   c.debugCode = code;
   EXPECT_EQ(c.ForLog().find(code), std::string::npos);
   EXPECT_NE(c.ForLog().find(R"("debugCode":"***")"), std::string::npos);
+}
+
+TEST_F(RemoteConfigTest, TheDebugCodeIsCachedOnlyAsASaltedHash) {
+  WriteFixture("default.json", R"({"cfgId":"x","debugCode":"DBG-314159","levelsData":["GetOut_01"]})");
+  Run(Config().StartLoadingConfig(gameInfo, Collect()));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_TRUE(Platform::MatchesSaltedHash(delivered[0].debugCode, "DBG-314159"));
+  auto cached = Platform::ReadFile(data.Path() + "/save.bin");
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->find("314159"), std::string::npos) << *cached;
+  EXPECT_TRUE(Platform::MatchesSaltedHash(Utils::LoadFile<GameConfig>(RemoteConfig::CONFIG_FILE).debugCode, "DBG-314159"));
+
+  // A cache an older build wrote in clear still reads, and is written again sealed.
+  GameConfig old;
+  old.cfgId = "old";
+  old.debugCode = "OLD-777";
+  old.levelsData = {"GetOut_01"};
+  ASSERT_TRUE(Platform::WriteFileAtomically(data.Path() + "/save.bin", Records::ToJson(old)));
+  OfflineData::SetString(SaveString::BUILD_NUMBER, "7");
+  delivered.clear();
+  Run(Config().LoadOfflineConfig(Collect(), false));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].cfgId, "old");
+  EXPECT_TRUE(Platform::MatchesSaltedHash(delivered[0].debugCode, "OLD-777"));
+  EXPECT_EQ(Platform::ReadFile(data.Path() + "/save.bin")->find("OLD-777"), std::string::npos);
 }
 
 // The server names an HTTPS address, as the publisher's does.

@@ -132,6 +132,17 @@ TEST_F(Promo, InstalledAppsAreDroppedAndTheNextCampaignTakesTheirCacheFile) {
   EXPECT_FALSE(std::filesystem::exists(CrossPromo::CacheFilePath(1)));
 }
 
+TEST_F(Promo, ACampaignWithAMistypedFieldIsDroppedAlone) {
+  std::string bad = Campaign("n", "com.n", Picture("n.png", 256, 256));
+  bad.replace(bad.find(R"("appId":"")"), 10, R"("appId":42)");
+  Campaigns("[" + Campaign("a", "com.a", Picture("a.png", 256, 256)) + "," + bad + "," +
+            Campaign("b", "com.b", Picture("b.png", 256, 256)) + "]");
+  Check();
+  ASSERT_EQ(promo->Data().size(), 2u);
+  EXPECT_EQ(promo->Data()[0].response.campaignId, "a");
+  EXPECT_EQ(promo->Data()[1].response.campaignId, "b");
+}
+
 struct GridCase {
   const char* name;
   std::string resolution;

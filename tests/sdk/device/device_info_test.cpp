@@ -105,7 +105,8 @@ TEST_F(DeviceInfoTest, TheIdIsTheCvuidMemberOfTheAnswerWhateverElseItHolds) {
   };
   for (const Case& c : {Case{R"({"cvuid":"abc123"})", "abc123"}, Case{R"({"CVUID":"abc123"})", "abc123"},
                         Case{R"({ "cvuid" : "abc123" })", "abc123"}, Case{R"({"status":"ok","cvuid":"abc123","n":1})", "abc123"},
-                        Case{R"({"status":"ok"})", "old"}, Case{R"({"cvuid":""})", "old"}, Case{R"({"cvuid":42})", "old"},
+                        Case{R"({"status":"ok"})", "old"}, Case{R"({"cvuid":""})", "old"}, Case{R"({"cvuid":42})", "42"},
+                        Case{R"({"cvuid":18446744073709551615})", "18446744073709551615"}, Case{R"({"cvuid":4.5})", "old"},
                         Case{"abc123", "old"}, Case{"", "old"}}) {
     SCOPED_TRACE(c.body);
     StartEngine();

@@ -172,6 +172,18 @@ TEST_F(TrackingTest, FailedBatchesGoBackToTheEndAndRefusedOnesAreDropped) {
   EXPECT_TRUE(m->GetQueue().empty());
 }
 
+TEST_F(TrackingTest, ARedirectedBatchIsLoggedAndStaysQueued) {
+  auto* m = Manager();
+  m->SetCVUID("uid-1");
+  Script("/tracking/event", 302, "", true, 1);
+  Send(m, 5);
+  // The redirect is not followed (the request carries the token): the five go again.
+  ASSERT_GE(FramesUntilPosts(2, 700), 0);
+  EXPECT_EQ(Batches()[1], (std::vector<std::string>{"e0", "e1", "e2", "e3", "e4"}));
+  EXPECT_TRUE(Logged("302 - Send event Error: the server redirected a request carrying the token"));
+  EXPECT_TRUE(m->GetQueue().empty());
+}
+
 TEST_F(TrackingTest, OfflineEventsWaitAndGoWhenTheIdArrives) {
   auto* m = Manager();
   SetOnline(false);

@@ -22,36 +22,53 @@ TEST(MorseEntryTest, DashDashDotIsG) {
   EXPECT_EQ(m.label, "DONE!");
 }
 
-TEST(MorseEntryTest, WrongLettersAndLongSignalsClear) {
+TEST(MorseEntryTest, AWrongWordClearsAfterAPauseOrPastItsLength) {
   MorseEntry m;
-  m.Append('0');  // e
-  m.Update(0.5f, "go");
-  EXPECT_EQ(m.label, "");
+  m.Append('0');  // e: not the code, but only recognition tells, so it stays until a pause
+  EXPECT_FALSE(m.Update(0.5f, "go"));
+  EXPECT_EQ(m.label, "e");
+  m.Update(2.9f, "go");
+  EXPECT_EQ(m.currentCheatWord, "e");
+  m.Update(0.2f, "go");
   EXPECT_EQ(m.currentCheatWord, "");
+  EXPECT_EQ(m.label, "");
+  // After the pause the code is entered afresh.
+  for (char c : std::string("110")) m.Append(c);
+  m.Update(0.5f, "go");
+  for (char c : std::string("111")) m.Append(c);
+  EXPECT_TRUE(m.Update(0.5f, "go"));
+  // A word past the longest code clears.
+  for (size_t i = 0; i + 1 < MorseEntry::MAX_WORD_LETTERS; ++i) {
+    m.Append('0');
+    m.Update(0.5f, "go");
+  }
+  EXPECT_EQ(m.currentCheatWord.size(), MorseEntry::MAX_WORD_LETTERS - 1);
+  m.Append('0');
+  m.Update(0.5f, "go");
+  EXPECT_EQ(m.currentCheatWord, "");
+  // Six symbols are no letter: the entry clears at once.
   for (int i = 0; i < 5; ++i) m.Append('0');
   EXPECT_EQ(m.currentCheatSignal, "00000");
-  m.Append('0');  // the sixth press clears the entry
+  m.Append('0');
   EXPECT_EQ(m.currentCheatSignal, "");
   // An empty configured code never accepts anything.
-  m.Append('1');
-  m.Append('1');
-  m.Append('0');
+  for (char c : std::string("110")) m.Append(c);
   EXPECT_FALSE(m.Update(0.5f, ""));
-  EXPECT_EQ(m.currentCheatWord, "");
 }
 
-TEST(MorseEntryTest, PartialWordShowsAgainAfterTheResetTime) {
+TEST(MorseEntryTest, ARecognizerDecidesWithoutTheCodeInClear) {
   MorseEntry m;
+  std::vector<std::string> asked;
+  auto isCode = [&](const std::string& word) {
+    asked.push_back(word);
+    return word == "te";
+  };
   m.Append('1');
-  m.Append('1');
+  EXPECT_FALSE(m.Update(0.5f, isCode));
   m.Append('0');
-  m.Update(0.5f, "gg");
-  m.label = "";
-  m.Update(2.9f, "gg");
-  EXPECT_EQ(m.label, "");
-  m.Update(0.2f, "gg");
-  EXPECT_EQ(m.label, "g");
-  EXPECT_EQ(m.currentCheatWord, "g");
+  EXPECT_TRUE(m.Update(0.5f, isCode));
+  EXPECT_EQ(asked, (std::vector<std::string>{"t", "te"}));
+  EXPECT_EQ(m.label, "DONE!");
 }
 
 TEST(MorseEntryTest, TableCoversLettersAndDigits) {

@@ -5,7 +5,9 @@
 #include "audio/SoundSystem.h"
 #include "platform/device/UrlOpener.h"
 #include "tests/support/TestSupport.h"
+#include "core/application/GameApplication.h"
 #include "core/shop/ShopCatalogue.h"
+#include "platform/ui/UI.h"
 #include "ui/settings/SettingsViews.h"
 #include "ui/shop/ShopView.h"
 #include "ui/views/UIManager.h"
@@ -64,7 +66,8 @@ TEST(SettingsViewTest, MusicSwitchTakesTheAmbienceAlongAndTints) {
   EXPECT_TRUE(ss->IsMusicEnable());
   EXPECT_TRUE(ss->IsAmbEnable());
   s.Until([] { return UIManager::Instance()->IsReady(); });
-  EXPECT_EQ(v->versionText->text, "v" + v->buildVersion + "(" + v->buildNumber + ")");
+  // The build's own version (content/GameInfo.json), the one tracking reports.
+  EXPECT_EQ(v->versionText->text, "v0.1.0(1)");
 }
 
 TEST(SettingsViewTest, MorseEntrySwitchesDebugModeOnInRealTime) {
@@ -92,6 +95,8 @@ TEST(SettingsViewTest, SupportMailAndRatingGoThroughTheUrlOpener) {
   v->OnEmailCliak();
   ASSERT_EQ(opener.opened.size(), 1u);
   EXPECT_EQ(opener.opened[0].rfind("mailto:" + v->supportEmail + "?subject=%5BCorvane%20Customer%20Support%5D", 0), 0u);
+  EXPECT_NE(opener.opened[0].find("0.1.0"), std::string::npos) << opener.opened[0];
+  EXPECT_EQ(opener.opened[0].find("1.0.0"), std::string::npos) << opener.opened[0];
   v->OnClose();
   s.Until([] { return UIManager::Instance()->IsReady(); });
   bool closed = false;
@@ -184,4 +189,32 @@ TEST(SettingsViewTest, SwitchesLanguageAndPurchasesAreKeptAfterARestart) {
   EXPECT_EQ(GameApplication::Instance().localization.GetLanguageIndex(), 2);
   EXPECT_EQ(ShopCatalogue::Instance().GetShopActiveItem("car")->name, "car_taxi");
   EXPECT_EQ(ShopView::Find()->shopScene->templatePath, "Prefabs/Shop/Cars/taxi");
+}
+
+TEST(SettingsViewTest, EveryLabelOfEveryViewDrawsInTheLanguagesFont) {
+  Session s;
+  GameApplication& app = GameApplication::Instance();
+  auto expectFont = [&](const std::string& font) {
+    int labels = 0;
+    for (Platform::Text* t : s.session->GetEngine().FindObjectsOfType<Platform::Text>()) {
+      ++labels;
+      EXPECT_EQ(t->font, font) << t->GetGameObject()->name << " \"" << t->text << "\"";
+    }
+    EXPECT_GT(labels, 2);
+  };
+  app.LoadLanguage("SC");
+  s.Until([] { return false; }, 3);
+  expectFont("Noto Sans CJK SC");  // the home screen with its shop items
+  for (const char* view : {"UI/Views/Settings", "UI/Views/Language", "UI/Views/Rate", "UI/Views/PlayApart",
+                           "UI/Views/EndGame", "UI/Views/BonusGameWarning"}) {
+    SCOPED_TRACE(view);
+    ASSERT_NE(s.Push<UIView>(view), nullptr);
+    s.Until([] { return UIManager::Instance()->IsReady(); });
+    s.Until([] { return false; }, 3);  // the binders run in the frames after the view is built
+    expectFont("Noto Sans CJK SC");
+  }
+  // A switch redraws the labels already shown.
+  app.LoadLanguage("KO");
+  s.Until([] { return false; }, 3);
+  expectFont("Noto Sans CJK KR");
 }

@@ -255,6 +255,32 @@ TEST(HomeResult, WithoutAVideoTheCashIsTakenAndAnInterstitialFollows) {
   ASSERT_TRUE(h.Until([&] { return g->IsRunning() && h.App().GetLevelNumber() == 2; }));
 }
 
+// A process killed once the cash is credited leaves a file in which the level is finished too:
+// a restart from it goes on with the next level and does not pay the first one again.
+TEST(HomeResult, TheCreditedCashAndTheFinishedLevelAreOneSave) {
+  std::string killedFile;
+  {
+    Home h(false, true);
+    ShopView* v = h.WinToResult(false);
+    ASSERT_NE(v, nullptr);
+    v->Get();
+    ASSERT_EQ(h.App().GetCashAmount(), 100);  // credited as the packs begin to fly
+    auto bytes = Platform::ReadFile(Platform::JoinPath(h.dir.Path(), "game.bin"));
+    ASSERT_TRUE(bytes);
+    killedFile = *bytes;
+  }
+  SaveContents c;
+  ASSERT_TRUE(DecodeSave(killedFile, c).complete);
+  EXPECT_EQ(c.cash, 100);
+  EXPECT_TRUE(c.levels.count(LevelHash::Of("GetOut_01")));
+  TestSupport::TempDir restart;
+  ASSERT_TRUE(Platform::WriteFileAtomically(Platform::JoinPath(restart.Path(), "game.bin"), killedFile));
+  Home again(false, false, restart.Path());
+  ASSERT_NE(again.Ready(), nullptr);
+  EXPECT_EQ(again.App().GetLevelNumber(), 2);
+  EXPECT_EQ(again.App().GetCashAmount(), 100);
+}
+
 TEST(HomeResult, SkipButtonFollowsAfterItsDelayWhileTheGameIsPaused) {
   Home h(false, true);
   ShopView* v = h.WinToResult(true);

@@ -53,6 +53,12 @@ TEST(BoardFormat, WritesOneCarRecordPerLineAndReadsBack) {
   Board whole = board;
   whole.fov = 60;
   EXPECT_NE(FormatBoard(whole).find("6 5 60.0\n"), std::string::npos);
+  // Fixed notation of a huge value is written whole (no fixed-size buffer to overflow).
+  whole.fov = 1e64;
+  const std::string text = FormatBoard(whole);
+  const std::string header = text.substr(text.find('\n') + 1);
+  EXPECT_EQ(header.substr(0, 5), "6 5 1");
+  EXPECT_EQ(header.find('\n'), 4 + 65 + 2u) << header;  // 65 digits, then ".0"
 }
 
 struct ParseErrorCase {
@@ -106,8 +112,34 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"IntegerOverflow", "none 99999999999 6 55.0 0 0 2", 1,
                        "token 1 '99999999999': expected an integer for width"},
         ParseErrorCase{"InfiniteFov", "none 6 6 inf 0 0 2", 3,
-                       "token 3 'inf': expected a decimal number with '.' for camera field of view"}),
+                       "token 3 'inf': expected a decimal number with '.' for camera field of view"},
+        ParseErrorCase{"HugeGrid", "none 20000 20000 55.0 0 0 2", 1,
+                       "token 1 '20000': expected at most 32 cells for width"},
+        ParseErrorCase{"GridOneTooTall", "none 6 33 55.0 0 0 2", 2, "token 2 '33': expected at most 32 cells for height"},
+        ParseErrorCase{"HugeFov", "none 6 6 1e64 0 0 2", 3,
+                       "token 3 '1e64': field of view 1e+64 lies outside 1..179 degrees"},
+        ParseErrorCase{"ZeroFov", "none 6 6 0.0 0 0 2", 3,
+                       "token 3 '0.0': field of view 0 lies outside 1..179 degrees"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(BoardParse, QuotesBadTokensShortAndRefusesNulInResourcePaths) {
+  try {
+    ParseBoardText(std::string("none 5 5 50.0 1 0 Deco\0r 0 2", 29));
+    FAIL() << "parsed";
+  } catch (const ParseError& error) {
+    EXPECT_EQ(std::string(error.what()), "token 6 'Deco\\x00r': a NUL byte in the template path of decoration 0");
+  }
+  EXPECT_THROW(ParseBoardText(std::string("tu\0t 5 5 50.0 0 0 2", 20)), ParseError);
+  try {
+    ParseBoardText("none " + std::string(5'000'000, '9') + "\x1B 5 50.0 0 0 2");
+    FAIL() << "parsed";
+  } catch (const ParseError& error) {
+    const std::string message = error.what();
+    EXPECT_LT(message.size(), 200u);
+    EXPECT_EQ(message.find('\x1B'), std::string::npos);
+    EXPECT_EQ(error.Token().size(), 5'000'001u);  // the token itself stays whole for callers
+  }
+}
 
 // Header of 7 tokens (no decorations), so car record i starts at token 7 + 4 i.
 Board SixBySix(const std::string& cars, const std::string& target = "0 2") {
@@ -130,6 +162,17 @@ void PrintTo(const ValidateCase& c, std::ostream* out) {
 Board WithTarget(Board board, int y, int dir) {
   board.target.y = y;
   board.target.dir = dir;
+  return board;
+}
+
+Board WithSize(Board board, int width, int height) {
+  board.width = width;
+  board.height = height;
+  return board;
+}
+
+Board WithFov(Board board, double fov) {
+  board.fov = fov;
   return board;
 }
 
@@ -162,6 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "target car (token 5): lies outside the grid (columns 5..6, rows 2..2)"},
                     ValidateCase{"TargetOffExitRow", WithTarget(SixBySix(""), 3, 1), -1, 5,
                                  "target car (token 5): stands on row 3, but the exit row is 2"},
+                    ValidateCase{"GridTooLarge", WithSize(SixBySix(""), 46341, 46341), -1, -1,
+                                 "grid 46341x46341 is larger than 32 cells on a side"},
+                    ValidateCase{"FovOutOfRange", WithFov(SixBySix(""), 1e64), -1, -1,
+                                 "field of view 1e+64 lies outside 1..179 degrees"},
                     ValidateCase{"TargetFacingAway", WithTarget(SixBySix(""), 2, 3), -1, 5,
                                  "target car (token 5): faces dir 3, but it must face dir 1 towards the exit"}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -54,6 +54,21 @@ INSTANTIATE_TEST_SUITE_P(Boards, SolverTest,
                              SolveCase{"TargetOnTopRow", "none 7 5 55.0 0 2 4 6 3 2 Car2 5 0 0 Car3", true, 1}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST(Solver, GivesUpAtItsPositionBudgetAndSaysSo) {
+  const Board board = ParseBoardText("none 6 6 55.0 0 0 2 2 0 0 Car3 2 5 1 Car2 4 4 0 Car2 0 5 3 Car2");
+  const SolveResult cut = Solve(board, 3);
+  EXPECT_TRUE(cut.gaveUp);
+  EXPECT_FALSE(cut.solvable);
+  EXPECT_EQ(cut.moves, -1);
+  EXPECT_TRUE(cut.solution.empty());
+  EXPECT_EQ(cut.positionsVisited, 3u);
+  EXPECT_EQ(DescribeUnsolved(cut), "the solver gave up after 3 positions");
+  const SolveResult whole = Solve(board);
+  EXPECT_FALSE(whole.gaveUp);
+  EXPECT_EQ(whole.moves, 3);
+  EXPECT_EQ(DescribeUnsolved(Solve(ParseBoardText("none 6 6 55.0 0 0 2 3 2 1 Car2"))), "the board cannot be solved");
+}
+
 TEST(Solver, RefusesAnInvalidBoard) {
   EXPECT_THROW(Solve(ParseBoardText("none 6 6 55.0 0 0 2 1 1 0 Car2")), std::invalid_argument);
 }
