@@ -5,6 +5,7 @@
 #include "platform/engine/Components.h"
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
+#include "minigames/Overtake/Overtake.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -34,6 +35,7 @@ void RegisterAllComponents() {
   RegisterGameComponents();
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
+  Overtake::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
