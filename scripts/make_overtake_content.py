@@ -271,9 +271,9 @@ def scene():
             {"type": "Overtake.GameCamera", "cameraTransform": "#camera", "closePoint": "#close", "farPoint": "#far",
              "viewCamera": "#camera"}],
          "children": [
-             {"id": "close", "name": "ClosePoint", "position": [0, 3.3, -7.4], "rotation": [13, 0, 0]},
-             {"id": "far", "name": "FarPoint", "position": [0, 4.3, -6.2], "rotation": [21, 0, 0]},
-             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 3.3, -7.4], "rotation": [13, 0, 0],
+             {"id": "close", "name": "ClosePoint", "position": [0, 4.2, -8.6], "rotation": [15, 0, 0]},
+             {"id": "far", "name": "FarPoint", "position": [0, 5.0, -7.4], "rotation": [22, 0, 0]},
+             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -8.6], "rotation": [15, 0, 0],
               "components": [{"type": "Camera", "fieldOfView": 62, "farClipPlane": 400, "backgroundColor": "#9fd4f0"}]},
              {"name": "Ground", "position": [0, -0.06, 80], "scale": [60, 1, 60],
               "components": [{"type": "MeshRenderer", "mesh": "plane", "color": "#6fae52"}]},

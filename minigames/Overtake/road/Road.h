@@ -89,7 +89,7 @@ std::string FormatLevelText(const LevelText& level);
 // negative bound, gaps beyond the road window, a target that cannot be reached.
 std::vector<std::string> Validate(const LevelText& level);
 
-// Largest gap a lane may have: cars further apart than the spawn window would be far between.
-constexpr float MAX_GAP = 150;
+// Largest gap a lane may have: the length of road the traffic lives on (200 ahead of the car).
+constexpr float MAX_GAP = 200;
 
 }  // namespace Overtake::Road
