@@ -14,6 +14,7 @@
 #include "sdk/tracking/TrackingManager.h"
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/animation/Animator.h"
+#include "platform/camera/CameraRig.h"
 #include "ui/hud/HUDView.h"
 #include "ui/tutorial/TutorialView.h"
 #include "ui/views/UIManager.h"
@@ -43,6 +44,7 @@ void RegisterAllComponents() {
   Corvane::SDK::InstallDeviceIdentity();
   Corvane::SDK::RegisterTrackingComponents();
   Platform::RegisterAnimationComponents();
+  Platform::RegisterCameraComponents();
   RegisterViewComponents();
   RegisterHUDComponents();
   RegisterTutorialViewComponents();

@@ -60,67 +60,6 @@ Camera* Camera::Main() {
   return best;
 }
 
-void Collider::OnEnable() {
-  GameObject* o = GetGameObject();
-  lastScale = o->GetLossyScale();
-  lastPosition = o->TransformPoint(center);
-  lastRotation = o->GetRotation();
-  body = Engine::Current().Physics().AddBody(Shape(), lastPosition, lastRotation, o->layer, this);
-  Engine::Current().RegisterCollider(this);
-}
-
-void Collider::OnDisable() {
-  if (body < 0) return;
-  Engine::Current().Physics().RemoveBody(body);
-  Engine::Current().UnregisterCollider(this);
-  body = -1;
-}
-
-void Collider::OnDestroy() { OnDisable(); }
-
-void Collider::SyncPose() {
-  if (body < 0) return;
-  GameObject* o = GetGameObject();
-  Vector3 s = o->GetLossyScale();
-  auto& physics = Engine::Current().Physics();
-  if (!(s == lastScale)) {
-    lastScale = s;
-    physics.SetShape(body, Shape());
-  }
-  physics.SetLayer(body, o->layer);
-  // Most colliders stand still; only a moved one needs its bounds in the broad phase updated.
-  Vector3 p = o->TransformPoint(center);
-  Quaternion r = o->GetRotation();
-  if (p == lastPosition && r == lastRotation) return;
-  lastPosition = p;
-  lastRotation = r;
-  physics.SetPose(body, p, r);
-}
-
-ShapeDesc BoxCollider::Shape() const {
-  Vector3 s = GetGameObject()->GetLossyScale();
-  ShapeDesc d;
-  d.kind = ShapeKind::BOX;
-  d.halfExtents = {std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
-  return d;
-}
-
-void BoxCollider::Describe(Fields<BoxCollider>& f) {
-  f("center", &BoxCollider::center)("size", &BoxCollider::size)("isTrigger", &BoxCollider::isTrigger);
-}
-
-ShapeDesc SphereCollider::Shape() const {
-  Vector3 s = GetGameObject()->GetLossyScale();
-  ShapeDesc d;
-  d.kind = ShapeKind::SPHERE;
-  d.radius = radius * std::max(std::fabs(s.x), std::max(std::fabs(s.y), std::fabs(s.z)));
-  return d;
-}
-
-void SphereCollider::Describe(Fields<SphereCollider>& f) {
-  f("center", &SphereCollider::center)("radius", &SphereCollider::radius)("isTrigger", &SphereCollider::isTrigger);
-}
-
 void PhysicsRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) {
   Camera* cam = GetGameObject()->GetComponent<Camera>();
   if (!cam || !cam->IsActiveAndEnabled()) return;
@@ -165,6 +104,10 @@ void RegisterEngineComponents() {
   r.Register<Camera>("Camera");
   r.Register<BoxCollider>("BoxCollider");
   r.Register<SphereCollider>("SphereCollider");
+  r.Register<CapsuleCollider>("CapsuleCollider");
+  r.Register<MeshCollider>("MeshCollider");
+  r.Register<Rigidbody>("Rigidbody");
+  r.Register<WheelCollider>("WheelCollider");
   r.Register<PhysicsRaycaster>("PhysicsRaycaster");
   r.Register<TouchSurface>("TouchSurface");
   r.Register<MeshRenderer>("MeshRenderer");

@@ -5,7 +5,7 @@
 
 #include "platform/engine/Fields.h"
 #include "platform/engine/Input.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/engine/Physics.h"
 
 namespace Platform {
 
@@ -30,40 +30,6 @@ class Camera : public Component {
   Ray ScreenPointToRay(Vector2 screen) const;
   // The enabled camera tagged "MainCamera" with the highest depth, else any enabled camera.
   static Camera* Main();
-};
-
-// Base of colliders: registers a body in the physics world while enabled.
-class Collider : public Component {
- public:
-  Vector3 center;
-  bool isTrigger = false;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
-  // Moves the body to the object's current pose (the engine calls this before ray casts).
-  void SyncPose();
-  int Body() const { return body; }
-  virtual ShapeDesc Shape() const = 0;
-
- protected:
-  int body = -1;
-  Vector3 lastScale{-1, -1, -1};
-  Vector3 lastPosition;
-  Quaternion lastRotation;
-};
-
-class BoxCollider : public Collider {
- public:
-  Vector3 size{1, 1, 1};
-  ShapeDesc Shape() const override;
-  static void Describe(Fields<BoxCollider>& f);
-};
-
-class SphereCollider : public Collider {
- public:
-  float radius = 0.5f;
-  ShapeDesc Shape() const override;
-  static void Describe(Fields<SphereCollider>& f);
 };
 
 // On a camera: finds colliders under the pointer, so objects with pointer hooks receive touches.

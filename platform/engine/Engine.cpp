@@ -46,6 +46,7 @@ Engine::Engine(EngineOptions options) : dataDir(std::move(options.dataDir)), ran
     prefs = std::make_unique<Preferences>();
   }
   physics = std::make_unique<PhysicsWorld>();
+  physicsScene = std::make_unique<PhysicsScene>(*physics);
   scenes = std::make_unique<SceneManager>(*this);
   backend->Attach(*this);
 }
@@ -54,7 +55,6 @@ Engine::~Engine() {
   current = this;
   routines.clear();
   scenes->DestroyAll();
-  colliders.clear();
   for (auto it = singletons.rbegin(); it != singletons.rend(); ++it) it->destroy(it->ptr);
   singletons.clear();
   singletonIndex.clear();
@@ -112,13 +112,14 @@ void Engine::Step(float realSeconds) {
     time.inFixedTimeStep = true;
     float fdt = time.fixedDeltaTime;
     ForEachLive([fdt](Component* c) { c->FixedUpdate(fdt); });
-    SyncColliders();
-    physics->Step(fdt);
+    physicsScene->FixedStep(fdt);
     time.inFixedTimeStep = false;
     fixedAccumulator -= time.fixedDeltaTime;
     ++steps;
   }
   if (steps == 8) fixedAccumulator = 0;  // a stall: drop the backlog instead of spiralling
+  // Interpolating bodies show the pose between their last two steps, by the time left over.
+  if (time.fixedDeltaTime > 0) physicsScene->Interpolate(float(fixedAccumulator / time.fixedDeltaTime));
 
   SyncColliders();
   events.Process(actions);
@@ -321,16 +322,10 @@ void Engine::Quit() {
   quitRequested = true;
 }
 
-void Engine::RegisterCollider(Collider* c) {
-  if (std::find(colliders.begin(), colliders.end(), c) == colliders.end()) colliders.push_back(c);
-}
+void Engine::RegisterCollider(Collider* c) { physicsScene->Register(c); }
 
-void Engine::UnregisterCollider(Collider* c) {
-  colliders.erase(std::remove(colliders.begin(), colliders.end(), c), colliders.end());
-}
+void Engine::UnregisterCollider(Collider* c) { physicsScene->Unregister(c); }
 
-void Engine::SyncColliders() {
-  for (Collider* c : colliders) c->SyncPose();
-}
+void Engine::SyncColliders() { physicsScene->Sync(); }
 
 }  // namespace Platform

@@ -26,7 +26,7 @@ struct EngineOptions {
   std::string contentDir;  // resource root
   std::string dataDir;     // persistent data folder; empty keeps preferences in memory only
   uint64_t seed = 0;       // random source seed
-  float fixedDeltaTime = 0.02f;
+  float fixedDeltaTime = 0.02f;  // seconds per fixed step (1/50 s)
   std::unique_ptr<Backend> backend;  // none: headless
 };
 
@@ -46,6 +46,11 @@ class Engine {
   Input& GetInput() { return input; }
   EventSystem& Events() { return events; }
   PhysicsWorld& Physics() { return *physics; }
+  // Colliders, bodies, wheels and their contacts (see platform/engine/Physics.h).
+  PhysicsScene& GetPhysicsScene() { return *physicsScene; }
+  // Seconds per fixed step (FixedUpdate and the physics step); default 1/50 s.
+  void SetFixedDeltaTime(float seconds) { time.fixedDeltaTime = seconds; }
+  float FixedDeltaTime() const { return time.fixedDeltaTime; }
   Preferences& Prefs() { return *prefs; }
   Random& GetRandom() { return random; }
   Log& GetLog() { return log; }
@@ -147,6 +152,7 @@ class Engine {
   std::unique_ptr<Resources> resources;
   std::unique_ptr<Preferences> prefs;
   std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<PhysicsScene> physicsScene;
   std::unique_ptr<SceneManager> scenes;
   Input input;
   EventSystem events;
@@ -158,7 +164,6 @@ class Engine {
   std::vector<RoutineEntry> routines;
   std::vector<Handle<GameObject>> destroyQueue;
   std::vector<GameObject*> destroyRaw;
-  std::vector<Collider*> colliders;
   size_t liveComponentCount = 0;  // last count, to size the next collection at once
   struct SingletonSlot {
     void* ptr;

@@ -12,6 +12,8 @@
 namespace Platform {
 
 class GameObject;
+class Collider;
+struct Collision;
 class Scene;
 class Engine;
 struct TypeInfo;
@@ -47,6 +49,14 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool) {}
   virtual void OnApplicationPause(bool) {}
   virtual void OnApplicationQuit() {}
+  // Contacts and trigger overlaps of this object's colliders (or of a body it carries), delivered
+  // after the physics step; see platform/engine/Physics.h. Destroying objects in them is safe.
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
 
  private:
   friend class GameObject;

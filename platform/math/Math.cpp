@@ -1,5 +1,8 @@
 #include "platform/math/Math.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Platform {
 
 Quaternion Quaternion::Euler(Vector3 d) {
@@ -164,6 +167,81 @@ Matrix4 Matrix4::Inverse() const {
   if (std::fabs(det) < 1e-20f) return out;
   for (int i = 0; i < 16; ++i) out.m[i] = inv[i] / det;
   return out;
+}
+
+
+Quaternion Quaternion::Normalized() const {
+  float m = std::sqrt(x * x + y * y + z * z + w * w);
+  if (m < 1e-12f) return Identity();
+  return {x / m, y / m, z / m, w / m};
+}
+
+Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+  t = Clamp01(t);
+  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  if (d < 0) {  // the shorter way round
+    b = {-b.x, -b.y, -b.z, -b.w};
+    d = -d;
+  }
+  float wa, wb;
+  if (d > 0.9995f) {  // nearly the same: a straight blend is exact enough and avoids 0/0
+    wa = 1 - t;
+    wb = t;
+  } else {
+    float theta = std::acos(d), s = std::sin(theta);
+    wa = std::sin((1 - t) * theta) / s;
+    wb = std::sin(t * theta) / s;
+  }
+  return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.Normalized();
+}
+
+bool Bounds::Contains(Vector3 p) const {
+  Vector3 lo = Min(), hi = Max();
+  return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+}
+
+void Bounds::Encapsulate(Vector3 p) {
+  Vector3 lo = Min(), hi = Max();
+  lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+  hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  center = (lo + hi) * 0.5f;
+  extents = (hi - lo) * 0.5f;
+}
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
+  // The closed form of a critically damped spring, approximated as in Game Programming Gems 4.
+  smoothTime = std::max(0.0001f, smoothTime);
+  if (deltaTime <= 0) return current;
+  float omega = 2 / smoothTime;
+  float x = omega * deltaTime;
+  float decay = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
+  float change = current - target;
+  float maxChange = maxSpeed * smoothTime;
+  change = Clamp(change, -maxChange, maxChange);
+  float goal = current - change;
+  float temp = (velocity + omega * change) * deltaTime;
+  velocity = (velocity - omega * temp) * decay;
+  float out = goal + (change + temp) * decay;
+  // Never step past the target.
+  if ((target - current > 0) == (out > target)) {
+    out = target;
+    velocity = (out - target) / deltaTime;
+  }
+  return out;
+}
+
+Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed) {
+  return {SmoothDamp(current.x, target.x, velocity.x, smoothTime, deltaTime, maxSpeed),
+          SmoothDamp(current.y, target.y, velocity.y, smoothTime, deltaTime, maxSpeed),
+          SmoothDamp(current.z, target.z, velocity.z, smoothTime, deltaTime, maxSpeed)};
+}
+
+float DeltaAngle(float a, float b) {
+  float d = std::fmod(b - a, 360.0f);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
 }
 
 }  // namespace Platform

@@ -62,6 +62,9 @@ struct Quaternion {
   Quaternion operator*(const Quaternion& q) const;
   Vector3 operator*(Vector3 v) const;
   Quaternion Inverse() const { return {-x, -y, -z, w}; }
+  // Spherical blend from a (t = 0) to b (t = 1) along the shorter arc; t is clamped to [0, 1].
+  static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+  Quaternion Normalized() const;
   bool operator==(const Quaternion&) const = default;
 };
 
@@ -102,5 +105,26 @@ inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ?
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+// An axis-aligned box in world units.
+struct Bounds {
+  Vector3 center;
+  Vector3 extents;  // half the size
+  Vector3 Min() const { return center - extents; }
+  Vector3 Max() const { return center + extents; }
+  Vector3 Size() const { return extents * 2; }
+  bool Contains(Vector3 p) const;
+  // Grows the box to include p.
+  void Encapsulate(Vector3 p);
+};
+
+// Critically damped smoothing of current towards target: reaches it in about smoothTime seconds
+// without overshoot. velocity is the caller's state (units per second), kept between calls.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed = 1e30f);
+Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed = 1e30f);
+// Shortest signed difference from angle a to angle b in degrees, in (-180, 180].
+float DeltaAngle(float a, float b);
 
 }  // namespace Platform

@@ -324,12 +324,25 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     }
     DrawDynamic(verts, textures.Get(tr->texture));
   }
+  if (showPhysics) DrawPhysics(engine);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture) {
+void SceneRenderer::DrawPhysics(Engine& engine) {
+  std::vector<Vertex> verts;
+  for (auto& l : engine.GetPhysicsScene().DebugLines()) {
+    verts.push_back({l.a.x, l.a.y, l.a.z, 0, 0, 1, 0, 0, l.color.r, l.color.g, l.color.b, l.color.a});
+    verts.push_back({l.b.x, l.b.y, l.b.z, 0, 0, 1, 0, 0, l.color.r, l.color.g, l.color.b, l.color.a});
+  }
+  // Over everything, so colliders inside meshes show too.
+  glDisable(GL_DEPTH_TEST);
+  DrawDynamic(verts, textures.Get(""), GL_LINES);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture, GLenum mode) {
   if (vertices.empty()) return;
   glBindVertexArray(dynVao);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
@@ -340,7 +353,7 @@ void SceneRenderer::DrawDynamic(const std::vector<Vertex>& vertices, GLuint text
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   glBindTexture(GL_TEXTURE_2D, texture);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
   ++drawCalls;
 }
 

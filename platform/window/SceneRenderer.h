@@ -22,6 +22,8 @@ class SceneRenderer {
   // Draws into the viewport (pixels of the default framebuffer).
   void Draw(Engine& engine, int viewportX, int viewportY, int viewportWidth, int viewportHeight);
   int DrawCalls() const { return drawCalls; }
+  // The physics debug view (F3): collider wireframes, contacts, triggers and wheel rays on top.
+  bool showPhysics = false;
 
  private:
   struct GpuMesh {
@@ -33,7 +35,8 @@ class SceneRenderer {
   };
   const GpuMesh* MeshFor(Engine& engine, const std::string& name);
   void DrawCamera(Engine& engine, Camera& camera, float aspect);
-  void DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture);
+  void DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture, GLenum mode = GL_TRIANGLES);
+  void DrawPhysics(Engine& engine);
 
   TextureCache& textures;
   GLuint program = 0;

@@ -256,6 +256,7 @@ bool WindowBackend::PollEvents(Engine& engine) {
         break;
       case SDL_KEYDOWN:
         if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) input.PressBack();
+        if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F3) impl->scene->showPhysics = !impl->scene->showPhysics;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;

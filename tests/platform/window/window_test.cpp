@@ -693,3 +693,35 @@ TEST(WindowPlay, TheEndOfGameViewStaysUntilTheWindowIsClosed) {
 }
 
 }  // namespace
+
+TEST(Window, F3ShowsColliderWireframesOverTheScene) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  GameObject* cam = engine->CreateGameObject("cam");
+  cam->localPosition = {0, 0, -10};
+  auto* camera = cam->AddComponent<Camera>();
+  camera->backgroundColor = {0, 0, 0, 1};
+  GameObject* box = engine->CreateGameObject("box");
+  box->AddComponent<BoxCollider>()->size = {4, 4, 0.1f};  // no renderer: only the debug view shows it
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  // The left edge of the box: x = -2, where the wireframe's vertical line runs.
+  auto edgeLit = [&] {
+    engine->RunFrame();
+    Bitmap f = window->Capture(*engine);
+    Vector3 s = camera->WorldToScreenPoint({-2, 0, -0.05f});
+    float most = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+      Rgb p = PixelAt(f, {s.x + float(dx), s.y});
+      most = std::max(most, p.g);
+    }
+    return most;
+  };
+  EXPECT_LT(edgeLit(), 0.1f);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_F3;
+  SDL_PushEvent(&key);
+  EXPECT_GT(edgeLit(), 0.5f);  // static colliders are green
+  SDL_PushEvent(&key);
+  EXPECT_LT(edgeLit(), 0.1f);
+}

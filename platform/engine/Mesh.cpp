@@ -1,4 +1,4 @@
-#include "platform/render/Mesh.h"
+#include "platform/engine/Mesh.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+
+namespace {
+
+// A 1000 kg car body on four wheels, the axles 1.5 ahead and behind, 0.8 to the sides.
+struct Car {
+  GameObject* root;
+  Rigidbody* body;
+  std::vector<WheelCollider*> wheels;
+  Car(Engine& e, Vector3 at) {
+    root = e.CreateGameObject("car");
+    root->localPosition = at;
+    root->AddComponent<BoxCollider>()->size = {1.6f, 0.5f, 3.6f};
+    body = root->AddComponent<Rigidbody>();
+    body->mass = 1000;
+    body->centerOfMass = {0, -0.3f, 0};
+    for (Vector3 p : {Vector3{-0.8f, -0.2f, 1.5f}, Vector3{0.8f, -0.2f, 1.5f}, Vector3{-0.8f, -0.2f, -1.5f},
+                      Vector3{0.8f, -0.2f, -1.5f}}) {
+      GameObject* w = e.CreateGameObject("wheel", root);
+      w->localPosition = p;
+      wheels.push_back(w->AddComponent<WheelCollider>());
+    }
+  }
+  void Motor(float torque) {
+    for (auto* w : wheels) w->motorTorque = torque;
+  }
+  void Brake(float torque) {
+    for (auto* w : wheels) w->brakeTorque = torque;
+  }
+};
+
+struct Road {
+  TestSupport::TestEngine t;
+  Road() {
+    GameObject* g = t->CreateGameObject("road");
+    g->localPosition = {0, -0.5f, 0};
+    g->AddComponent<BoxCollider>()->size = {40, 1, 400};
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) t->Step(t->FixedDeltaTime());
+  }
+};
+
+TEST(Wheels, ACarRestsOnItsSuspensionDrivesAndBrakes) {
+  Road r;
+  Car car(*r.t.engine, {0, 1.0f, 0});
+  r.Steps(150);
+  // Resting: each wheel carries a quarter of the weight, m g / 4 = spring × compression.
+  float compression = 1000 * 9.81f / 4 / car.wheels[0]->spring;
+  for (auto* w : car.wheels) {
+    ASSERT_TRUE(w->IsGrounded());
+    EXPECT_NEAR(w->SuspensionLength(), w->suspensionDistance - compression, 0.02f);
+  }
+  EXPECT_NEAR(car.body->GetVelocity().Magnitude(), 0, 0.05f);
+  Vector3 pos;
+  Quaternion rot;
+  car.wheels[0]->GetWorldPose(pos, rot);
+  EXPECT_NEAR(pos.y, car.wheels[0]->radius, 0.02f);  // the wheel stands on the road
+  WheelHit hit;
+  ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit));
+  EXPECT_EQ(hit.collider->GetGameObject()->name, "road");
+  EXPECT_NEAR(hit.force, 1000 * 9.81f / 4, 150);
+
+  float z0 = car.root->GetPosition().z;
+  car.Motor(300);
+  r.Steps(100);  // 2 s
+  float speed = car.body->GetVelocity().z;
+  EXPECT_GT(speed, 3);  // a = 4 × 300 / 0.35 / 1000 ≈ 3.4 units/s²
+  EXPECT_GT(car.root->GetPosition().z, z0 + 3);
+  EXPECT_NEAR(car.body->GetVelocity().x, 0, 0.05f);  // straight ahead
+  EXPECT_GT(car.wheels[0]->Rpm(), 10);
+
+  car.Motor(0);
+  car.Brake(1500);
+  r.Steps(150);
+  EXPECT_NEAR(car.body->GetVelocity().Magnitude(), 0, 0.05f);
+}
+
+TEST(Wheels, SteeringTurnsTheCar) {
+  Road r;
+  Car car(*r.t.engine, {0, 1.0f, 0});
+  r.Steps(50);
+  car.Motor(300);
+  car.wheels[0]->steerAngle = car.wheels[1]->steerAngle = 20;
+  r.Steps(150);
+  EXPECT_GT(car.root->GetPosition().x, 0.5f);  // positive steering turns right (+x)
+  EXPECT_GT(car.root->GetRotation().EulerAngles().y, 5);
+}
+
+// Stacked, colliding and wheeled bodies stepped in a fresh engine; returns the state hash.
+uint64_t RunScene() {
+  Road r;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* b = r.t->CreateGameObject("crate");
+    b->localPosition = {5, 0.5f + 1.01f * float(i), 10};
+    b->AddComponent<BoxCollider>();
+    b->AddComponent<Rigidbody>();
+  }
+  GameObject* ball = r.t->CreateGameObject("ball");
+  ball->localPosition = {5, 3, 0};
+  ball->AddComponent<SphereCollider>();
+  ball->AddComponent<Rigidbody>()->mass = 5;
+  Car car(*r.t.engine, {5, 1, -6});
+  r.Steps(10);
+  ball->GetComponent<Rigidbody>()->AddForce({0, 0, 12}, ForceMode::VELOCITY_CHANGE);
+  car.Motor(400);
+  car.wheels[0]->steerAngle = 3;
+  r.Steps(200);
+  return r.t->GetPhysicsScene().StateHash();
+}
+
+TEST(Determinism, TheSameSceneGivesTheSameStateTwice) {
+  uint64_t first = RunScene();
+  EXPECT_EQ(first, RunScene());
+}
+
+}  // namespace
