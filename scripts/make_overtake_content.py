@@ -202,6 +202,7 @@ def player_car(name, color):
         {"type": "Overtake.Car", "wheels": ["#w0", "#w1", "#w2", "#w3"], "maxSpeed": 22, "minSpeed": 0,
          "accel": 14, "deaccel": 30, "changeLaneSpeed": 3.5, "startOffset": 10, "boxCollider": "#self",
          "engineSound": "#engine", "driverAnimator": "#driver", "emojiRoot": "#emoji"},
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "interpolate": True},
         {"type": "BoxCollider", "center": [0, 0.55, 0], "size": [width, 1.0, length]}],
         "id": "self", "children": children}
 
@@ -213,7 +214,9 @@ def traffic_car(name, color, length=2.2, width=1.1, height=0.45, cabin=1.1):
     return {"name": name, "layer": "Car", "id": "self", "components": [
         {"type": "Overtake.TrafficCar", "wheels": ["#w0", "#w1", "#w2", "#w3"], "boxCollider": "#self",
          "centerOfMass": "#com", "emojiRoot": "#emoji"},
-        {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [width, 1.1, length]}], "children": children}
+        {"type": "Rigidbody", "mass": 1, "interpolate": True},
+        {"type": "BoxCollider", "center": [0, 0.55, 0], "size": [width, 1.1, length],
+         "material": {"friction": 0.4, "bounciness": 0.1}}], "children": children}
 
 
 def finish_sign():
@@ -275,8 +278,11 @@ def scene():
              {"id": "far", "name": "FarPoint", "position": [0, 5.0, -7.4], "rotation": [22, 0, 0]},
              {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 4.2, -8.6], "rotation": [15, 0, 0],
               "components": [{"type": "Camera", "fieldOfView": 62, "farClipPlane": 400, "backgroundColor": "#9fd4f0"}]},
-             {"name": "Ground", "position": [0, -0.06, 80], "scale": [60, 1, 60],
-              "components": [{"type": "MeshRenderer", "mesh": "plane", "color": "#6fae52"}]},
+             # The land around the road, carried along with the car; its top face is the road
+             # plane the traffic cars rest on.
+             {"name": "Ground", "layer": "Ground", "position": [0, -0.06, 80], "scale": [60, 1, 60],
+              "components": [{"type": "MeshRenderer", "mesh": "plane", "color": "#6fae52"},
+                             {"type": "BoxCollider", "center": [0, -0.04, 0], "size": [10, 0.1, 10]}]},
              {"id": "wind", "name": "Wind", "position": [0, 1.2, 4], "components": [
                  {"type": "ParticleSystem", "playOnAwake": False, "looping": True, "startLifetime": 0.35,
                   "startSpeed": 0.3, "startSize": 0.07, "endSize": 0.02, "startColor": "#ffffffcc",

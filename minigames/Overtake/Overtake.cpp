@@ -29,26 +29,9 @@ Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
 // z extent of the box collider's world bounds, relative to the car's origin.
 Vector2 MeasureZRange(GameObject* car, Platform::BoxCollider* box) {
   if (!box) return {-1, 1};
-  GameObject* o = box->GetGameObject();
-  Platform::Matrix4 m = o->LocalToWorld();
-  float lo = 1e30f, hi = -1e30f;
-  for (int i = 0; i < 8; ++i) {
-    Vector3 c{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
-    Vector3 local{box->center.x + c.x * box->size.x, box->center.y + c.y * box->size.y, box->center.z + c.z * box->size.z};
-    float z = m.MultiplyPoint3x4(local).z;
-    lo = std::min(lo, z);
-    hi = std::max(hi, z);
-  }
+  Platform::Bounds b = box->GetBounds();
   float origin = car->GetPosition().z;
-  return {lo - origin, hi - origin};
-}
-
-// The body's box from the collider (the car's own scale is 1).
-void ShapeBody(CarBody& body, Platform::BoxCollider* box) {
-  if (!box) return;
-  Vector3 s = box->GetGameObject()->localScale;
-  body.boxCenter = {box->center.x * s.x, box->center.y * s.y, box->center.z * s.z};
-  body.boxHalfSize = {box->size.x * s.x * 0.5f, box->size.y * s.y * 0.5f, box->size.z * s.z * 0.5f};
+  return {b.Min().z - origin, b.Max().z - origin};
 }
 
 Emoji* EmojiOf(const Handle<GameObject>& h) {
@@ -63,23 +46,6 @@ void ShowFace(const Handle<GameObject>& h, Emoji::FaceType face) {
   }
 }
 }  // namespace
-
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-  if (dt <= 0) return current;
-  smoothTime = std::max(0.0001f, smoothTime);
-  float omega = 2 / smoothTime;
-  float x = omega * dt;
-  float e = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-  float change = current - target;
-  float temp = (velocity + omega * change) * dt;
-  velocity = (velocity - omega * temp) * e;
-  float output = target + (change + temp) * e;
-  if ((target - current > 0) == (output > target)) {  // never overshoots
-    output = target;
-    velocity = 0;
-  }
-  return output;
-}
 
 // ---- road ----
 
@@ -154,8 +120,7 @@ void RoadSegment::ResetPieces() {
 
 void Car::OnCreated() {
   cachedTransform = GetGameObject();
-  body.isKinematic = true;
-  ShapeBody(body, boxCollider.Get());
+  body = cachedTransform->GetComponent<Platform::Rigidbody>();
   zRange = MeasureZRange(cachedTransform, boxCollider.Get());
 }
 
@@ -182,10 +147,13 @@ void Car::BeginLevel() {
   if (Level* l = GetLevel(); l && !l->pieces.empty()) {
     l->UpdatePieceDistance(pieceId, pieceDistance);
     Road::Pose p = l->GetPieceTransform(pieceId, pieceDistance, overtakeProgress, false);
-    body.Teleport(p.position, {p.rotationX, p.rotationY, 0});
     lastRotationY = p.rotationY;
     cachedTransform->SetPosition(p.position);
-    cachedTransform->SetRotation(body.GetRotation());
+    cachedTransform->SetRotation(Quaternion::Euler(p.rotationX, p.rotationY, 0));
+    if (Platform::Rigidbody* rb = body.Get()) {
+      rb->SetPosition(p.position);
+      rb->SetRotation(cachedTransform->GetRotation());
+    }
   }
 }
 
@@ -281,7 +249,8 @@ void Car::UpdateTransform() {
   if (!l || l->pieces.empty()) return;
   l->UpdatePieceDistance(pieceId, pieceDistance);
   Road::Pose p = l->GetPieceTransform(pieceId, pieceDistance, overtakeProgress, false);
-  body.MovePosition(p.position);
+  Platform::Rigidbody* rb = body.Get();
+  if (rb) rb->MovePosition(p.position);
   float d = Road::DeltaAngle(lastRotationY, p.rotationY);
   if (std::fabs(d) > 0.001f) {
     lastRotationY = p.rotationY;
@@ -289,7 +258,7 @@ void Car::UpdateTransform() {
   } else {
     segmentTurnDirection = 0;
   }
-  body.MoveRotation({p.rotationX, p.rotationY, 0});
+  if (rb) rb->MoveRotation(Quaternion::Euler(p.rotationX, p.rotationY, 0));
 }
 
 void Car::FixedUpdateLevel(float dt) {
@@ -298,9 +267,18 @@ void Car::FixedUpdateLevel(float dt) {
   UpdateTransform();
 }
 
-void Car::OnCollisionEnter(const Collision& c) {
-  auto* other = static_cast<LevelItem*>(c.other);
-  auto* traffic = dynamic_cast<TrafficCar*>(other);
+namespace {
+// The car component on the other side of a contact (its collider sits on the car's object).
+template <class T>
+T* OtherCar(const Platform::Collision& c) {
+  if (c.rigidbody)
+    if (T* t = c.rigidbody->GetGameObject()->GetComponent<T>()) return t;
+  return c.gameObject ? c.gameObject->GetComponent<T>() : nullptr;
+}
+}  // namespace
+
+void Car::OnCollisionEnter(const Platform::Collision& c) {
+  auto* traffic = OtherCar<TrafficCar>(c);
   if (!traffic) return;
   Services::Haptic(Services::UIFeedbackType::ImpactHeavy);
   Services::PlaySound("SFX_CRASH");
@@ -309,8 +287,10 @@ void Car::OnCollisionEnter(const Collision& c) {
   StopEngineSound();
   isHit = true;
   StopEffect();
-  traffic->body.AddForce(c.impulse, ForceMode::VELOCITY_CHANGE);
-  traffic->body.AddForce({0, 15, 0}, ForceMode::VELOCITY_CHANGE);
+  if (Platform::Rigidbody* other = traffic->body.Get()) {
+    other->AddForce(c.impulse, Platform::ForceMode::VELOCITY_CHANGE);
+    other->AddForce({0, 15, 0}, Platform::ForceMode::VELOCITY_CHANGE);
+  }
   if (Level* l = GetLevel()) l->NotifyHit();
 }
 
@@ -318,9 +298,10 @@ void Car::OnCollisionEnter(const Collision& c) {
 
 void TrafficCar::OnCreated() {
   cachedTransform = GetGameObject();
-  ShapeBody(body, boxCollider.Get());
+  body = cachedTransform->GetComponent<Platform::Rigidbody>();
   zRange = MeasureZRange(cachedTransform, boxCollider.Get());
-  if (GameObject* c = centerOfMass.Get()) body.SetCenterOfMass(c->localPosition);
+  if (GameObject* c = centerOfMass.Get())
+    if (Platform::Rigidbody* rb = body.Get()) rb->SetCenterOfMass(c->localPosition);
 }
 
 void TrafficCar::BeginLevel() {
@@ -347,10 +328,13 @@ void TrafficCar::Init(float carSpeed, int carDirection, int carPieceId, float ca
   float d = pieceDistance;
   l->UpdatePieceDistance(id, d);
   Road::Pose p = l->GetPieceTransform(id, d, direction == -1 ? 1.0f : 0.0f, direction == -1);
-  body.Teleport(p.position, {p.rotationX, p.rotationY, 0});
-  body.groundHeight = p.position.y;
+  Quaternion q = Quaternion::Euler(p.rotationX, p.rotationY, 0);
   cachedTransform->SetPosition(p.position);
-  cachedTransform->SetRotation(body.GetRotation());
+  cachedTransform->SetRotation(q);
+  if (Platform::Rigidbody* rb = body.Get()) {
+    rb->SetPosition(p.position);
+    rb->SetRotation(q);
+  }
 }
 
 float TrafficCar::GetPathDistance() const {
@@ -366,27 +350,27 @@ void TrafficCar::UpdateLevel(float dt) {
 void TrafficCar::FixedUpdateLevel(float dt) {
   if (isHit) return;
   Level* l = GetLevel();
-  if (!l || l->pieces.empty()) return;
-  Vector3 p = body.GetPosition();
+  Platform::Rigidbody* rb = body.Get();
+  if (!l || !rb || l->pieces.empty()) return;
+  Vector3 p = rb->GetPosition();
   l->LocatePiece(p, pieceId, pieceDistance);
   int aimId = pieceId;
   float aimDistance = pieceDistance + speed * dt * static_cast<float>(direction);
   l->UpdatePieceDistance(aimId, aimDistance);
   Road::Pose aim = l->GetPieceTransform(aimId, aimDistance, direction == -1 ? 1.0f : 0.0f, direction == -1);
   Vector3 u = (aim.position - p).Normalized();
-  Vector3 v = body.GetVelocity();
+  Vector3 v = rb->GetVelocity();
   float vm = v.Magnitude();
-  if (vm < SMALL_VELOCITY) body.Nudge(u * ((speed - vm) * dt));
-  body.SetVelocity({u.x * speed, v.y, u.z * speed});
-  body.AddForce(u * MOVE_FORCE, ForceMode::ACCELERATION);
-  Vector3 w = body.GetAngularVelocity();
-  w.y = Road::DeltaAngle(body.GetEuler().y, aim.rotationY) * DEG2RAD * CORRECTION_ROTATE_SPEED_SCALE;
-  body.SetAngularVelocity(w);
+  if (vm < SMALL_VELOCITY) rb->SetPosition(p + u * ((speed - vm) * dt));
+  rb->SetVelocity({u.x * speed, v.y, u.z * speed});
+  rb->AddForce(u * MOVE_FORCE, Platform::ForceMode::ACCELERATION);
+  Vector3 w = rb->GetAngularVelocity();
+  w.y = Road::DeltaAngle(rb->GetRotation().EulerAngles().y, aim.rotationY) * DEG2RAD * CORRECTION_ROTATE_SPEED_SCALE;
+  rb->SetAngularVelocity(w);
 }
 
-void TrafficCar::OnCollisionEnter(const Collision& c) {
-  auto* other = static_cast<LevelItem*>(c.other);
-  if (!dynamic_cast<Car*>(other) && !dynamic_cast<TrafficCar*>(other)) return;
+void TrafficCar::OnCollisionEnter(const Platform::Collision& c) {
+  if (!OtherCar<Car>(c) && !OtherCar<TrafficCar>(c)) return;
   Services::Haptic(Services::UIFeedbackType::ImpactMedium);
   Services::PlayGroup("IMPACT");
   if (isHit) return;
@@ -422,14 +406,14 @@ void GameCamera::UpdateLevel(float dt) {
   float d = c->pieceDistance + LOOK_AHEAD_DISTANCE;
   l->UpdatePieceDistance(id, d);
   Vector3 ahead = l->GetPieceTransform(id, d, 0.5f, false).position;
-  Vector3 from = c->body.GetPosition();
+  Vector3 from = c->cachedTransform->GetPosition();
   Vector3 dir = ahead - from;
   float yaw = std::fabs(dir.x) + std::fabs(dir.z) > 1e-6f ? std::atan2(dir.x, dir.z) * RAD2DEG : c->lastRotationY;
   cachedTransform->SetPosition(from);
   cachedTransform->SetRotation(Quaternion::Euler(0, yaw, 0));
   float r = c->GetSpeedRatio();
   float target = 1 - (1 - r) * (1 - r);
-  currentSpeedRatio = SmoothDamp(currentSpeedRatio, target, speedRatioVelocity, SMOOTH_TIME, dt);
+  currentSpeedRatio = Platform::SmoothDamp(currentSpeedRatio, target, speedRatioVelocity, SMOOTH_TIME, dt);
   if (GameObject* cam = cameraTransform.Get()) {
     cam->localPosition = Vector3::Lerp(farPosition, closePosition, currentSpeedRatio);
     cam->localRotation = Nlerp(farRotation, closeRotation, currentSpeedRatio);
@@ -704,7 +688,7 @@ void Level::UpdateTrafficList(float playerDistance) {
     trafficCars[w++] = h;
     if (!player || car->direction != 1) continue;
     if (d - car->zRange.x > playerDistance - player->zRange.y) {
-      float straight = Vector3::Distance(car->body.GetPosition(), player->body.GetPosition());
+      float straight = Vector3::Distance(car->cachedTransform->GetPosition(), player->cachedTransform->GetPosition());
       float g = std::min(d - playerDistance, straight) - (player->zRange.y - car->zRange.x);
       if (!nearRightTrafficCar.Get() || g < nearRightTrafficCarGap) {
         nearRightTrafficCar = car;
@@ -791,29 +775,6 @@ void Level::UpdateLevel(float dt) {
     }
   }
   LevelGeneric::UpdateLevel(dt);
-}
-
-void Level::FixedUpdateLevel(float dt) {
-  LevelGeneric::FixedUpdateLevel(dt);
-  bodies.clear();
-  if (Car* p = playerCar.Get()) bodies.push_back({&p->body, static_cast<LevelItem*>(p)});
-  for (auto& h : trafficCars)
-    if (TrafficCar* c = h.Get(); c && !c->IsDeleted()) bodies.push_back({&c->body, static_cast<LevelItem*>(c)});
-  world.Step(bodies, dt, [](void* owner, const Collision& c) {
-    auto* item = static_cast<LevelItem*>(owner);
-    if (auto* car = dynamic_cast<Car*>(item)) car->OnCollisionEnter(c);
-    else if (auto* traffic = dynamic_cast<TrafficCar*>(item)) traffic->OnCollisionEnter(c);
-  });
-  // The scene objects follow their bodies.
-  if (Car* p = playerCar.Get()) {
-    p->cachedTransform->SetPosition(p->body.GetPosition());
-    p->cachedTransform->SetRotation(p->body.GetRotation());
-  }
-  for (auto& h : trafficCars)
-    if (TrafficCar* c = h.Get()) {
-      c->cachedTransform->SetPosition(c->body.GetPosition());
-      c->cachedTransform->SetRotation(c->body.GetRotation());
-    }
 }
 
 void Level::LateUpdateLevel(float dt) {

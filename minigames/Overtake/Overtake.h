@@ -9,10 +9,10 @@
 
 #include "core/game/Game.h"
 #include "core/level/Level.h"
-#include "minigames/Overtake/CarBody.h"
 #include "minigames/Overtake/road/Road.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Effects.h"
+#include "platform/engine/Physics.h"
 
 class Emoji;
 
@@ -20,6 +20,7 @@ namespace Overtake {
 
 using Platform::Handle;
 using Platform::Vector2;
+using Platform::Vector3;
 
 class Level;
 class LevelItem : public Base::LevelItemGeneric<Level, LevelItem> {};
@@ -112,7 +113,7 @@ class Car : public LevelItem {
   float speed = 0, targetSpeed = 0;
   float changeLaneSpeed = 3;  // lane changes per second
   Platform::GameObject* cachedTransform = nullptr;
-  CarBody body;
+  Handle<Platform::Rigidbody> body;  // kinematic: moved along the road by MovePosition / MoveRotation
   float startOffset = 0;
   int pieceId = 0;
   float pieceDistance = 0;
@@ -139,7 +140,7 @@ class Car : public LevelItem {
   void EndLevel() override;
   void UpdateLevel(float dt) override;
   void FixedUpdateLevel(float dt) override;
-  void OnCollisionEnter(const Collision& c);
+  void OnCollisionEnter(const Platform::Collision& c) override;
 
   // 0 at minSpeed, 1 at maxSpeed.
   float GetSpeedRatio() const;
@@ -170,7 +171,7 @@ class TrafficCar : public LevelItem {
   bool isHit = false;
   float speed = 0;
   Platform::GameObject* cachedTransform = nullptr;
-  CarBody body;
+  Handle<Platform::Rigidbody> body;  // dynamic: driven by velocity and a steady push along the lane
   int pieceId = 0;
   float pieceDistance = 0;
   int direction = 1;  // +1 right lane (with the player), -1 left lane (oncoming)
@@ -189,7 +190,7 @@ class TrafficCar : public LevelItem {
   void EndLevel() override;
   void UpdateLevel(float dt) override;
   void FixedUpdateLevel(float dt) override;
-  void OnCollisionEnter(const Collision& c);
+  void OnCollisionEnter(const Platform::Collision& c) override;
   void Init(float carSpeed, int carDirection, int carPieceId, float carPieceDistance);
   float GetPathDistance() const;
   Emoji* GetEmoji() const;
@@ -218,10 +219,6 @@ class GameCamera : public LevelItem {
   void UpdateLevel(float dt) override;
   void SetCar(Car* c) { car = c; }
 };
-
-// Critically damped smoothing towards target (the usual game-engine SmoothDamp); velocity is
-// carried between calls.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
 
 // ---- level ----
 
@@ -264,7 +261,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   bool justTouch = false;
   Platform::TemplateRef emojiTemplate;
   Handle<Platform::GameObject> finishSign;
-  CarWorld world;
   bool reported = false;  // the win or loss went to the game
 
   static void Describe(Platform::Fields<Level>& f) {
@@ -280,7 +276,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void BeginLevel(bool isRefresh) override;
   void EndLevel(bool isRefresh) override;
   void UpdateLevel(float dt) override;
-  void FixedUpdateLevel(float dt) override;
   void LateUpdateLevel(float dt) override;
   void ProcessPointerDown(Platform::PointerEventData& e) override;
   void ProcessPointerUp(Platform::PointerEventData& e) override;
@@ -320,7 +315,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void CreateAttachment(Handle<Platform::GameObject>& slot, Platform::GameObject* root);
   void RebuildQueries();
   std::vector<const Road::PieceQuery*> queries;  // `pieces` for the piece search
-  std::vector<CarWorld::Entry> bodies;
 };
 
 // The tutorial's "Wait Tap": holds until a finger goes down.

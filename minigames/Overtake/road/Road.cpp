@@ -17,13 +17,6 @@ Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
 float FlatLength(Vector3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 }  // namespace
 
-float DeltaAngle(float from, float to) {
-  float d = std::fmod(to - from, 360.0f);
-  if (d <= -180) d += 360;
-  if (d > 180) d -= 360;
-  return d;
-}
-
 float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Platform::Clamp01(t); }
 
 // ---- straight ----

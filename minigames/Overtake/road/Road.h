@@ -12,7 +12,7 @@ namespace Overtake::Road {
 using Platform::Vector3;
 
 // Shortest signed angle in degrees that turns `from` into `to`, in (-180, 180].
-float DeltaAngle(float from, float to);
+using Platform::DeltaAngle;
 // Angle from a to b along the shortest arc at t (clamped to 0..1), degrees.
 float LerpAngle(float a, float b, float t);
 

@@ -106,6 +106,18 @@ TEST(Overtake, LanesWithANegativeGapGetNoCarsAndTheOthersAreSpacedByTheirGaps) {
     for (auto& h : s.Level()->trafficCars)
       if (auto* t = h.Get(); t && t->direction == 1) d.push_back(t->GetPathDistance());
     for (size_t i = 1; i < d.size(); ++i) EXPECT_GE(d[i] - d[i - 1], 20 + s.Level()->carGap - 0.5f) << c.text;
+    // Every car keeps to the middle of its lane, on the road, facing its way.
+    for (auto& h : s.Level()->trafficCars) {
+      Overtake::TrafficCar* t = h.Get();
+      if (!t) continue;
+      EXPECT_FALSE(t->isHit);
+      Road::Pose lane = s.Level()->GetPieceTransform(t->pieceId, t->pieceDistance, t->direction == -1 ? 1.0f : 0.0f,
+                                                     t->direction == -1);
+      Vector3 at = t->body->GetPosition();
+      EXPECT_LT(Vector3::Distance(at, lane.position), 0.3f) << c.text;
+      EXPECT_NEAR(at.y, 0, 0.1f) << c.text;
+      EXPECT_NEAR(Road::DeltaAngle(t->body->GetRotation().EulerAngles().y, lane.rotationY), 0, 3.0f) << c.text;
+    }
   }
 }
 
@@ -177,7 +189,7 @@ TEST(Overtake, ReachingTheTargetPlacesTheFinishAndDrivingPastItWins) {
   EXPECT_NEAR(l->targetWin, at + 195, 1.0f);
   // The sign stands 180 ahead on the centre line.
   Vector3 sign = l->finishSign->GetPosition();
-  EXPECT_NEAR(Vector3::Distance(sign, car->body.GetPosition()), 180, 12.0f);
+  EXPECT_NEAR(Vector3::Distance(sign, car->cachedTransform->GetPosition()), 180, 12.0f);
   s.Release();
   s.Frames(2000);
   ASSERT_EQ(s.session->Results().size(), 1u);
@@ -203,10 +215,10 @@ TEST(Overtake, TouchingOncomingTrafficCrashesAndLosesAfterTheWait) {
   // The other car was knocked up into the air.
   bool flying = false;
   for (auto& h : l->trafficCars)
-    if (auto* t = h.Get(); t && t->isHit && t->body.GetPosition().y > 0.3f) flying = true;
+    if (auto* t = h.Get(); t && t->isHit && t->body->GetPosition().y > 0.3f) flying = true;
   s.Frames(5);
   for (auto& h : l->trafficCars)
-    if (auto* t = h.Get(); t && t->isHit && t->body.GetPosition().y > 0.3f) flying = true;
+    if (auto* t = h.Get(); t && t->isHit && t->body->GetPosition().y > 0.3f) flying = true;
   EXPECT_TRUE(flying);
   // The camera stays where it was.
   Vector3 rig = l->gameCamera->GetGameObject()->GetPosition();

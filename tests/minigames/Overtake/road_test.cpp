@@ -202,16 +202,3 @@ TEST(OvertakeCar, TheSpeedRatioSpansTheCarsOwnSpeedRange) {
     EXPECT_NEAR(car.GetSpeedRatio(), c.ratio, 1e-5) << c.speed;
   }
 }
-
-TEST(OvertakeCamera, SmoothingSettlesWithoutOvershoot) {
-  float v = 0, x = 1;
-  float lowest = x;
-  for (int i = 0; i < 120; ++i) {
-    x = Overtake::SmoothDamp(x, 0.2f, v, 0.1f, 1.0f / 60);
-    lowest = std::min(lowest, x);
-  }
-  EXPECT_NEAR(x, 0.2f, 1e-3);
-  EXPECT_GE(lowest, 0.2f - 1e-6f);
-  float still = Overtake::SmoothDamp(0.5f, 0.2f, v, 0.1f, 0);  // a paused frame
-  EXPECT_FLOAT_EQ(still, 0.5f);
-}
