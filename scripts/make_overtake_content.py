@@ -102,7 +102,8 @@ def curve_piece(ccw, rng):
     c, end = curve_points(ccw)
     slices = 8
     step = CURVE_DEGREES / slices
-    chord = 2 * CURVE_RADIUS * math.sin(math.radians(step) / 2)
+    # Slices as long as the chord at the outer kerb, so no wedge of grass shows between them.
+    chord = 2 * (CURVE_RADIUS + ROAD_HALF_WIDTH + 0.3) * math.sin(math.radians(step) / 2)
     children = [
         {"id": "center", "name": "CenterPoint", "position": [c[0], 0, c[1]]},
         {"id": "start", "name": "StartPoint", "position": [0, 0, 0]},
