@@ -290,3 +290,39 @@ TEST(Overtake, ShippedLevelsFromTheFirstToTheHardestAreWonByTheBot) {
     EXPECT_TRUE(session.Results()[0].won) << name;
   }
 }
+
+TEST(Overtake, ARetryWithTheTargetAlreadyMetHeadsStraightForTheFinish) {
+  OvertakeSession s("none 3 20 30 40 60");
+  Overtake::Level* first = s.Level();
+  ASSERT_NE(first, nullptr);
+  s.session->GetGame()->SetLevelVariable("overtake", 3);  // as if three cars were passed before a crash
+  first->NotifyHit();
+  s.Frames(200);
+  ASSERT_EQ(s.session->Results().size(), 1u);
+  EXPECT_FALSE(s.session->Results()[0].won);
+  // The game loads the level again as a retry; the count survives it.
+  Overtake::Level* again = nullptr;
+  for (int i = 0; i < 600 && !again; ++i) {
+    s.E().RunFrame();
+    Overtake::Level* l = s.Level();
+    if (l && l->playerCar) again = l;  // the old level no longer runs
+  }
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->curOvertake, 3);
+  EXPECT_EQ(again->state, Overtake::Level::State::WAIT_WIN);
+  ASSERT_TRUE(again->finishSign);
+  EXPECT_NEAR(again->targetWin, again->playerCar->GetPathDistance() + 195, 1.0f);
+  for (int i = 0; i < 120; ++i) s.E().RunFrame();
+  EXPECT_TRUE(again->trafficCars.empty());  // no traffic once the target is met
+}
+
+TEST(Overtake, LayingTheSegmentsAgainFromTheirTemplatesGivesTheAuthoredRoad) {
+  OvertakeSession s("none 3 -1 -1 -1 -1");
+  Overtake::Level* l = s.Level();
+  std::vector<Vector3> ends;
+  for (auto& h : l->pieces) ends.push_back(h->GetEndPosition());
+  l->SetupSegments();
+  ASSERT_EQ(l->pieces.size(), ends.size());
+  for (size_t i = 0; i < ends.size(); ++i)
+    EXPECT_LT(Vector3::Distance(l->pieces[i]->GetEndPosition(), ends[i]), 0.01f) << i;
+}
