@@ -385,6 +385,21 @@ void Rigidbody::SetMass(float kg) {
   ApplySettings();
 }
 
+void Rigidbody::SetDrag(float perSecond) {
+  drag = perSecond;
+  ApplySettings();
+}
+
+void Rigidbody::SetAngularDrag(float perSecond) {
+  angularDrag = perSecond;
+  ApplySettings();
+}
+
+void Rigidbody::SetUseGravity(bool on) {
+  useGravity = on;
+  ApplySettings();
+}
+
 void Rigidbody::ApplySettings() {
   if (body >= 0) World().SetDesc(body, Desc());
 }
@@ -451,7 +466,6 @@ void WheelCollider::Simulate(float dt) {
   float wheelInertia = std::max(1e-3f, 0.5f * mass * radius * radius);
   if (!grounded) {
     suspensionLength = suspensionDistance;
-    lastCompression = 0;
     spinSpeed += (motorTorque / wheelInertia) * dt;
     float brake = brakeTorque / wheelInertia * dt;
     spinSpeed = std::fabs(spinSpeed) <= brake ? 0 : spinSpeed - std::copysign(brake, spinSpeed);
@@ -461,7 +475,6 @@ void WheelCollider::Simulate(float dt) {
   }
   suspensionLength = Clamp(ground.distance - radius, 0.0f, suspensionDistance);
   float compression = suspensionDistance - suspensionLength;
-  lastCompression = compression;
   // Forces that stop motion within a step use the body's mass as felt at the contact along
   // that direction (rotation makes a corner lighter), shared among the wheels on the ground.
   int count = 0;
@@ -851,7 +864,8 @@ void PhysicsScene::DeliverContacts() {
   for (auto& e : events) {
     if (!alive(e.sa, e.a) || !alive(e.sb, e.b)) continue;
     if (e.phase != Phase::EXIT && (e.a->IsDestroyed() || e.b->IsDestroyed())) continue;
-    const ContactPair* pair = e.pair == SIZE_MAX ? nullptr : &world.Contacts()[e.pair];
+    const auto& now = world.Contacts();
+    const ContactPair* pair = e.pair < now.size() ? &now[e.pair] : nullptr;
     // A hook that removed a body compacts the step's contact list: then the contact data is gone.
     if (pair && (pair->userDataA != e.a || pair->userDataB != e.b)) pair = nullptr;
     for (int side = 0; side < 2; ++side) {

@@ -140,7 +140,7 @@ class MeshCollider : public Collider {
 class Rigidbody : public Component {
  public:
   float mass = 1;          // kg
-  float drag = 0;          // linear damping, 1/s
+  float drag = 0;          // linear damping, 1/s: v' = -drag v
   float angularDrag = 0.05f;
   bool useGravity = true;
   bool isKinematic = false;  // moved only by MovePosition / MoveRotation (and transforms)
@@ -172,6 +172,9 @@ class Rigidbody : public Component {
   Vector3 GetWorldCenterOfMass() const;
   void SetKinematic(bool kinematic);
   void SetMass(float kg);
+  void SetDrag(float perSecond);
+  void SetAngularDrag(float perSecond);
+  void SetUseGravity(bool on);
   // Applies changed authored fields (mass, drag, gravity, frozen axes, kinematic) to the body.
   void ApplySettings();
   bool IsSleeping() const;
@@ -248,7 +251,6 @@ class WheelCollider : public Component {
   bool grounded = false;
   WheelHit hit;
   float suspensionLength = 0;
-  float lastCompression = 0;
   float spinSpeed = 0;  // radians/s
   float spinAngle = 0;  // degrees
   Vector3 rayOrigin, rayDir;

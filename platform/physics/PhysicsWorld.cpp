@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -14,6 +15,15 @@ Vector3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 Quaternion FromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 btTransform Pose(Vector3 p, Quaternion r) { return btTransform(ToBt(r.Normalized()), ToBt(p)); }
+
+// Two surfaces meet with the mean of their frictions (ice on asphalt is half as slippery as ice
+// on ice) and the larger bounciness (a ball bounces on any floor).
+btScalar CombinedFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  return (a->getFriction() + b->getFriction()) * btScalar(0.5);
+}
+btScalar CombinedBounciness(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::max(a->getRestitution(), b->getRestitution());
+}
 
 // Contacts closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float TOUCH_DISTANCE = 0.01f;
@@ -93,6 +103,8 @@ struct PhysicsWorld::Impl {
   Impl() {
     std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0xffffffffu);
     filter.impl = this;
+    gCalculateCombinedFrictionCallback = &CombinedFriction;
+    gCalculateCombinedRestitutionCallback = &CombinedBounciness;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, -9.81f, 0));
     // The same inputs give the same results: no solver randomisation, a fixed order.
@@ -168,8 +180,8 @@ struct PhysicsWorld::Impl {
     o->setFriction(d.friction);
     o->setRollingFriction(0);
     o->setRestitution(d.restitution);
-    o->setDamping(std::max(0.0f, d.linearDamping) / (1 + std::max(0.0f, d.linearDamping)),
-                  std::max(0.0f, d.angularDamping) / (1 + std::max(0.0f, d.angularDamping)));
+    // Bullet keeps (1 - damping) of the speed per second: this makes drag a rate, v' = -drag v.
+    o->setDamping(1 - std::exp(-std::max(0.0f, d.linearDamping)), 1 - std::exp(-std::max(0.0f, d.angularDamping)));
     o->setFlags(d.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
     o->setGravity(d.gravity && d.type == BodyType::DYNAMIC ? world.getGravity() : btVector3(0, 0, 0));
     o->setLinearFactor(ToBt(d.linearFactor));

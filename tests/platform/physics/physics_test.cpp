@@ -129,6 +129,22 @@ TEST(Physics, AKinematicMovePushesADynamicBox) {
   EXPECT_NEAR(k->GetVelocity().x, 0.05f / 0.02f, 0.01f);
 }
 
+TEST(Physics, DragSlowsABodyAndGravityCanBeSwitchedOff) {
+  World w;
+  GameObject* o = w.Box("box", {0, 5, 0}, {1, 1, 1}, true);
+  auto* rb = o->GetComponent<Rigidbody>();
+  w.Steps(1);
+  rb->SetUseGravity(false);
+  rb->SetVelocity({10, 0, 0});
+  w.Steps(50);
+  EXPECT_NEAR(rb->GetVelocity().x, 10, 1e-3f);  // no drag: keeps going
+  EXPECT_NEAR(o->GetPosition().y, 5, 0.05f);    // no gravity: no fall
+  rb->SetDrag(2);
+  w.Steps(50);
+  EXPECT_NEAR(rb->GetVelocity().x, 10 * std::exp(-2.0f), 0.05f);  // v' = -drag v for a second
+  EXPECT_GT(rb->GetVelocity().x, 0);
+}
+
 TEST(Physics, FrozenAxesStayPut) {
   World w;
   GameObject* o = w.Box("box", {0, 5, 0}, {1, 1, 1}, true);
@@ -211,6 +227,25 @@ struct Wrecker : Component {
     GetGameObject()->GetEngine().Destroy(GetGameObject());
   }
 };
+
+// A hook that hides the other object at once: its body leaves the world during delivery (boxes
+// side by side, so the contacts after it move up the list).
+struct Hider : Component {
+  int hits = 0;
+  void OnCollisionEnter(const Collision& c) override {
+    ++hits;
+    c.gameObject->SetActive(false);
+  }
+};
+
+TEST(Physics, AHookThatHidesTheOtherObjectAtOnceIsSafe) {
+  World w;
+  GameObject* ground = w.Ground();
+  for (int i = 0; i < 4; ++i) w.Box("b" + std::to_string(i), {float(i), 0.52f, 0}, {1, 1, 1}, true)->AddComponent<Hider>();
+  w.Steps(5);
+  EXPECT_FALSE(ground->IsActiveSelf());  // the first box to land hid it, among the other landings
+  w.Steps(5);  // and stepping on afterwards is fine
+}
 
 TEST(Physics, AHookThatDestroysObjectsIsSafe) {
   World w;
@@ -315,20 +350,21 @@ namespace {
 
 TEST(Physics, MaterialsBounceAndGrip) {
   struct Case {
-    float bounciness, friction;
+    PhysicMaterial ground, box;
     bool bouncesBack;  // rises again after the first touch
     float slideAtLeast, slideAtMost;
   } cases[] = {
-      {0, 0.6f, false, 0, 1.5f},  // dull and grippy: lands and stops soon
-      {0.9f, 0.6f, true, 0, 100},
-      {0, 0, false, 4, 100},  // ice: slides on
+      {{0.6f, 0}, {0.6f, 0}, false, -0.5f, 0.5f},  // dull and grippy: lands and stops at once
+      {{0.6f, 0}, {0.6f, 0.9f}, true, -100, 100},   // a bouncy box bounces on a dull floor
+      {{0, 0}, {0, 0}, false, 4, 100},              // ice on ice slides on
+      {{0.6f, 0}, {0, 0}, false, 0.5f, 4},          // ice on asphalt: half the grip
   };
   for (auto& c : cases) {
     World w;
     GameObject* ground = w.Ground();
-    ground->GetComponent<BoxCollider>()->material = {c.friction, c.bounciness};
+    ground->GetComponent<BoxCollider>()->material = c.ground;
     GameObject* box = w.Box("box", {0, 2, 0}, {1, 1, 1}, true);
-    box->GetComponent<BoxCollider>()->material = {c.friction, c.bounciness};
+    box->GetComponent<BoxCollider>()->material = c.box;
     auto* rb = box->GetComponent<Rigidbody>();
     w.Steps(1);
     rb->SetVelocity({4, 0, 0});
@@ -338,10 +374,11 @@ TEST(Physics, MaterialsBounceAndGrip) {
       if (box->GetPosition().y < 0.55f) touched = true;
       if (touched && rb->GetVelocity().y > 1) rose = true;
     }
-    EXPECT_EQ(rose, c.bouncesBack) << c.bounciness << " " << c.friction;
-    float slide = box->GetPosition().x;
-    EXPECT_GE(slide, c.slideAtLeast) << c.bounciness << " " << c.friction;
-    EXPECT_LE(slide, c.slideAtMost + 2.6f) << c.bounciness << " " << c.friction;  // 4 units/s for 0.64 s of fall
+    std::string what = std::to_string(c.box.friction) + " " + std::to_string(c.box.bounciness);
+    EXPECT_EQ(rose, c.bouncesBack) << what;
+    float slide = box->GetPosition().x - 2.2f;  // 4 units/s for the 0.55 s of the fall
+    EXPECT_GE(slide, c.slideAtLeast) << what;
+    EXPECT_LE(slide, c.slideAtMost) << what;
   }
 }
 
@@ -426,6 +463,47 @@ TEST(Physics, ContentAuthorsBodiesCollidersAndWheels) {
   w.Steps(2);
   EXPECT_EQ(car->Find("zone")->GetComponent<Collider>()->GetAttachedRigidbody(), rb);
   EXPECT_NEAR(rb->GetWorldCenterOfMass().y, rb->GetPosition().y - 0.3f, 1e-4f);  // the object shows an interpolated pose
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Physics, AKinematicCarWithATriggerCrossesAFinishLine) {
+  World w;
+  GameObject* line = w.Box("finish", {0, 0, 10}, {10, 4, 0.5f}, false);
+  line->GetComponent<BoxCollider>()->isTrigger = true;
+  auto* lineRec = line->AddComponent<Recorder>();
+  GameObject* car = w.Box("car", {0, 0, 0}, {1, 1, 2}, true);
+  auto* rb = car->GetComponent<Rigidbody>();
+  rb->isKinematic = true;
+  auto* carRec = car->AddComponent<Recorder>();
+  for (int i = 0; i < 60; ++i) {
+    rb->MovePosition(car->GetPosition() + Vector3{0, 0, 0.5f});
+    w.Steps(1);
+  }
+  EXPECT_TRUE(lineRec->Saw("tenter car"));
+  EXPECT_TRUE(lineRec->Saw("texit car"));
+  EXPECT_TRUE(carRec->Saw("tenter finish"));
+}
+
+TEST(Physics, APointerFindsTheColliderOfAMovingBody) {
+  World w;
+  GameObject* cam = w.t->CreateGameObject("cam");
+  cam->localPosition = {0, 10, 0};
+  cam->localRotation = Quaternion::Euler(90, 0, 0);
+  cam->AddComponent<Camera>();
+  GameObject* car = w.Box("car", {0, 0, 0}, {1, 1, 1}, true);
+  car->GetComponent<Rigidbody>()->useGravity = false;
+  GameObject* roof = w.t->CreateGameObject("roof", car);
+  roof->localPosition = {3, 0, 0};
+  roof->AddComponent<BoxCollider>();
+  w.Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Raycast({{3, 10, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.GetGameObject(), roof);
+  EXPECT_EQ(hit.rigidbody, car->GetComponent<Rigidbody>());
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
 }
 
 }  // namespace

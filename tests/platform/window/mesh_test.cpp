@@ -12,11 +12,11 @@
 using namespace Platform;
 
 namespace {
-struct Bounds {
+struct Extent {
   Vector3 min{1e9f, 1e9f, 1e9f}, max{-1e9f, -1e9f, -1e9f};
 };
-Bounds Of(const MeshData& m) {
-  Bounds b;
+Extent Of(const MeshData& m) {
+  Extent b;
   for (auto p : m.positions) {
     b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
     b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
@@ -51,7 +51,7 @@ TEST(Mesh, PrimitivesHaveTheDocumentedExtentsAndOutwardUnitNormals) {
     ASSERT_EQ(m.normals.size(), m.positions.size());
     ASSERT_EQ(m.uvs.size(), m.positions.size());
     for (uint32_t i : m.indices) ASSERT_LT(i, m.positions.size());
-    Bounds b = Of(m);
+    Extent b = Of(m);
     ExpectNear(b.min, c.min);
     ExpectNear(b.max, c.max);
     for (size_t i = 0; i < m.positions.size(); ++i) {
