@@ -38,6 +38,22 @@ void BM_OvertakeFrameDenseTraffic(benchmark::State& state) {
 // A fixed count keeps the run inside one play of the level (it is won after about 8000 frames).
 BENCHMARK(BM_OvertakeFrameDenseTraffic)->Unit(benchmark::kMicrosecond)->Iterations(4000);
 
+// The same level without the bot: the car waits behind the right-lane traffic while the oncoming
+// lane streams past, so the cost is the game's own.
+void BM_OvertakeFrameWithoutBot(benchmark::State& state) {
+  auto s = Start("Overtake_24", false);
+  auto* level = dynamic_cast<Overtake::Level*>(s->GetGame()->GetLevel());
+  for (int i = 0; i < 900; ++i) s->Frame();
+  size_t cars = 0, frames = 0;
+  for (auto _ : state) {
+    s->Frame();
+    cars += level->trafficCars.size();
+    ++frames;
+  }
+  state.counters["trafficCars"] = static_cast<double>(cars) / static_cast<double>(frames);
+}
+BENCHMARK(BM_OvertakeFrameWithoutBot)->Unit(benchmark::kMicrosecond)->Iterations(4000);
+
 void BM_OvertakeLoad(benchmark::State& state) {
   for (auto _ : state) {
     auto s = Start("Overtake_24", false);
