@@ -511,6 +511,14 @@ void WheelCollider::Simulate(float dt) {
   float wanted = drive - std::copysign(brake, vF);
   float maxFwd = forwardFriction * load;
   float ff = Clamp(wanted, -maxFwd, maxFwd);
+  // One tyre has one grip: braking or driving hard leaves less for cornering (a friction ellipse).
+  if (maxFwd > 0 && maxSide > 0) {
+    float k = std::sqrt((ff / maxFwd) * (ff / maxFwd) + (fs / maxSide) * (fs / maxSide));
+    if (k > 1) {
+      ff /= k;
+      fs /= k;
+    }
+  }
 
   w.AddForceAtPoint(id, up * load + fwd * ff + side * fs, ground.point);
 
@@ -668,7 +676,7 @@ void PhysicsScene::Restructure() {
     // Triggers and triangle meshes ride along as bodies of their own; other shapes join the body.
     bool part = owner && !c->isTrigger && c->Shape().kind != ShapeKind::MESH;
     bool isPart = c->attached && c->body < 0;
-    if (owner == c->attached && part == isPart && (part || c->body >= 0)) continue;
+    if (owner == c->attached && part == isPart && (part || (c->body >= 0 && c->isTrigger == c->builtTrigger))) continue;
     if (c->body >= 0) world.RemoveBody(c->body);
     c->body = -1;
     if (c->attached) {
@@ -681,16 +689,11 @@ void PhysicsScene::Restructure() {
       owner->colliders.push_back(c);
       owner->shapesDirty = true;
     }
+    c->builtTrigger = part ? false : c->isTrigger;
+    c->builtMaterial = c->material;
     if (!part) {
       GameObject* o = c->GetGameObject();
-      BodyDesc d;
-      d.type = owner ? BodyType::KINEMATIC : BodyType::STATIC;
-      d.trigger = c->isTrigger;
-      d.layer = o->layer;
-      d.group = owner ? GroupOf(owner) : 0;
-      d.friction = c->material.friction;
-      d.restitution = c->material.bounciness;
-      d.userData = c;
+      BodyDesc d = OwnDesc(c);
       c->lastScale = o->GetLossyScale();
       c->lastPosition = o->TransformPoint(c->center);
       c->lastRotation = o->GetRotation();
@@ -700,12 +703,34 @@ void PhysicsScene::Restructure() {
   }
 }
 
+BodyDesc PhysicsScene::OwnDesc(Collider* c) const {
+  BodyDesc d;
+  d.type = c->attached ? BodyType::KINEMATIC : BodyType::STATIC;
+  d.trigger = c->isTrigger;
+  d.layer = c->GetGameObject()->layer;
+  d.group = c->attached ? GroupOf(c->attached) : 0;
+  d.friction = c->material.friction;
+  d.restitution = c->material.bounciness;
+  d.userData = c;
+  return d;
+}
+
 void PhysicsScene::Sync() {
+  // A collider turned into a trigger (or back) needs a body of another kind.
+  for (Collider* c : colliders)
+    if (c->isTrigger != c->builtTrigger && (c->body >= 0 || c->attached)) {
+      structureDirty = true;
+      break;
+    }
   if (structureDirty) Restructure();
   for (Collider* c : colliders) {
+    bool newSurface = c->material.friction != c->builtMaterial.friction ||
+                      c->material.bounciness != c->builtMaterial.bounciness;
+    if (newSurface) c->builtMaterial = c->material;
     if (c->body >= 0) {
+      if (newSurface) world.SetDesc(c->body, OwnDesc(c));
       c->SyncPose();
-    } else if (c->attached && !(c->GetGameObject()->GetLossyScale() == c->lastScale)) {
+    } else if (c->attached && (newSurface || !(c->GetGameObject()->GetLossyScale() == c->lastScale))) {
       c->attached->shapesDirty = true;
     }
   }

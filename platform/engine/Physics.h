@@ -91,6 +91,8 @@ class Collider : public Component {
   Vector3 lastPosition;
   Quaternion lastRotation;
   int lastLayer = -1;
+  bool builtTrigger = false;  // what the body was built with, to notice changes
+  PhysicMaterial builtMaterial;
 };
 
 class BoxCollider : public Collider {
@@ -303,6 +305,7 @@ class PhysicsScene {
  private:
   struct Pair;
   void Restructure();
+  BodyDesc OwnDesc(Collider* c) const;
   void DeliverContacts();
   void DropPairsOf(Collider* c);
   PhysicsWorld& world;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
 #include "tests/support/TestSupport.h"
@@ -142,7 +145,6 @@ TEST(Physics, DragSlowsABodyAndGravityCanBeSwitchedOff) {
   rb->SetDrag(2);
   w.Steps(50);
   EXPECT_NEAR(rb->GetVelocity().x, 10 * std::exp(-2.0f), 0.05f);  // v' = -drag v for a second
-  EXPECT_GT(rb->GetVelocity().x, 0);
 }
 
 TEST(Physics, FrozenAxesStayPut) {
@@ -504,6 +506,82 @@ TEST(Physics, APointerFindsTheColliderOfAMovingBody) {
   EXPECT_EQ(hit.GetGameObject(), roof);
   EXPECT_EQ(hit.rigidbody, car->GetComponent<Rigidbody>());
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Physics, AMeshColliderReadsAMeshFileAndReportsAMissingOne) {
+  World w;
+  std::vector<std::string> errors;
+  w.t->GetLog().SetSink([&](LogLevel level, const std::string& text) {
+    if (level == LogLevel::ERROR) errors.push_back(text);
+  });
+  GameObject* cone = w.t->CreateGameObject("cone");
+  cone->localScale = {2, 2, 2};
+  cone->AddComponent<MeshCollider>()->mesh = "Meshes/Cone";  // tip at y = 0.5, base at -0.5
+  GameObject* bad = w.t->CreateGameObject("bad");
+  bad->localPosition = {10, 0, 0};
+  bad->AddComponent<MeshCollider>()->mesh = "Meshes/NoSuchMesh";
+  RaycastHit hit;
+  ASSERT_TRUE(Raycast({{0, 5, 0}, {0, -1, 0}}, hit));
+  EXPECT_EQ(hit.GetGameObject(), cone);
+  EXPECT_NEAR(hit.point.y, 1, 1e-3f);  // the scaled tip
+  EXPECT_FALSE(Raycast({{10, 5, 0}, {0, -1, 0}}, hit));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Meshes/NoSuchMesh"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Physics, ColliderChangesInPlayTakeEffect) {
+  World w;
+  GameObject* ground = w.Ground();
+  GameObject* box = w.Box("box", {0, 0.6f, 0}, {1, 1, 1}, true);
+  w.Steps(50);
+  ASSERT_NEAR(box->GetPosition().y, 0.5f, 0.03f);
+  // The floor turns to ice: a push slides on.
+  ground->GetComponent<BoxCollider>()->material = {0, 0};
+  box->GetComponent<BoxCollider>()->material = {0, 0};
+  box->GetComponent<Rigidbody>()->SetVelocity({2, 0, 0});
+  w.Steps(25);
+  EXPECT_NEAR(box->GetComponent<Rigidbody>()->GetVelocity().x, 2, 0.05f);
+  // The floor turns into a trigger: the box falls through.
+  ground->GetComponent<BoxCollider>()->isTrigger = true;
+  w.Steps(50);
+  EXPECT_LT(box->GetPosition().y, -2);
+}
+
+}  // namespace
+
+namespace {
+
+// Which of a body's colliders touched: the ground hears each part by name.
+struct PartRecorder : Component {
+  std::set<std::string> parts;
+  void OnCollisionEnter(const Collision& c) override { parts.insert(c.collider->GetGameObject()->name); }
+};
+
+TEST(Physics, ContactsNameTheTouchingColliderOfABodyOfSeveral) {
+  World w;
+  GameObject* ground = w.Ground();
+  auto* rec = ground->AddComponent<PartRecorder>();
+  GameObject* body = w.t->CreateGameObject("body");
+  body->localPosition = {0, 2, 0};
+  body->AddComponent<Rigidbody>();
+  for (auto [name, x, y] : {std::tuple{"low", -1.0f, -0.5f}, std::tuple{"high", 1.0f, 0.5f}}) {
+    GameObject* part = w.t->CreateGameObject(name, body);
+    part->localPosition = {x, y, 0};
+    part->AddComponent<BoxCollider>();
+  }
+  w.Steps(150);
+  // The body lands on its low part first, then tips over onto the high one.
+  EXPECT_TRUE(rec->parts.count("low"));
+  EXPECT_TRUE(rec->parts.count("high"));
+  EXPECT_FALSE(rec->parts.count("body"));
 }
 
 }  // namespace

@@ -92,6 +92,28 @@ TEST(Wheels, SteeringTurnsTheCar) {
   EXPECT_GT(car.root->GetRotation().EulerAngles().y, 5);
 }
 
+TEST(Wheels, InTheAirAWheelHangsAtFullTravelAndSpinsUpWithTheMotor) {
+  Road r;
+  Car car(*r.t.engine, {0, 5, 0});
+  car.body->useGravity = false;
+  r.Steps(1);
+  car.body->ApplySettings();
+  car.Motor(50);
+  r.Steps(10);
+  for (auto* w : car.wheels) {
+    WheelHit hit;
+    EXPECT_FALSE(w->IsGrounded());
+    EXPECT_FALSE(w->GetGroundHit(hit));
+    EXPECT_NEAR(w->SuspensionLength(), w->suspensionDistance, 1e-5f);
+    Vector3 p;
+    Quaternion q;
+    w->GetWorldPose(p, q);
+    EXPECT_NEAR(p.y, w->GetGameObject()->GetPosition().y - w->suspensionDistance, 1e-4f);
+    EXPECT_GT(w->Rpm(), 0);
+  }
+  EXPECT_NEAR(car.body->GetVelocity().Magnitude(), 0, 1e-4f);  // a wheel in the air pushes nothing
+}
+
 // Stacked, colliding and wheeled bodies stepped in a fresh engine; returns the state hash.
 uint64_t RunScene() {
   Road r;
