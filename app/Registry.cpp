@@ -10,6 +10,7 @@
 #include "minigames/RoadBuild/RoadBuild.h"
 #include "minigames/RoadFill/RoadFill.h"
 #include "minigames/ParkingJam/ParkingJam.h"
+#include "minigames/Overtake/Overtake.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -45,6 +46,7 @@ void RegisterAllComponents() {
   RoadBuild::RegisterComponents();
   RoadFill::RegisterComponents();
   ParkingJam::RegisterComponents();
+  Overtake::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

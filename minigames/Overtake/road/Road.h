@@ -1,0 +1,95 @@
+#pragma once
+// Overtake's road maths and level data without the engine: straight and curved pieces (a
+// position along a piece to a pose, a world point back to a distance), finding the piece a
+// point lies on, and the six-token level text. The game, the checker and the tests share it.
+#include <string>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace Overtake::Road {
+
+using Platform::Vector3;
+
+// Shortest signed angle in degrees that turns `from` into `to`, in (-180, 180].
+using Platform::DeltaAngle;
+// Angle from a to b along the shortest arc at t (clamped to 0..1), degrees.
+float LerpAngle(float a, float b, float t);
+
+// A pose on the road: a world position and the pitch (x) and yaw (y) in degrees.
+struct Pose {
+  Vector3 position;
+  float rotationX = 0;
+  float rotationY = 0;
+};
+
+// The answer of a piece asked where a point lies: before it, on it, or beyond it.
+enum PieceSide : int { BEFORE = -1, ON = 0, BEYOND = 1 };
+
+struct StraightShape {
+  Vector3 startPos, endPos, dir, dirNormal, normal;
+  float angle = 0, pitch = 0;  // degrees
+  void Init(Vector3 start, Vector3 end);
+  float CalculateLength() const;  // the horizontal length
+  // `length` is the piece's stored length; `offset` is sideways, positive to the right.
+  Pose GetTransform(float distance, float length, float offset, bool isReversed) const;
+  int GetPieceDistance(Vector3 p, float length, float& distance) const;
+  Vector3 EndPosition() const { return endPos; }
+  float EndYaw() const { return angle; }
+};
+
+struct CurveShape {
+  Vector3 startPos, endPos, centerPos;
+  bool counterClockwise = false;
+  float radius = 0, startAngle = 0, endAngle = 0, pitch = 0, angleRange = 0;  // degrees
+  void Init(Vector3 center, Vector3 start, Vector3 end, bool ccw);
+  float CalculateLength() const;
+  Pose GetTransform(float distance, float length, float offset, bool isReversed) const;
+  int GetPieceDistance(Vector3 p, float& distance) const;
+  Vector3 EndPosition() const { return endPos; }
+  float EndYaw() const { return counterClockwise ? endAngle - 90 : endAngle + 90; }
+};
+
+// What the search below needs of a piece.
+class PieceQuery {
+ public:
+  virtual ~PieceQuery() = default;
+  virtual int QueryPieceDistance(Vector3 p, float& distance) const = 0;
+  virtual float QueryLength() const = 0;
+};
+
+struct Located {
+  int index = 0;         // into the list searched
+  float distance = 0;    // along that piece (outside 0..length when no piece holds the point)
+  bool onPiece = false;  // the piece answered ON
+};
+
+// The piece that holds p, starting at `start` and stepping the way the pieces answer. It stops
+// at the ends of the list and where two neighbours point at each other (a point in the seam
+// between them, or rounding), and then takes the piece the point lies nearest to; it never asks
+// more than pieces.size() times.
+Located LocatePiece(const std::vector<const PieceQuery*>& pieces, int start, Vector3 p);
+
+// One level's data: the six tokens.
+struct LevelText {
+  std::string tutorial = "none";
+  int targetOvertake = 1;
+  float minRightGap = 0, maxRightGap = 0;
+  float minLeftGap = -1, maxLeftGap = -1;
+  // The lane receives cars (neither bound is negative).
+  bool RightLaneHasCars() const { return minRightGap >= 0 && maxRightGap >= 0; }
+  bool LeftLaneHasCars() const { return minLeftGap >= 0 && maxLeftGap >= 0; }
+};
+
+// Reads the six tokens; throws std::runtime_error naming the token that is missing or bad.
+LevelText ParseLevelText(const std::string& text, const std::string& source = "");
+// The text as the generator writes it (one line, decimals with one place).
+std::string FormatLevelText(const LevelText& level);
+// What is wrong with the data (empty when nothing): bounds out of order, a lane with one
+// negative bound, gaps beyond the road window, a target that cannot be reached.
+std::vector<std::string> Validate(const LevelText& level);
+
+// Largest gap a lane may have: the length of road the traffic lives on (200 ahead of the car).
+constexpr float MAX_GAP = 200;
+
+}  // namespace Overtake::Road

@@ -1,0 +1,328 @@
+// Overtake played in the headless engine: levels from data texts and shipped levels, driven by
+// the same pointer input a player uses.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Play.h"
+#include "minigames/Overtake/Overtake.h"
+#include "minigames/shared/Emoji/Emoji.h"
+#include "platform/storage/Files.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+namespace Road = Overtake::Road;
+
+namespace {
+struct Sounds : Services::ISound {
+  std::vector<std::string> played;
+  void PlaySound(const std::string& id) override { played.push_back(id); }
+  void PlayGroup(const std::string& group) override { played.push_back(group); }
+  void PlayMusic(const std::string&) override {}
+  int PlayLoop(const std::string& id, float) override {
+    played.push_back(id);
+    return 1;
+  }
+  void StopLoop(int) override {}
+  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
+};
+
+struct Haptics : Services::IHaptics {
+  std::vector<Services::UIFeedbackType> pulses;
+  void Pulse(Services::UIFeedbackType t) override { pulses.push_back(t); }
+  int Count(Services::UIFeedbackType t) const { return static_cast<int>(std::count(pulses.begin(), pulses.end(), t)); }
+};
+
+// A session on one Overtake data text, driven frame by frame.
+struct OvertakeSession {
+  TestSupport::TempDir dir;
+  std::unique_ptr<App::PlaySession> session;
+  Sounds sounds;
+  Haptics haptics;
+  OvertakeSession(const std::string& text, bool autoplay = false, uint64_t seed = 5) {
+    std::string file = JoinPath(dir.Path(), "level.txt");
+    WriteFileAtomically(file, text);
+    App::PlayOptions o;
+    o.headless = true;
+    o.levelDataScene = "Overtake";
+    o.levelDataFile = file;
+    o.autoplay = autoplay;
+    o.seed = seed;
+    session = std::make_unique<App::PlaySession>(o);
+    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    EXPECT_TRUE(session->Start()) << session->Error();
+    for (int i = 0; i < 30 && !Level(); ++i) session->Frame();
+    E().SetService<Services::ISound>(&sounds);
+    E().SetService<Services::IHaptics>(&haptics);
+  }
+  ~OvertakeSession() {
+    E().SetService<Services::ISound>(nullptr);
+    E().SetService<Services::IHaptics>(nullptr);
+  }
+  Overtake::Level* Level() {
+    Game* g = session->GetGame();
+    return g && g->IsRunning() ? dynamic_cast<Overtake::Level*>(g->GetLevel()) : nullptr;
+  }
+  Overtake::Car* Car() { return Level() ? Level()->playerCar.Get() : nullptr; }
+  Engine& E() { return session->GetEngine(); }
+  Vector2 Middle() { return E().ScreenSize() * 0.5f; }
+  void Press() { E().GetInput().Press(Middle()); }
+  void Release() { E().GetInput().Release(Middle()); }
+  void Frames(int n) {
+    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
+  }
+  // Runs until the condition holds (true) or the frames run out (false).
+  template <class F>
+  bool FramesUntil(int n, F done) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      if (!session->Results().empty()) return done();
+      session->Frame();
+    }
+    return done();
+  }
+  int CountTraffic(int direction) {
+    int n = 0;
+    for (auto& h : Level()->trafficCars)
+      if (Overtake::TrafficCar* c = h.Get(); c && c->direction == direction) ++n;
+    return n;
+  }
+};
+}  // namespace
+
+TEST(Overtake, LanesWithANegativeGapGetNoCarsAndTheOthersAreSpacedByTheirGaps) {
+  struct Case {
+    const char* text;
+    bool right, left;
+  } cases[] = {{"none 50 20 30 -1 -1", true, false}, {"none 50 -1 -1 30 40", false, true}, {"none 50 -1 -1 -1 -1", false, false}};
+  for (auto& c : cases) {
+    OvertakeSession s(c.text);
+    ASSERT_NE(s.Level(), nullptr) << c.text;
+    s.Frames(400);
+    EXPECT_EQ(s.CountTraffic(1) > 0, c.right) << c.text;
+    EXPECT_EQ(s.CountTraffic(-1) > 0, c.left) << c.text;
+    // Right-lane cars follow each other at least the smallest gap plus the level's carGap apart.
+    std::vector<float> d;
+    for (auto& h : s.Level()->trafficCars)
+      if (auto* t = h.Get(); t && t->direction == 1) d.push_back(t->GetPathDistance());
+    for (size_t i = 1; i < d.size(); ++i) EXPECT_GE(d[i] - d[i - 1], 20 + s.Level()->carGap - 0.5f) << c.text;
+    // Every car keeps to the middle of its lane, on the road, facing its way.
+    for (auto& h : s.Level()->trafficCars) {
+      Overtake::TrafficCar* t = h.Get();
+      if (!t) continue;
+      EXPECT_FALSE(t->isHit);
+      Road::Pose lane = s.Level()->GetPieceTransform(t->pieceId, t->pieceDistance, t->direction == -1 ? 1.0f : 0.0f,
+                                                     t->direction == -1);
+      Vector3 at = t->body->GetPosition();
+      EXPECT_LT(Vector3::Distance(at, lane.position), 0.3f) << c.text;
+      EXPECT_NEAR(at.y, 0, 0.1f) << c.text;
+      EXPECT_NEAR(Road::DeltaAngle(t->body->GetRotation().EulerAngles().y, lane.rotationY), 0, 3.0f) << c.text;
+    }
+  }
+}
+
+TEST(Overtake, HoldingSwingsOutAtFullSpeedAndReleasingSlowsBehindTheCarAhead) {
+  OvertakeSession s("none 50 30 40 -1 -1");
+  Overtake::Level* l = s.Level();
+  Overtake::Car* car = s.Car();
+  ASSERT_NE(car, nullptr);
+  EXPECT_FLOAT_EQ(car->speed, car->maxSpeed);  // it starts at full speed
+  // Released, it catches up with the first right-lane car and follows it at the traffic speed.
+  ASSERT_TRUE(s.FramesUntil(1500, [&] { return l->nearRightTrafficCar.Get() && l->nearRightTrafficCarGap < l->slowDistance; }));
+  s.Frames(200);
+  EXPECT_NEAR(car->speed, l->trafficCarSpeed, 1.0f);
+  EXPECT_GT(l->nearRightTrafficCarGap, 0);
+  EXPECT_LE(l->nearRightTrafficCarGap, l->brakeDistance + 0.5f);
+  EXPECT_FLOAT_EQ(car->overtakeProgress, 0);
+  EXPECT_FALSE(car->windPS->GetComponent<ParticleSystem>()->IsPlaying());
+  Animator* driver = car->driverAnimator.Get();
+  ASSERT_NE(driver, nullptr);
+  // Held: into the left lane at full speed, the driver leaning left.
+  s.Press();
+  s.Frames(3);
+  EXPECT_TRUE(l->IsPressing());
+  EXPECT_EQ(driver->GetInteger("Turn"), -1);
+  s.Frames(60);
+  EXPECT_FLOAT_EQ(car->overtakeProgress, 1);
+  EXPECT_FLOAT_EQ(car->targetSpeed, car->maxSpeed);
+  EXPECT_FLOAT_EQ(car->speed, car->maxSpeed);
+  EXPECT_TRUE(car->windPS->GetComponent<ParticleSystem>()->IsPlaying());
+  EXPECT_EQ(l->curOvertake, 1);  // passed the car
+  EXPECT_EQ(s.sounds.Count("CAR_PASS"), 1);
+  EXPECT_EQ(s.haptics.Count(Services::UIFeedbackType::ImpactLight), 1);
+  EXPECT_EQ(s.session->GetGame()->GetLevelIntVariable("overtake", 0), 1);
+  s.Release();
+  s.Frames(3);
+  EXPECT_EQ(driver->GetInteger("Turn"), 1);
+  s.Frames(60);
+  EXPECT_FLOAT_EQ(car->overtakeProgress, 0);
+}
+
+TEST(Overtake, ReleasingAlongsideARightLaneCarKeepsTheCarOutAndStopsIt) {
+  OvertakeSession s("none 50 30 40 -1 -1");
+  Overtake::Level* l = s.Level();
+  Overtake::Car* car = s.Car();
+  ASSERT_TRUE(s.FramesUntil(1500, [&] { return l->nearRightTrafficCar.Get() && l->nearRightTrafficCarGap < l->slowDistance; }));
+  s.Press();
+  // Alongside: the gap to the near car is negative.
+  ASSERT_TRUE(s.FramesUntil(200, [&] { return car->overtakeProgress >= 1 && l->HasNearRightCar(); }));
+  s.Release();
+  s.Frames(10);
+  EXPECT_TRUE(l->HasNearRightCar() || l->curOvertake == 1);
+  if (l->HasNearRightCar()) {
+    EXPECT_FLOAT_EQ(car->overtakeProgress, 1);
+    EXPECT_FLOAT_EQ(car->targetSpeed, 0);
+  }
+  // Once the right-lane car has gone past, it swings back in.
+  ASSERT_TRUE(s.FramesUntil(600, [&] { return car->overtakeProgress == 0; }));
+  EXPECT_EQ(l->curOvertake, 0);  // it fell back behind the car instead of passing it
+}
+
+TEST(Overtake, ReachingTheTargetPlacesTheFinishAndDrivingPastItWins) {
+  OvertakeSession s("none 1 30 40 -1 -1");
+  Overtake::Level* l = s.Level();
+  Overtake::Car* car = s.Car();
+  s.Press();
+  ASSERT_TRUE(s.FramesUntil(1500, [&] { return l->state == Overtake::Level::State::WAIT_WIN; }));
+  ASSERT_TRUE(l->finishSign);
+  float at = car->GetPathDistance();
+  EXPECT_NEAR(l->targetWin, at + 195, 1.0f);
+  // The sign stands 180 ahead on the centre line.
+  Vector3 sign = l->finishSign->GetPosition();
+  EXPECT_NEAR(Vector3::Distance(sign, car->cachedTransform->GetPosition()), 180, 12.0f);
+  s.Release();
+  s.Frames(2000);
+  ASSERT_EQ(s.session->Results().size(), 1u);
+  EXPECT_TRUE(s.session->Results()[0].won);
+}
+
+TEST(Overtake, TouchingOncomingTrafficCrashesAndLosesAfterTheWait) {
+  OvertakeSession s("none 50 -1 -1 20 30");
+  Overtake::Level* l = s.Level();
+  Overtake::Car* car = s.Car();
+  s.Press();  // straight into the oncoming lane and stay there
+  ASSERT_TRUE(s.FramesUntil(1500, [&] { return car->isHit; }));
+  EXPECT_EQ(l->state, Overtake::Level::State::WAIT_LOSE);
+  EXPECT_GE(s.sounds.Count("SFX_CRASH"), 1);
+  EXPECT_GE(s.sounds.Count("IMPACT"), 1);
+  EXPECT_GE(s.haptics.Count(Services::UIFeedbackType::ImpactHeavy), 2);
+  EXPECT_GE(s.haptics.Count(Services::UIFeedbackType::ImpactMedium), 1);
+  EXPECT_FALSE(car->windPS->GetComponent<ParticleSystem>()->IsPlaying());
+  Emoji* face = car->GetEmoji();
+  if (face) {
+    EXPECT_TRUE(face->GetGameObject()->IsActiveInHierarchy());
+  }
+  // The other car was knocked up into the air.
+  bool flying = false;
+  for (auto& h : l->trafficCars)
+    if (auto* t = h.Get(); t && t->isHit && t->body->GetPosition().y > 0.3f) flying = true;
+  s.Frames(5);
+  for (auto& h : l->trafficCars)
+    if (auto* t = h.Get(); t && t->isHit && t->body->GetPosition().y > 0.3f) flying = true;
+  EXPECT_TRUE(flying);
+  // The camera stays where it was.
+  Vector3 rig = l->gameCamera->GetGameObject()->GetPosition();
+  s.Frames(30);
+  EXPECT_EQ(l->gameCamera->GetGameObject()->GetPosition(), rig);
+  s.Frames(200);
+  ASSERT_EQ(s.session->Results().size(), 1u);
+  EXPECT_FALSE(s.session->Results()[0].won);
+}
+
+TEST(Overtake, TheRoadMovesItsOldestSegmentToTheFrontAndKeepsItsDistancesContinuous) {
+  OvertakeSession s("none 50 -1 -1 -1 -1");
+  Overtake::Level* l = s.Level();
+  size_t pieces = l->pieces.size();
+  Overtake::RoadSegment* first = l->segments.front().Get();
+  int firstPieces = first->GetPieceCount();
+  ASSERT_TRUE(s.FramesUntil(3000, [&] { return l->pieceOffset > 0; }));
+  EXPECT_EQ(l->pieceOffset, firstPieces);
+  EXPECT_EQ(l->pieces.size(), pieces);
+  EXPECT_EQ(l->segments.back().Get(), first);  // the first segment went round to the front of the road
+  EXPECT_GT(first->pathDistance, l->playerCar->GetPathDistance() + 200);
+  ASSERT_TRUE(s.FramesUntil(3000, [&] { return l->pieceOffset >= 12; }));
+  for (size_t i = 1; i < l->pieces.size(); ++i) {
+    Overtake::RoadPiece* a = l->pieces[i - 1].Get();
+    Overtake::RoadPiece* b = l->pieces[i].Get();
+    EXPECT_NEAR(b->pathDistance, a->pathDistance + a->length, 1e-2) << i;
+    Road::Pose aEnd = a->GetTransform(a->length, 0, false);
+    Road::Pose bStart = b->GetTransform(0, 0, false);
+    EXPECT_LT(Vector3::Distance(aEnd.position, bStart.position), 0.05f) << i;
+    EXPECT_NEAR(Overtake::Road::DeltaAngle(aEnd.rotationY, bStart.rotationY), 0, 0.1f) << i;
+  }
+  // Ids before the first held piece map to its start, ids past the last to the end of the last.
+  Road::Pose before = l->GetPieceTransform(l->pieceOffset - 3, 5, 0.5f, false);
+  Road::Pose start = l->pieces.front()->GetTransform(0, 0, false);
+  EXPECT_LT(Vector3::Distance(before.position, start.position), 1e-3f);
+  Road::Pose beyond = l->GetPieceTransform(l->pieceOffset + static_cast<int>(pieces) + 2, 0, 0.5f, false);
+  Overtake::RoadPiece* last = l->pieces.back().Get();
+  EXPECT_LT(Vector3::Distance(beyond.position, last->GetTransform(last->length, 0, false).position), 1e-3f);
+}
+
+TEST(Overtake, TheTutorialWaitsForATap) {
+  OvertakeSession s("Overtake_1 3 28 38 -1 -1");
+  Overtake::Level* l = s.Level();
+  ASSERT_TRUE(l->tutorial);
+  ASSERT_TRUE(s.FramesUntil(600, [&] {
+    return dynamic_cast<Overtake::TutorialWaitTapCommand*>(l->tutorial->waitCommand.get()) != nullptr;
+  }));
+  s.Frames(30);
+  EXPECT_TRUE(l->tutorial->waitCommand);  // nothing happens without a touch
+  s.Press();
+  s.Frames(2);
+  EXPECT_FALSE(l->tutorial->waitCommand);
+  EXPECT_TRUE(l->tutorial->IsFinished());
+}
+
+TEST(Overtake, ShippedLevelsFromTheFirstToTheHardestAreWonByTheBot) {
+  for (const char* name : {"Overtake_01", "Overtake_12", "Overtake_24"}) {
+    App::PlayOptions o;
+    o.headless = true;
+    o.level = name;
+    o.autoplay = true;
+    o.seed = 11;
+    o.frames = 30000;
+    App::PlaySession session(o);
+    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    std::ostringstream out;
+    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
+    ASSERT_EQ(session.Results().size(), 1u) << name;
+    EXPECT_TRUE(session.Results()[0].won) << name;
+  }
+}
+
+TEST(Overtake, ARetryWithTheTargetAlreadyMetHeadsStraightForTheFinish) {
+  OvertakeSession s("none 3 20 30 40 60");
+  Overtake::Level* first = s.Level();
+  ASSERT_NE(first, nullptr);
+  s.session->GetGame()->SetLevelVariable("overtake", 3);  // as if three cars were passed before a crash
+  first->NotifyHit();
+  s.Frames(200);
+  ASSERT_EQ(s.session->Results().size(), 1u);
+  EXPECT_FALSE(s.session->Results()[0].won);
+  // The game loads the level again as a retry; the count survives it.
+  Overtake::Level* again = nullptr;
+  for (int i = 0; i < 600 && !again; ++i) {
+    s.E().RunFrame();
+    Overtake::Level* l = s.Level();
+    if (l && l->playerCar) again = l;  // the old level no longer runs
+  }
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->curOvertake, 3);
+  EXPECT_EQ(again->state, Overtake::Level::State::WAIT_WIN);
+  ASSERT_TRUE(again->finishSign);
+  EXPECT_NEAR(again->targetWin, again->playerCar->GetPathDistance() + 195, 1.0f);
+  for (int i = 0; i < 120; ++i) s.E().RunFrame();
+  EXPECT_TRUE(again->trafficCars.empty());  // no traffic once the target is met
+}
+
+TEST(Overtake, LayingTheSegmentsAgainFromTheirTemplatesGivesTheAuthoredRoad) {
+  OvertakeSession s("none 3 -1 -1 -1 -1");
+  Overtake::Level* l = s.Level();
+  std::vector<Vector3> ends;
+  for (auto& h : l->pieces) ends.push_back(h->GetEndPosition());
+  l->SetupSegments();
+  ASSERT_EQ(l->pieces.size(), ends.size());
+  for (size_t i = 0; i < ends.size(); ++i)
+    EXPECT_LT(Vector3::Distance(l->pieces[i]->GetEndPosition(), ends[i]), 0.01f) << i;
+}
