@@ -15,6 +15,15 @@ Engine* current = nullptr;
 
 void Backend::ShowToast(Engine& engine, const std::string& text) { engine.GetLog().Info("[Toast] " + text); }
 
+bool HeadlessBackend::PollEvents(Engine& engine) {
+  if (!closeRequested) return true;
+  closeRequested = false;
+  // As on a phone: the game goes to the background first, then the run ends.
+  engine.SetApplicationFocus(false);
+  engine.SetApplicationPause(true);
+  return false;
+}
+
 float HeadlessBackend::FrameSeconds(Engine& engine) {
   return 1.0f / static_cast<float>(engine.targetFrameRate > 0 ? engine.targetFrameRate : 60);
 }

@@ -144,11 +144,30 @@ TEST_F(ContextTest, ThrowingObserverStillAppliesDeferredRemovals) {
   b.onUpdate = [&] { throw std::runtime_error("redraw failed"); };
   EXPECT_THROW(Root().SetData("v", 2), std::runtime_error);
   EXPECT_EQ(c.updates, 0);
+  EXPECT_EQ(Leaf<ContextBoundInt>(Root(), "v")->ObserverCount(), 2u) << "released at the throw";
   b.onUpdate = nullptr;
   Root().SetData("v", 3);
   EXPECT_EQ(c.updates, 0) << "a removed observer is never called";
   EXPECT_EQ(a.updates, 2);
   EXPECT_EQ(b.updates, 2) << "the leaf is not left in a pass";
+}
+
+TEST_F(ContextTest, AnObserverReleasedBeforeAThrowIsNotRebuiltByTheNextRebind) {
+  Root().SetData("v", 1);
+  Probe a("[v]"), b("[v]");
+  a.Attach();
+  b.Attach();
+  a.onUpdate = [&] {
+    b.Release();
+    throw std::runtime_error("redraw failed");
+  };
+  EXPECT_THROW(Root().SetData("v", 2), std::runtime_error);
+  auto* leaf = Leaf<ContextBoundInt>(Root(), "v");
+  leaf->TriggerRebind();
+  EXPECT_EQ(a.rebuilds, 1);
+  EXPECT_EQ(b.rebuilds, 0);
+  EXPECT_EQ(b.NumActiveBinds(), 0u);
+  EXPECT_EQ(leaf->ObserverCount(), 1u);
 }
 
 TEST_F(ContextTest, RebindRequestedDuringPassRunsAtItsEnd) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/HeadlessBackend.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -41,6 +42,29 @@ TEST(Object, LifecycleHooksRunInTheDocumentedOrder) {
   t->StepFrames(1);
   EXPECT_EQ(log, (std::vector<std::string>{":disable", ":enable", ":disable", ":destroy"}));
   hookLog = nullptr;
+}
+
+namespace {
+struct AppNotices : Component {
+  std::vector<std::string> seen;
+  void Update(float) override { seen.push_back("update"); }
+  void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+  void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+  void OnApplicationQuit() override { seen.push_back("quit"); }
+};
+}  // namespace
+
+TEST(Object, ClosingTheGamePausesItThenQuitsOnceAndTheFrameLoopEnds) {
+  TestSupport::TestEngine t;
+  auto* notices = t->CreateGameObject("o")->AddComponent<AppNotices>();
+  ASSERT_TRUE(t->RunFrame());
+  notices->seen.clear();
+  dynamic_cast<HeadlessBackend&>(t->GetBackend()).RequestClose();
+  EXPECT_FALSE(t->RunFrame());
+  EXPECT_TRUE(t->QuitRequested());
+  EXPECT_FALSE(t->RunFrame());
+  t->Quit();  // what the session does when the run ends: no second notice
+  EXPECT_EQ(notices->seen, (std::vector<std::string>{"blur", "pause", "quit"}));
 }
 
 TEST(Object, HandlesStopResolvingWhenTheTargetIsDestroyed) {

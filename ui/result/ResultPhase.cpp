@@ -1,6 +1,7 @@
 #include "ui/result/ResultPhase.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Result {
 
@@ -135,7 +136,8 @@ void ResultPhase::Update(float dt) {
         host.PlaceFlyingIcon(t * t, floatingAngle);
         if (!isFloating) {
           cashEarned -= floatingCurValue;
-          cashAmount += floatingCurValue;
+          // Saturates as the saved balance does, so the counter never wraps below it.
+          cashAmount = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cashAmount) + floatingCurValue, INT32_MAX));
           ++packsLanded;
           host.SetCashBase(cashEarned);
           host.SetCounter(CounterValue());

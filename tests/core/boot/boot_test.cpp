@@ -17,6 +17,7 @@
 #include "monetisation/ads/AdMediation.h"
 #include "monetisation/push/PushManager.h"
 #include "platform/vendors/Attribution.h"
+#include "platform/vendors/PushMessaging.h"
 #include "binding/components/ContextServices.h"
 #include "core/application/GameApplication.h"
 #include "core/boot/Boot.h"
@@ -286,7 +287,10 @@ struct OnlineBoot : ServicesTest::ServiceFixture {
 
 }  // namespace
 
-TEST_F(OnlineBoot, TheServerGivesAnIdAndAConfigurationAndReceivesTheBootAndLevelEvents) {
+TEST_F(OnlineBoot, TheServerGivesAnIdAndAConfigurationAndReceivesTheBootAndLevelEventsAndThePushRegistration) {
+  // Push messages are offered from the first finished level on.
+  WriteFixture("default.json",
+               R"({"cfgId":"online-1","levelsData":["GetOut_02","GetOut_01"],"rateLevel":4,"pushNotificationMinLevel":1})");
   Boot_(true);
   auto& device = Corvane::SDK::DeviceInfo::Instance();
   ASSERT_FALSE(device.CVUID().empty());
@@ -314,6 +318,19 @@ TEST_F(OnlineBoot, TheServerGivesAnIdAndAConfigurationAndReceivesTheBootAndLevel
   for (const char* name : {"loading_start", "open", "loading_end", "level_attempts_1", "completed_level_1"})
     EXPECT_TRUE(Posted(name)) << name;
   for (auto& [name, id] : PostedEvents()) EXPECT_EQ(id, device.CVUID()) << name;
+  // Taking the reward and going on finishes the level: the opt-in reaches the boot scene's push
+  // manager, which registers with the server.
+  ShopView* result = nullptr;
+  ASSERT_TRUE(FramesUntil([&] { return (result = ShopView::Find()) && result->IsSceneReady(); }));
+  result->Get();
+  ASSERT_TRUE(FramesUntil([&] { return result->state == Result::State::FINISH; }));
+  result->Close();
+  ASSERT_TRUE(FramesUntil([&] {
+    Platform::Vendors::PushMessaging::Current().WaitIdle();
+    return !Requests("/player/push/registration").empty();
+  }, 300));
+  auto registration = nlohmann::json::parse(Requests("/player/push/registration")[0].body);
+  EXPECT_EQ(registration["cvUid"], device.CVUID());
   ExpectNeverLogged(ServicesTest::TOKEN);
 }
 

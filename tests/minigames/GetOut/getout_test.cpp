@@ -103,20 +103,21 @@ TEST(GetOut, APressDuringAGlideEndsTheGlide) {
   s.Frames(1);
   ASSERT_TRUE(car->isSnapping);
   EXPECT_EQ(car->y, 1);
-  // Pressed again mid-glide and released exactly on a grid line: it stays where the drag left it.
+  // Pressed, dragged and released in one frame mid-glide, exactly on the line of rows 2-4: it
+  // stays where the drag left it instead of gliding on to the old target at row 1.
   Vector2 again = s.Screen(car->position + Vector3{0, 0.5f, 0});
   Vector3 g2 = l->GetGroundPosition(again);
-  float toLine = 1.0f + car->offsetVector.z - car->position.z;  // from here to rows 1-3 exactly
+  float toLine = 2.0f + car->offsetVector.z - car->position.z;
   s.E().GetInput().Press(again);
-  s.Frames(1);
-  EXPECT_FALSE(car->isSnapping);
   s.E().GetInput().Move(s.Screen(g2 + Vector3{0, 0, toLine}));
   s.E().GetInput().Release(s.Screen(g2 + Vector3{0, 0, toLine}));
+  s.Frames(1);
+  EXPECT_FALSE(car->isSnapping);
   s.Frames(40);
-  EXPECT_TRUE(car->IsStayingAtPosition(5, 1));
-  EXPECT_NEAR(car->position.z, 1 + car->offsetVector.z, 1e-3);
-  EXPECT_TRUE(l->HasOccupiedCells(5, 3, 1, 1));
-  EXPECT_FALSE(l->HasOccupiedCells(5, 0, 1, 1));
+  EXPECT_TRUE(car->IsStayingAtPosition(5, 2));
+  EXPECT_NEAR(car->position.z, 2 + car->offsetVector.z, 1e-3);
+  EXPECT_TRUE(l->HasOccupiedCells(5, 4, 1, 1));
+  EXPECT_FALSE(l->HasOccupiedCells(5, 1, 1, 1));
 }
 
 TEST(GetOut, ShippedLevelsIncludingTheHardestAreWonByTheBot) {
@@ -206,6 +207,24 @@ TEST(GetOut, TutorialWaitsForTheCarToSettleOnItsCell) {
   EXPECT_FALSE(car->isSnapping);
   EXPECT_EQ(views.lastView->calls, (std::vector<std::string>{"swipe", "hide"}));
   s.E().SetService<Services::IViewManager>(nullptr);
+}
+
+TEST(GetOut, ATutorialWaitForACarOutsideTheListNeverCompletes) {
+  GetOutSession s(BOARD, false);
+  GetOut::Level* l = s.Level();
+  ASSERT_NE(l, nullptr);
+  // The list keeps its dropped last car in its spare room, so a read one past the end would find
+  // a real car resting on (5, 0).
+  l->cars.pop_back();
+  ASSERT_EQ(l->cars.size(), 1u);
+  for (const char* id : {"-1", "1", "1000"}) {
+    std::vector<std::string> words{"Car", id, "5", "0"};
+    int pos = 0;
+    auto wait = l->CreateTutorialWaitCommand(words, pos);
+    ASSERT_NE(wait, nullptr) << id;
+    EXPECT_EQ(l->GetCar(std::stoi(id)), nullptr) << id;
+    EXPECT_FALSE(wait->Step(0)) << id;
+  }
 }
 
 TEST(GetOut, TheEngineRevsUpForTheDriveOutAndStopsAtTheEnd) {

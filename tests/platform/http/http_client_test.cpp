@@ -299,6 +299,11 @@ TEST_F(Loopback, TheTokenNeverReachesTheLogOrTheErrorText) {
   HttpRequest refused = TokenPost("x", "{}");
   refused.url = "http://127.0.0.1:1/" + std::string(TOKEN);  // even a token pasted into a URL
   ops.push_back(Run(refused));
+  // curl names the host it could not reach in its error text ("*.localhost" is loopback).
+  HttpRequest named = TokenPost("x", "{}");
+  named.url = "http://" + std::string(TOKEN) + ".localhost:1/";
+  ops.push_back(Run(named));
+  EXPECT_NE(ops.back()->response.error.find("***.localhost"), std::string::npos) << ops.back()->response.error;
   for (auto& op : ops) {
     EXPECT_FALSE(op->response.Succeeded());
     EXPECT_EQ(op->response.error.find(TOKEN), std::string::npos) << op->response.error;

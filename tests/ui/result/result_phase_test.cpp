@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "ui/result/ResultPhase.h"
@@ -35,7 +37,7 @@ struct FakeHost : ResultHost {
   }
   void AddCash(int v) override {
     credited.push_back(v);
-    cash += v;
+    cash = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(cash) + v, INT32_MAX));  // as the game saves it
   }
   int RealCash() const override { return cash; }
   void SendTrackingEvent(const std::string& n, const std::string& v) override { events.push_back({n, v}); }
@@ -96,6 +98,20 @@ TEST(ResultPhaseTest, PackSplits) {
     EXPECT_EQ(p.phase.state, State::FINISH);
     EXPECT_EQ(p.host.counter, c.cash);
   }
+}
+
+TEST(ResultPhaseTest, TheCounterStopsAtTheLargestBalanceInsteadOfWrapping) {
+  Phase p(INT32_MAX - 30, false, 100);
+  p.phase.Get();
+  std::vector<int> shown;
+  for (int i = 0; i < 1000 && p.phase.state == State::ADD_CASH; ++i) {
+    p.phase.Update(0.1f);
+    shown.push_back(p.host.counter);
+  }
+  EXPECT_EQ(p.phase.state, State::FINISH);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the counter only rises";
+  EXPECT_EQ(p.phase.cashAmount, INT32_MAX);
+  EXPECT_EQ(p.host.counter, INT32_MAX);
 }
 
 TEST(ResultPhaseTest, NoCashFinishesAtOnceWithTheBackButton) {

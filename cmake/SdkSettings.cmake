@@ -1,0 +1,46 @@
+# The publisher settings of the build, written to a JSON file in the build folder that only its
+# owner can read. The server address, proxy endpoint and package id are ordinary cache settings.
+# The token is a secret: -DMINICARS_CORVANE_TOKEN=T hands it over, and it is taken out of the
+# cache at once (CMakeCache.txt is readable by everyone), so it lives only in the settings file;
+# a later configure without the option keeps the token the file holds, and
+# -DMINICARS_CORVANE_TOKEN= clears it.
+set(MINICARS_SERVER_ADDRESS "http://127.0.0.1:8750/" CACHE STRING "Base address of the publisher's server (a path is appended)")
+set(MINICARS_PROXY_URL "" CACHE STRING "The publisher's proxy endpoint for configuration downloads (…/game/proxy)")
+set(MINICARS_BUNDLE_ID "co.corvane.minicars" CACHE STRING "The game's package id")
+
+# minicars_write_sdk_settings(FILE): writes the settings file, mode 0600 before any secret is in it.
+function(minicars_write_sdk_settings file)
+  set(old "")
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+  endif()
+  if(DEFINED CACHE{MINICARS_CORVANE_TOKEN})
+    set(token "$CACHE{MINICARS_CORVANE_TOKEN}")
+    unset(MINICARS_CORVANE_TOKEN CACHE)
+  else()
+    set(token "")
+    if(NOT old STREQUAL "")
+      string(JSON token ERROR_VARIABLE bad GET "${old}" corvaneToken)
+      if(bad)
+        set(token "")
+      endif()
+    endif()
+  endif()
+  set(serverAddress "${MINICARS_SERVER_ADDRESS}")
+  set(corvaneToken "${token}")
+  set(proxyURL "${MINICARS_PROXY_URL}")
+  set(bundleId "${MINICARS_BUNDLE_ID}")
+  set(settings "{}")
+  foreach(key serverAddress corvaneToken proxyURL bundleId)
+    string(REPLACE "\\" "\\\\" value "${${key}}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(JSON settings SET "${settings}" "${key}" "\"${value}\"")
+  endforeach()
+  if(NOT EXISTS "${file}")
+    file(TOUCH "${file}")
+  endif()
+  file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE)
+  if(NOT old STREQUAL "${settings}\n")
+    file(WRITE "${file}" "${settings}\n")
+  endif()
+endfunction()
