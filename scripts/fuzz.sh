@@ -32,21 +32,33 @@ declare -A dict=([records]=json [scene_json]=json [preferences]=json [templates]
                  [getout_board]=leveldata)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-failed=()
-for src in "$root"/fuzz/targets/*.cpp; do
-  name="$(basename "$src" .cpp)"
-  corpus="$build/corpus/$name"
-  findings="$build/findings/$name"
+# One target per core at a time; each writes its log and, on a finding, its input.
+run_target() {
+  local name="$1" corpus="$build/corpus/$1" findings="$build/findings/$1"
   mkdir -p "$corpus" "$findings"
   for d in ${content[$name]:-}; do
     [ -d "$root/$d" ] && find "$root/$d" -type f -size -256k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
   done
   cp -rn "$root/fuzz/seeds/$name/." "$root/fuzz/regressions/$name/." "$corpus/" 2>/dev/null || true
-  args=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0
-        -artifact_prefix="$findings/")
+  local args=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0
+              -artifact_prefix="$findings/")
   [ -n "${dict[$name]:-}" ] && args+=(-dict="$root/fuzz/dicts/${dict[$name]}.dict")
+  local status=0
+  (cd "$findings" && "$build/fuzz/fuzz_$name" "${args[@]}" "$corpus" > "$build/fuzz_$name.log" 2>&1) || status=$?
+  echo "$status" > "$build/fuzz_$name.status"
+}
+names=()
+for src in "$root"/fuzz/targets/*.cpp; do names+=("$(basename "$src" .cpp)"); done
+for name in "${names[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
   echo "fuzz $name: $what"
-  if ! (cd "$findings" && "$build/fuzz/fuzz_$name" "${args[@]}" "$corpus" > "$build/fuzz_$name.log" 2>&1); then
+  rm -f "$build/fuzz_$name.status"
+  run_target "$name" &
+done
+wait
+failed=()
+for name in "${names[@]}"; do
+  if [ "$(cat "$build/fuzz_$name.status" 2>/dev/null)" != "0" ]; then
     tail -40 "$build/fuzz_$name.log"
     failed+=("$name")
   fi
