@@ -57,8 +57,8 @@ void FillBlock::SetColor(Platform::Color c) {
 
 // ---- BlockItem ----
 
-void BlockItem::OnTriggerEnter(Platform::GameObject& other) {
-  if (hasEnded || other.tag != "Player") return;
+void BlockItem::OnTriggerEnter(Platform::Collider& other) {
+  if (hasEnded || other.GetGameObject()->tag != "Player") return;
   hasEnded = true;
   Engine::Current().Destroy(GetGameObject());
 }

@@ -59,8 +59,8 @@ class BlockItem : public Platform::Component {
  public:
   bool hasEnded = false;
   static void Describe(Platform::Fields<BlockItem>&) {}
-  // A collider entered this block's trigger.
-  void OnTriggerEnter(Platform::GameObject& other);
+  // A collider entered this block's trigger (a car tagged "Player" takes the block away).
+  void OnTriggerEnter(Platform::Collider& other) override;
 };
 
 class Level : public Base::LevelGeneric<Level, LevelItem> {
