@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -16,7 +17,6 @@
 
 namespace {
 using namespace Platform;
-using Clock = std::chrono::steady_clock;
 
 struct Spinner : Component {
   bool asksForCamera = false;
@@ -100,13 +100,17 @@ void BM_AutoplayRun(benchmark::State& state) {
     worstFrame = worstLoad = 0;
     for (;;) {
       size_t scenesBefore = s.GetEngine().Scenes().GetLoadedScenes().size();
-      auto t0 = Clock::now();
       bool more = s.Frame();
-      double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+      double us = s.GetEngine().LastStepMicros();  // the bots' thinking is not the game's
       if (!booted) {
         booted = s.GetGame() && s.GetGame()->IsRunning();
       } else {
         worstFrame = std::max(worstFrame, us);
+        if (us > 1000 && std::getenv("MINICARS_BENCH_SLOW")) {  // which frames are slow, and where
+          std::string names;
+          for (Scene* sc : s.GetEngine().Scenes().GetLoadedScenes()) names += sc->name + " ";
+          std::fprintf(stderr, "slow frame %d: %.0f us, scenes %s\n", s.FramesRun(), us, names.c_str());
+        }
         if (s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore) worstLoad = std::max(worstLoad, us);
       }
       if (!more) break;

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -213,6 +214,7 @@ void Engine::ForEachLive(F&& f) {
 }
 
 void Engine::Step(float realSeconds) {
+  auto stepStart = std::chrono::steady_clock::now();
   time.frameCount++;
   time.unscaledDeltaTime = realSeconds;
   time.deltaTime = std::min(realSeconds, time.maximumDeltaTime) * time.timeScale;
@@ -257,6 +259,7 @@ void Engine::Step(float realSeconds) {
   });
   backend->Render(*this);
   FlushDestroyed();
+  lastStepMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
 }
 
 bool Engine::RunFrame() {

@@ -64,6 +64,8 @@ class Engine {
   // One frame of realSeconds: events, scene loads, fixed steps, pointer hooks, updates,
   // routines, late updates, drawing, destruction. The order is documented in docs/architecture.md.
   void Step(float realSeconds);
+  // Wall-clock microseconds the last Step took (benchmarks: the engine's part of a frame).
+  double LastStepMicros() const { return lastStepMicros; }
   // One frame with the back end's clock and pacing; false when the user asked to quit.
   bool RunFrame();
   // Headless convenience: n frames at the target frame rate.
@@ -213,6 +215,7 @@ class Engine {
   std::unordered_map<std::type_index, void*> services;
   std::vector<std::function<void()>> framePumps;
   double fixedAccumulator = 0;
+  double lastStepMicros = 0;
   bool quitRequested = false;
   Engine* previous = nullptr;
 };
