@@ -63,17 +63,11 @@ void TrackingManager::OnApplicationQuit() {
 
 void TrackingManager::Update(float) {
   if (!unsaved) return;
-  // One write a second at most, a second after the first change it carries: the events of a
-  // burst (a level ending, the next one starting) go to disk together.
   double now = GetGameObject()->GetEngine().GetTime().unscaledTime;
-  if (now - firstUnsavedTime >= SAVE_INTERVAL && now - lastSaveTime >= SAVE_INTERVAL) SaveTrackingEvents();
+  if (now - lastSaveTime >= SAVE_INTERVAL) SaveTrackingEvents();
 }
 
-void TrackingManager::MarkChanged() {
-  if (unsaved) return;
-  unsaved = true;
-  if (auto* engine = Platform::Engine::CurrentOrNull()) firstUnsavedTime = engine->GetTime().unscaledTime;
-}
+void TrackingManager::MarkChanged() { unsaved = true; }
 
 // ---- identity ----
 
