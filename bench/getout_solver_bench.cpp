@@ -1,5 +1,6 @@
 // Solver speed on the hardest shipped GetOut levels: wall time per solve, with the positions
-// the search stored and the moves found as counters.
+// the search stored and the moves found as counters. The hardest are the boards whose search
+// visits the most positions (found by solving every board once at start-up), and the last level.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "minigames/GetOut/puzzle/LevelSet.h"
@@ -33,22 +35,29 @@ void SolveLevel(benchmark::State& state, const Board& board) {
       benchmark::Counter(static_cast<double>(result.positionsVisited), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The last levels of the set are its hardest ones.
-int RegisterHardestLevels(int count) {
+// The boards that visit the most positions, and the last level of the set.
+int RegisterHardestLevels(size_t count) {
   const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
-  int registered = 0;
-  for (auto spec = specs.rbegin(); spec != specs.rend() && registered < count; ++spec, ++registered) {
-    std::ifstream file(ContentDir() / "Levels" / "GetOut" / (spec->name + ".txt"), std::ios::binary);
+  std::vector<std::pair<long, std::pair<std::string, Board>>> boards;
+  for (const LevelSpec& spec : specs) {
+    std::ifstream file(ContentDir() / "Levels" / "GetOut" / (spec.name + ".txt"), std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     try {
-      const Board board = ParseBoardText(text.str());
-      benchmark::RegisterBenchmark(("Solve/" + spec->name).c_str(), SolveLevel, board)->Unit(benchmark::kMillisecond);
+      Board board = ParseBoardText(text.str());
+      long visited = static_cast<long>(Solve(board).positionsVisited);
+      // The last level always counts, whatever it visits.
+      if (&spec == &specs.back()) visited = std::numeric_limits<long>::max();
+      boards.push_back({visited, {spec.name, std::move(board)}});
     } catch (const std::exception& error) {
-      std::cerr << spec->name << ": " << error.what() << '\n';
+      std::cerr << spec.name << ": " << error.what() << '\n';
     }
   }
-  return registered;
+  std::sort(boards.begin(), boards.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  boards.resize(std::min(boards.size(), count + 1));
+  for (auto& [visited, named] : boards)
+    benchmark::RegisterBenchmark(("Solve/" + named.first).c_str(), SolveLevel, named.second)->Unit(benchmark::kMillisecond);
+  return static_cast<int>(boards.size());
 }
 
 }  // namespace

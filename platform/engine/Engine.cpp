@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -79,33 +80,150 @@ std::vector<Scene*> Engine::AllScenes() {
   return out;
 }
 
-void Engine::CollectComponents(std::vector<Component*>& out) {
-  out.clear();
-  std::vector<GameObject*> stack;
-  for (Scene* s : AllScenes()) {
-    for (auto it = s->roots.rbegin(); it != s->roots.rend(); ++it) stack.push_back(it->get());
-    while (!stack.empty()) {
-      GameObject* o = stack.back();
-      stack.pop_back();
-      if (!o->activeSelf || o->IsDestroyed()) continue;
-      for (auto& c : o->components)
-        if (c->live && !c->IsDestroyed()) out.push_back(c.get());
-      for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
+namespace {
+constexpr uint32_t kChildKey = 1u << 31;  // sibling indices sort after the object's own components
+}
+
+void Engine::AddLive(Component* c) {
+  c->liveSlot = static_cast<int>(liveList.size());
+  liveList.push_back(c);
+}
+
+void Engine::RemoveLive(Component* c) {
+  liveList[static_cast<size_t>(c->liveSlot)] = nullptr;
+  c->liveSlot = -1;
+  ++liveHoles;
+}
+
+void Engine::AddTyped(Component* c) {
+  std::type_index key(typeid(*c));
+  auto [it, fresh] = typeBucketIndex.try_emplace(key, static_cast<int>(typeBuckets.size()));
+  if (fresh) typeBuckets.push_back({key, {}});
+  auto& items = typeBuckets[static_cast<size_t>(it->second)].items;
+  c->typeBucket = it->second;
+  c->typeSlot = static_cast<int>(items.size());
+  items.push_back(c);
+}
+
+void Engine::RemoveTyped(Component* c) {
+  auto& items = typeBuckets[static_cast<size_t>(c->typeBucket)].items;
+  Component* last = items.back();
+  items[static_cast<size_t>(c->typeSlot)] = last;
+  last->typeSlot = c->typeSlot;
+  items.pop_back();
+  c->typeBucket = c->typeSlot = -1;
+}
+
+void Engine::TreeKey(const Component* c, std::vector<uint32_t>& key) const {
+  key.clear();
+  const GameObject* o = c->gameObject;
+  const auto& comps = o->components;
+  for (size_t i = comps.size(); i-- > 0;)
+    if (comps[i].get() == c) {
+      key.push_back(static_cast<uint32_t>(i));
+      break;
+    }
+  const Scene* scene = nullptr;
+  for (const GameObject* x = o; x; x = x->parent) {
+    const auto& owner = x->parent ? x->parent->children : x->scene->roots;
+    for (size_t i = owner.size(); i-- > 0;)
+      if (owner[i].get() == x) {
+        key.push_back(kChildKey + static_cast<uint32_t>(i));
+        break;
+      }
+    scene = x->scene;
+  }
+  uint32_t sceneIndex = UINT32_MAX;  // the kept-objects scene comes last
+  for (size_t i = 0; i < scenes->scenes.size(); ++i)
+    if (scenes->scenes[i].get() == scene) sceneIndex = static_cast<uint32_t>(i);
+  key.push_back(sceneIndex);
+  std::reverse(key.begin(), key.end());
+}
+
+void Engine::SortByTree(std::vector<Component*>& list) const {
+  std::vector<std::pair<std::vector<uint32_t>, Component*>> keyed(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    TreeKey(list[i], keyed[i].first);
+    keyed[i].second = list[i];
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+}
+
+void Engine::TidyLiveList() {
+  if (liveHoles > 0) {
+    size_t write = 0, sortedKept = 0;
+    for (size_t read = 0; read < liveList.size(); ++read) {
+      Component* c = liveList[read];
+      if (!c) continue;
+      if (read < liveSorted) ++sortedKept;
+      c->liveSlot = static_cast<int>(write);
+      liveList[write++] = c;
+    }
+    liveList.resize(write);
+    liveSorted = sortedKept;
+    liveHoles = 0;
+  }
+  if (!liveOrderDirty && liveSorted == liveList.size()) return;
+  // Components that went live since the last pass usually sit after the others already
+  // (a scene loaded last, an object added at the end); only then is a sort skipped.
+  bool inOrder = !liveOrderDirty;
+  if (inOrder) {
+    std::vector<uint32_t> before, key;
+    if (liveSorted > 0) TreeKey(liveList[liveSorted - 1], before);
+    for (size_t i = liveSorted; i < liveList.size() && inOrder; ++i) {
+      TreeKey(liveList[i], key);
+      if (!before.empty() && !(before < key)) inOrder = false;
+      before.swap(key);
     }
   }
+  if (!inOrder) {
+    SortByTree(liveList);
+    for (size_t i = 0; i < liveList.size(); ++i) liveList[i]->liveSlot = static_cast<int>(i);
+  }
+  liveSorted = liveList.size();
+  liveOrderDirty = false;
+}
+
+void Engine::CollectOfType(std::type_index key, bool (*matches)(Component*), bool includeInactive,
+                           std::vector<Component*>& out) {
+  auto& status = typeQueries[key];
+  status.resize(typeBuckets.size(), 0);
+  for (size_t b = 0; b < typeBuckets.size(); ++b) {
+    const auto& items = typeBuckets[b].items;
+    if (status[b] == 0) {
+      if (items.empty()) continue;  // decided when the type has a component again
+      status[b] = matches(items.front()) ? 1 : 2;
+    }
+    if (status[b] != 1) continue;
+    for (Component* c : items) {
+      const GameObject* o = c->gameObject;
+      if (c->IsDestroyed() || o->IsDestroyed() || !o->scene || !o->scene->loaded) continue;
+      if (!includeInactive && !o->IsActiveInHierarchy()) continue;
+      out.push_back(c);
+    }
+  }
+  if (out.size() > 1) SortByTree(out);
 }
 
 template <class F>
 void Engine::ForEachLive(F&& f) {
-  std::vector<Component*> list;
-  list.reserve(liveComponentCount);
-  CollectComponents(list);
-  for (Component* c : list)
-    if (c->live && !c->IsDestroyed()) f(c);
-  liveComponentCount = list.size();
+  if (phaseDepth == 0) TidyLiveList();
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  } depth(phaseDepth);
+  // Components that go live during the pass wait for the next one.
+  size_t count = liveList.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = liveList[i];
+    if (c && c->live && !c->IsDestroyed()) f(c);
+  }
 }
 
 void Engine::Step(float realSeconds) {
+  auto stepStart = std::chrono::steady_clock::now();
   time.frameCount++;
   time.unscaledDeltaTime = realSeconds;
   time.deltaTime = std::min(realSeconds, time.maximumDeltaTime) * time.timeScale;
@@ -150,6 +268,7 @@ void Engine::Step(float realSeconds) {
   });
   backend->Render(*this);
   FlushDestroyed();
+  lastStepMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
 }
 
 bool Engine::RunFrame() {
@@ -245,7 +364,7 @@ void Engine::FlushDestroyed() {
       for (auto it = order.rbegin(); it != order.rend(); ++it)
         for (auto& c : (*it)->components)
           if (c->live) {
-            c->live = false;
+            c->SetLive(false);
             c->OnDisable();
           }
       for (auto it = order.rbegin(); it != order.rend(); ++it)
@@ -278,6 +397,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
     for (auto& ch : x->children) stack.push_back(ch.get());
   }
   persistentScene->roots.push_back(std::move(owned));
+  TreeOrderChanged();
 }
 
 void Engine::StartRoutine(Component* owner, Routine routine) {

@@ -2,6 +2,7 @@
 // The running engine: scenes, objects, time, routines, input, physics, preferences, log and
 // random source, driven one frame at a time by a back end. One engine is current at a time;
 // tests make a fresh one each, so every single instance starts fresh.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,8 @@ class Engine {
   // One frame of realSeconds: events, scene loads, fixed steps, pointer hooks, updates,
   // routines, late updates, drawing, destruction. The order is documented in docs/architecture.md.
   void Step(float realSeconds);
+  // Wall-clock microseconds the last Step took (benchmarks: the engine's part of a frame).
+  double LastStepMicros() const { return lastStepMicros; }
   // One frame with the back end's clock and pacing; false when the user asked to quit.
   bool RunFrame();
   // Headless convenience: n frames at the target frame rate.
@@ -75,11 +78,16 @@ class Engine {
   // Requests destruction: handles stop resolving now; hooks run and memory goes at frame end.
   void Destroy(GameObject* object);
   void DontDestroyOnLoad(GameObject* object);
+  // Components of type T (or derived from it) on objects of the loaded scenes, in hierarchy
+  // order (parents first); includeInactive adds those under inactive objects. The engine keeps a
+  // list per component type, so this costs what the matching components cost, not the scene.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<Component*> found;
+    CollectOfType(std::type_index(typeid(T)), &MatchesType<T>, includeInactive, found);
     std::vector<T*> out;
-    for (Scene* s : AllScenes())
-      for (auto& r : s->roots) r->GetComponentsInChildren(out, includeInactive);
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
   template <class T>
@@ -87,6 +95,8 @@ class Engine {
     auto all = FindObjectsOfType<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
   }
+  // Live components (enabled on active objects), in the order frames visit them.
+  size_t LiveComponentCount() const { return liveList.size() - liveHoles; }
 
   // Single instances owned by this engine (created on first use, destroyed with it, newest first).
   template <class T>
@@ -138,8 +148,26 @@ class Engine {
   void DestroyNow(GameObject* object);
 
  private:
+  friend class Component;
+  friend class GameObject;
   std::vector<Scene*> AllScenes();
-  void CollectComponents(std::vector<Component*>& out);
+  // The live list, and the lists of components by dynamic type, kept up to date as
+  // components are enabled, disabled, attached and freed.
+  void AddLive(Component* c);
+  void RemoveLive(Component* c);
+  void AddTyped(Component* c);
+  void RemoveTyped(Component* c);
+  // An object moved in the hierarchy (new parent, kept across scenes): the live list is re-sorted.
+  void TreeOrderChanged() { liveOrderDirty = true; }
+  // Drops holes and puts the live list in hierarchy order (between phases only).
+  void TidyLiveList();
+  template <class T>
+  static bool MatchesType(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
+  void CollectOfType(std::type_index key, bool (*matches)(Component*), bool includeInactive,
+                     std::vector<Component*>& out);
+  // Position of a component in the hierarchy: scene, sibling indices from the root, component index.
+  void TreeKey(const Component* c, std::vector<uint32_t>& key) const;
+  void SortByTree(std::vector<Component*>& list) const;
   void RunRoutines();
   template <class F>
   void ForEachLive(F&& f);
@@ -164,7 +192,19 @@ class Engine {
   std::vector<RoutineEntry> routines;
   std::vector<Handle<GameObject>> destroyQueue;
   std::vector<GameObject*> destroyRaw;
-  size_t liveComponentCount = 0;  // last count, to size the next collection at once
+  std::vector<Component*> liveList;  // in hierarchy order up to liveSorted; holes are null
+  size_t liveHoles = 0;
+  size_t liveSorted = 0;
+  bool liveOrderDirty = false;
+  int phaseDepth = 0;  // nested passes over the live list (a hook that quits the game)
+  struct TypeBucket {
+    std::type_index type;
+    std::vector<Component*> items;
+  };
+  std::vector<TypeBucket> typeBuckets;
+  std::unordered_map<std::type_index, int> typeBucketIndex;
+  // Per queried type: for each bucket, unknown (0), matching (1) or not (2).
+  std::unordered_map<std::type_index, std::vector<uint8_t>> typeQueries;
   struct SingletonSlot {
     void* ptr;
     void (*destroy)(void*);
@@ -175,6 +215,7 @@ class Engine {
   std::unordered_map<std::type_index, void*> services;
   std::vector<std::function<void()>> framePumps;
   double fixedAccumulator = 0;
+  double lastStepMicros = 0;
   bool quitRequested = false;
   Engine* previous = nullptr;
 };

@@ -8,7 +8,18 @@
 
 namespace Platform {
 
-Component::~Component() = default;
+Component::~Component() {
+  if (!ownerEngine) return;
+  if (liveSlot >= 0) ownerEngine->RemoveLive(this);
+  if (typeBucket >= 0) ownerEngine->RemoveTyped(this);
+}
+
+void Component::SetLive(bool value) {
+  live = value;
+  if (!ownerEngine) return;
+  if (value && liveSlot < 0) ownerEngine->AddLive(this);
+  else if (!value && liveSlot >= 0) ownerEngine->RemoveLive(this);
+}
 
 void Component::SetEnabled(bool value) {
   if (enabled == value) return;
@@ -19,10 +30,10 @@ void Component::SetEnabled(bool value) {
       created = true;
       OnCreated();
     }
-    live = true;
+    SetLive(true);
     OnEnable();
   } else if (!value && live) {
-    live = false;
+    SetLive(false);
     OnDisable();
   }
 }
@@ -65,14 +76,16 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* t) {
   c->gameObject = this;
+  c->ownerEngine = &engine;
   c->type = t;
   Component* raw = c.get();
   components.push_back(std::move(c));
+  engine.AddTyped(raw);
   if (hooksAllowed && IsActiveInHierarchy()) {
     raw->created = true;
     raw->OnCreated();
     if (raw->enabled && !raw->IsDestroyed()) {
-      raw->live = true;
+      raw->SetLive(true);
       raw->OnEnable();
     }
   }
@@ -101,7 +114,7 @@ void GameObject::Activate() {
       c->OnCreated();
     }
     if (c->enabled && !c->live && !c->IsDestroyed() && activeSelf) {
-      c->live = true;
+      c->SetLive(true);
       c->OnEnable();
     }
   }
@@ -118,7 +131,7 @@ void GameObject::Deactivate() {
   for (size_t i = 0; i < components.size(); ++i) {
     Component* c = components[i].get();
     if (c->live) {
-      c->live = false;
+      c->SetLive(false);
       c->OnDisable();
     }
   }
@@ -158,6 +171,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     o->scene = scene;
     for (auto& ch : o->children) stack.push_back(ch.get());
   }
+  engine.TreeOrderChanged();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);

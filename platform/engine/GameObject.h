@@ -62,8 +62,14 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   friend class SceneManager;
+  // Sets live and keeps the engine's list of live components in step.
+  void SetLive(bool value);
   GameObject* gameObject = nullptr;
+  Engine* ownerEngine = nullptr;
   mutable const TypeInfo* type = nullptr;
+  int liveSlot = -1;    // place in the engine's live list
+  int typeBucket = -1;  // the engine's list of components of this dynamic type
+  int typeSlot = -1;    // place in that list
   bool enabled = true;
   bool created = false;   // OnCreated has run
   bool live = false;      // OnEnable has run without a matching OnDisable

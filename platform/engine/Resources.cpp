@@ -1,6 +1,8 @@
 #include "platform/engine/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/engine/Fields.h"
 #include "platform/storage/Files.h"
@@ -21,10 +23,11 @@ void RefuseNul(const std::string& path) {
 
 std::string Resources::FilePath(const std::string& relative) const { return JoinPath(contentDir, relative); }
 
-std::unique_ptr<Json> Resources::ReadJson(const std::string& relative) {
+std::unique_ptr<Json> Resources::ReadJson(const std::string& relative, size_t* bytes) {
   std::string file = FilePath(relative);
   auto text = ReadFile(file);
   if (!text) return nullptr;
+  if (bytes) *bytes = text->size();
   try {
     return std::make_unique<Json>(Json::parse(*text));
   } catch (const Json::parse_error& e) {
@@ -46,17 +49,22 @@ std::unique_ptr<Json> Resources::ReadJson(const std::string& relative) {
 
 std::shared_ptr<const ObjectTemplate> Resources::LoadTemplate(const std::string& path) {
   RefuseNul(path);
-  if (auto it = templates.find(path); it != templates.end()) return it->second;
-  auto json = ReadJson(path + ".json");
+  if (auto it = templates.find(path); it != templates.end()) {
+    it->second.used = ++useCounter;
+    return it->second.ptr;
+  }
+  size_t bytes = 0;
+  auto json = ReadJson(path + ".json", &bytes);
   std::shared_ptr<ObjectTemplate> t;
   if (json) {
+    ++templateParses;
     t = std::make_shared<ObjectTemplate>();
     t->path = path;
     t->file = FilePath(path + ".json");
     t->root = std::move(*json);
     if (!t->root.is_object()) throw ContentError(t->file + ": a template is one JSON object");
   }
-  templates[path] = t;
+  templates[path] = {t, bytes, ++useCounter};
   return t;
 }
 
@@ -83,8 +91,18 @@ std::shared_ptr<const ObjectTemplate> Resources::LoadSceneFile(const std::string
 }
 
 void Resources::UnloadUnusedAssets() {
-  for (auto it = templates.begin(); it != templates.end();)
-    it = it->second.use_count() <= 1 ? templates.erase(it) : std::next(it);
+  // Unheld templates stay parsed while they fit the budget, the most recently used first.
+  std::vector<std::map<std::string, CachedTemplate>::iterator> unheld;
+  size_t kept = 0;
+  for (auto it = templates.begin(); it != templates.end(); ++it) {
+    if (it->second.ptr && it->second.ptr.use_count() > 1) continue;
+    unheld.push_back(it);
+  }
+  std::sort(unheld.begin(), unheld.end(), [](auto& a, auto& b) { return a->second.used > b->second.used; });
+  for (auto& it : unheld) {
+    kept += it->second.bytes;
+    if (kept > templateBudget || !it->second.ptr) templates.erase(it);
+  }
   for (auto it = texts.begin(); it != texts.end();)
     it = it->second.use_count() <= 1 ? texts.erase(it) : std::next(it);
   for (auto it = assets.begin(); it != assets.end();)

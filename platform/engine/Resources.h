@@ -2,7 +2,10 @@
 // Content by resource path. A path such as "Prefabs/GetOut/Car2_Red" names a file under the
 // content folder with an extension chosen by its kind: object templates and data assets are
 // JSON (.json), text resources are .txt (or .ini / .bytes), scenes live in Scenes/<name>.json.
-// Loaded resources are cached by path until UnloadUnusedAssets drops those nobody holds.
+// Loaded resources are cached by path until UnloadUnusedAssets drops those nobody holds; parsed
+// object templates and scenes stay cached within a budget (the least recently used go first),
+// so the next level does not parse again what the last one used.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,14 +65,26 @@ class Resources {
   }
   // Scene description by scene name; null when there is no such scene.
   std::shared_ptr<const ObjectTemplate> LoadSceneFile(const std::string& sceneName);
-  // Drops cached resources that no one else holds.
+  // Drops cached resources that no one else holds; of the templates only those beyond the budget.
   void UnloadUnusedAssets();
+  // Bytes of template source kept parsed when no one holds them (default 8 MB).
+  void SetTemplateBudget(size_t bytes) { templateBudget = bytes; }
+  // Files parsed as templates or scenes so far (each parse of the same file counts).
+  size_t TemplateParses() const { return templateParses; }
   std::string FilePath(const std::string& relative) const;
 
  private:
-  std::unique_ptr<Json> ReadJson(const std::string& relative);
+  std::unique_ptr<Json> ReadJson(const std::string& relative, size_t* bytes = nullptr);
   std::string contentDir;
-  std::map<std::string, std::shared_ptr<const ObjectTemplate>> templates;
+  struct CachedTemplate {
+    std::shared_ptr<const ObjectTemplate> ptr;
+    size_t bytes = 0;     // source size, the measure of the budget
+    uint64_t used = 0;    // load counter at the last use
+  };
+  std::map<std::string, CachedTemplate> templates;
+  size_t templateBudget = 8u << 20;
+  size_t templateParses = 0;
+  uint64_t useCounter = 0;
   std::map<std::string, std::shared_ptr<const TextAsset>> texts;
   std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> assets;
 };

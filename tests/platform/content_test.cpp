@@ -107,3 +107,22 @@ TEST(Content, AResourcePathWithANulByteIsRefused) {
     }
   }
 }
+
+TEST(Content, ParsedTemplatesOutliveAnUnloadWithinTheBudget) {
+  FixtureEngine f;
+  Resources& r = f.engine->GetResources();
+  auto load = [&] {
+    auto t = r.LoadTemplate("Prefabs/Pair");
+    ASSERT_TRUE(t);
+    f.engine->Instantiate(*t);
+  };
+  load();
+  size_t parses = r.TemplateParses();
+  r.UnloadUnusedAssets();
+  load();
+  EXPECT_EQ(r.TemplateParses(), parses);  // still parsed
+  r.SetTemplateBudget(0);
+  r.UnloadUnusedAssets();
+  load();
+  EXPECT_EQ(r.TemplateParses(), parses + 1);  // over the budget: dropped and read again
+}

@@ -102,3 +102,70 @@ TEST(Object, WorldTransformFollowsTheParent) {
   EXPECT_NEAR(child->GetPosition().x, 12, 1e-4);
   EXPECT_NEAR(child->localScale.x, 2, 1e-4);
 }
+
+namespace {
+// Logs its name on every update, so a test sees the order components run in.
+struct Ticker : Component {
+  std::vector<std::string>* log = nullptr;
+  void Update(float) override { log->push_back(GetGameObject()->name); }
+};
+struct DerivedCamera : Camera {};
+}  // namespace
+
+TEST(Object, ComponentsRunInHierarchyOrderWhateverOrderTheyWereAddedIn) {
+  TestSupport::TestEngine t;
+  std::vector<std::string> log;
+  auto tick = [&](GameObject* o) { o->AddComponent<Ticker>()->log = &log; };
+  GameObject* a = t->CreateGameObject("a");
+  GameObject* b = t->CreateGameObject("b");
+  tick(b);
+  tick(a);
+  GameObject* a1 = t->CreateGameObject("a1", a);
+  tick(a1);
+  t->StepFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "a1", "b"}));
+
+  // Moved under b, a1 runs after b; a disabled component leaves the list and comes back in place.
+  a1->SetParent(b);
+  a->GetComponent<Ticker>()->SetEnabled(false);
+  log.clear();
+  t->StepFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "a1"}));
+  a->GetComponent<Ticker>()->SetEnabled(true);
+  b->SetActive(false);
+  log.clear();
+  t->StepFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+  b->SetActive(true);
+  t->Destroy(a);
+  log.clear();
+  t->StepFrames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"b", "a1", "b", "a1"}));
+  EXPECT_EQ(t->LiveComponentCount(), 2u);
+}
+
+TEST(Object, ObjectsOfATypeComeInHierarchyOrderWithDerivedTypesAndWithoutTheDestroyed) {
+  TestSupport::TestEngine t;
+  GameObject* second = t->CreateGameObject("second");
+  GameObject* first = t->CreateGameObject("first");
+  GameObject* hidden = t->CreateGameObject("hidden", first);
+  hidden->SetActive(false);
+  auto* c2 = second->AddComponent<Camera>();
+  auto* c1 = first->AddComponent<DerivedCamera>();
+  auto* ch = hidden->AddComponent<Camera>();
+  auto* off = t->CreateGameObject("off", second)->AddComponent<Camera>();
+  off->SetEnabled(false);  // disabled components on active objects still count
+  EXPECT_EQ(t->FindObjectsOfType<Camera>(), (std::vector<Camera*>{c2, off, c1}));
+  second->SetParent(first);
+  EXPECT_EQ(t->FindObjectsOfType<Camera>(), (std::vector<Camera*>{c1, c2, off}));
+  EXPECT_EQ(t->FindObjectsOfType<Camera>(true), (std::vector<Camera*>{c1, ch, c2, off}));
+  EXPECT_EQ(t->FindObjectsOfType<DerivedCamera>(), (std::vector<DerivedCamera*>{c1}));
+  EXPECT_EQ(Camera::Main(), c1);  // enabled cameras of equal depth: the first in the hierarchy
+  second->tag = "MainCamera";
+  EXPECT_EQ(Camera::Main(), c2);
+  t->Destroy(second);
+  EXPECT_EQ(t->FindObjectsOfType<Camera>(), (std::vector<Camera*>{c1}));
+  EXPECT_EQ(Camera::Main(), c1);
+  t->StepFrames(1);
+  EXPECT_EQ(t->FindObjectsOfType<Camera>(true), (std::vector<Camera*>{c1, ch}));
+}

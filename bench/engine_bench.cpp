@@ -1,0 +1,159 @@
+// Engine costs that must grow with what changes, not with what exists: a frame of a scene of
+// 2,000 objects where 200 components run (20 of them ask for the main camera, as positional
+// sounds do), and whole headless autoplay runs from a fresh data folder: the slowest frame, the
+// slowest level load, the template parses, the fsyncs, and the boot's work.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "app/Play.h"
+#include "app/Registry.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/Files.h"
+
+namespace {
+using namespace Platform;
+
+struct Spinner : Component {
+  bool asksForCamera = false;
+  float angle = 0;
+  void Update(float dt) override {
+    angle += dt;
+    GetGameObject()->localPosition.x = angle;
+    if (asksForCamera) benchmark::DoNotOptimize(Camera::Main());
+  }
+};
+
+void BM_FrameOf2000ObjectsWith200Running(benchmark::State& state) {
+  EngineOptions o;
+  o.contentDir = MINICARS_CONTENT_DIR;
+  Engine engine(std::move(o));
+  GameObject* cam = engine.CreateGameObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  engine.CreateGameObject("Other Camera")->AddComponent<Camera>()->depth = -1;
+  int running = 0;
+  for (int i = 0; i < 400; ++i) {  // 400 roots of 5 objects: 2,000 objects
+    GameObject* root = engine.CreateGameObject("item");
+    GameObject* parent = root;
+    for (int k = 0; k < 4; ++k) parent = engine.CreateGameObject("part", parent);
+    for (GameObject* x = parent; x; x = x->GetParent()) {
+      auto* s = x->AddComponent<Spinner>();
+      bool runs = (i % 2 == 0) && x == root;  // one running component in ten objects
+      s->SetEnabled(runs);
+      if (runs) s->asksForCamera = running++ % 10 == 0;
+    }
+  }
+  engine.StepFrames(2);
+  for (auto _ : state) engine.StepFrames(1);
+  state.counters["objects"] = 2002;
+  state.counters["running"] = running;
+}
+BENCHMARK(BM_FrameOf2000ObjectsWith200Running)->Unit(benchmark::kMicrosecond);
+
+struct FreshFolder {
+  std::string path;
+  explicit FreshFolder(const std::string& name)
+      : path((std::filesystem::temp_directory_path() / ("minicars-bench-" + name + "-" + std::to_string(::getpid())))
+                 .string()) {
+    std::filesystem::remove_all(path);
+  }
+  ~FreshFolder() { std::filesystem::remove_all(path); }
+};
+
+// Counts the flushes of every atomic write while it lives.
+struct CountedFsyncs {
+  long count = 0;
+  ScopedFileOps ops{[this] {
+    FileOps f = FileOps::System();
+    auto real = f.fsync;
+    f.fsync = [this, real](int fd) {
+      ++count;
+      return real(fd);
+    };
+    return f;
+  }()};
+};
+
+// The whole level sequence played by the bots, headless, from a fresh data folder.
+void BM_AutoplayRun(benchmark::State& state) {
+  double worstFrame = 0, worstLoad = 0;
+  long fsyncs = 0, frames = 0, levels = 0, parses = 0;
+  for (auto _ : state) {
+    FreshFolder data("run");
+    CountedFsyncs counted;
+    App::PlayOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.dataDir = data.path;
+    App::PlaySession s(o);
+    s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    if (!s.Start()) {
+      state.SkipWithError(s.Error().c_str());
+      return;
+    }
+    bool booted = false;
+    worstFrame = worstLoad = 0;
+    for (;;) {
+      size_t scenesBefore = s.GetEngine().Scenes().GetLoadedScenes().size();
+      bool more = s.Frame();
+      double us = s.GetEngine().LastStepMicros();  // the bots' thinking is not the game's
+      if (!booted) {
+        booted = s.GetGame() && s.GetGame()->IsRunning();
+      } else {
+        worstFrame = std::max(worstFrame, us);
+        if (us > 1000 && std::getenv("MINICARS_BENCH_SLOW")) {  // which frames are slow, and where
+          std::string names;
+          for (Scene* sc : s.GetEngine().Scenes().GetLoadedScenes()) names += sc->name + " ";
+          std::fprintf(stderr, "slow frame %d: %.0f us, scenes %s\n", s.FramesRun(), us, names.c_str());
+        }
+        if (s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore) worstLoad = std::max(worstLoad, us);
+      }
+      if (!more) break;
+    }
+    fsyncs = counted.count;
+    frames = s.FramesRun();
+    levels = static_cast<long>(s.Results().size());
+    parses = static_cast<long>(s.GetEngine().GetResources().TemplateParses());
+  }
+  state.counters["fsyncs"] = static_cast<double>(fsyncs);
+  state.counters["frames"] = static_cast<double>(frames);
+  state.counters["levels"] = static_cast<double>(levels);
+  state.counters["template_parses"] = static_cast<double>(parses);
+  state.counters["worst_frame_us"] = worstFrame;
+  state.counters["worst_load_frame_us"] = worstLoad;
+}
+BENCHMARK(BM_AutoplayRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The boot with a fresh data folder: setting the session up and every frame's work until the
+// first level runs (the splash's floor of real time passes on the fake clock, so it costs none).
+void BM_BootFreshFolder(benchmark::State& state) {
+  long fsyncs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshFolder data("boot");
+    CountedFsyncs counted;
+    state.ResumeTiming();
+    App::PlayOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.dataDir = data.path;
+    App::PlaySession s(o);
+    s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    if (!s.Start()) {
+      state.SkipWithError(s.Error().c_str());
+      return;
+    }
+    for (int i = 0; i < 2000 && !(s.GetGame() && s.GetGame()->IsRunning()); ++i) s.Frame();
+    state.PauseTiming();
+    fsyncs = counted.count;
+    state.ResumeTiming();
+  }
+  state.counters["fsyncs"] = static_cast<double>(fsyncs);
+}
+BENCHMARK(BM_BootFreshFolder)->Unit(benchmark::kMillisecond)->Iterations(10);
+}  // namespace
