@@ -343,11 +343,19 @@ void PlaySession::Print(const LevelResultInfo& r) {
   if (options.json) {
     nlohmann::json j{{"level", r.level}, {"number", r.number}, {"scene", r.scene}, {"result", r.won ? "win" : "lose"},
                      {"cash", r.cash}, {"frames", r.frames}, {"seconds", std::round(r.seconds * 1000) / 1000}};
+    if (r.scored) {
+      j["score"] = r.score;
+      j["rank"] = r.rank;
+      j["accuracy"] = std::round(r.accuracy * 10000) / 10000;
+    }
     *out << j.dump() << "\n";
   } else {
     *out << "level " << r.number << " " << r.level << " (" << r.scene << "): " << (r.won ? "win" : "lose")
          << " after " << r.frames << " frames, " << std::fixed << std::setprecision(2) << r.seconds << " s, cash "
-         << r.cash << "\n";
+         << r.cash;
+    if (r.scored)
+      *out << ", score " << r.score << ", rank " << r.rank << ", accuracy " << std::setprecision(1) << r.accuracy * 100 << " %";
+    *out << "\n";
   }
   out->flush();
 }

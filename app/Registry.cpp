@@ -7,6 +7,7 @@
 #include "platform/ui/UI.h"
 #include "minigames/GetOut/GetOut.h"
 #include "minigames/Amaze/Amaze.h"
+#include "minigames/DriveGame/DriveGame.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -38,6 +39,7 @@ void RegisterAllComponents() {
   Sample::RegisterComponents();
   GetOut::RegisterComponents();
   Amaze::RegisterComponents();
+  DriveGame::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

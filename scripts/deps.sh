@@ -7,6 +7,8 @@ PKGS=(build-essential cmake pkg-config git
       libicu-dev
       fonts-dejavu-core fonts-noto-cjk xvfb xauth mesa-utils libgl1-mesa-dri
       libpng-dev)
+# Songs: Ogg Vorbis decoding in the game (libvorbis-dev); vorbis-tools only regenerates them.
+PKGS+=(libvorbis-dev vorbis-tools)
 # The development server: HTTP(S) server, its request database, certificate tools.
 PKGS+=(libcpp-httplib-dev libsqlite3-dev sqlite3 openssl)
 missing=()
