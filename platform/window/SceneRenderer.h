@@ -37,6 +37,7 @@ class SceneRenderer {
 
   TextureCache& textures;
   GLuint program = 0;
+  GLint uModel = -1, uEye = -1, uCurvePower = -1, uCurve = -1;
   GLint uMvp = -1, uNormal = -1, uColor = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uLit = -1, uTex = -1;
   std::unordered_map<std::string, GpuMesh> meshes;
   std::unordered_set<std::string> failedMeshes;
