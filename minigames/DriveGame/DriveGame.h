@@ -311,12 +311,14 @@ class DriveLevel : public Music::Level {
   static int LaneOf(const Music::HitObject& hit);
   // Every live target, nearest first.
   std::vector<Target*> LiveTargets() const;
+  // The missed-note queue: a note passed by more than BAD_CHECK_DISTANCE is Bad, one the car
+  // has steered into since is Normal, the others wait (run every frame).
+  void ProcessBadQueue();
 
  private:
   void SpawnTrack();
   void SpawnTargets();
   void SpawnRailObjects();
-  void ProcessBadQueue();
   void AssignLanes();
 };
 
