@@ -163,7 +163,6 @@ TEST(DriveGameLevel, SceneryNeedsPositiveGapsAndSpawnsABoundedNumberPerFrame) {
   DriveLevel* l = s.L();
   ASSERT_NE(l, nullptr);
   ASSERT_FALSE(l->railObjectsData.empty());
-  auto data = l->railObjectsData;
   l->railObjectsData[0].gap = 0;
   try {
     l->BeginLevel(false);
@@ -171,8 +170,13 @@ TEST(DriveGameLevel, SceneryNeedsPositiveGapsAndSpawnsABoundedNumberPerFrame) {
   } catch (const ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("gap 0"), std::string::npos) << e.what();
   }
-  // A tiny gap (a typo) catches up over several frames instead of stalling one.
-  l->railObjectsData = data;
+}
+
+TEST(DriveGameLevel, ATinySceneryGapCatchesUpOverSeveralFrames) {
+  DriveSession s("Drive_neon");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  ASSERT_FALSE(l->railObjectsData.empty());
   l->railObjectsData[0].gap = 0.001f;
   auto rails = [&] {
     int n = 0;
