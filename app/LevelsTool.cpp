@@ -1,6 +1,7 @@
 #include "app/LevelsTool.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
@@ -27,6 +28,9 @@ struct Playtest {
   std::string result;  // "win", "lose", "unfinished" (no result within the frame limit), "no bot", "error"
   int frames = 0;
   std::string error;
+  bool scored = false;  // a rhythm level: its rank and accuracy
+  std::string rank = "";
+  double accuracy = 0;
 };
 
 Playtest PlayOneLevel(const std::string& contentDir, const std::string& level, uint64_t seed, int maxFrames) {
@@ -49,7 +53,8 @@ Playtest PlayOneLevel(const std::string& contentDir, const std::string& level, u
   }
   if (!session.Error().empty()) return {"error", session.FramesRun(), session.Error()};
   if (session.Results().empty()) return {"unfinished", session.FramesRun(), ""};
-  return {session.Results().back().won ? "win" : "lose", session.Results().back().frames, ""};
+  const LevelResultInfo& r = session.Results().back();
+  return {r.won ? "win" : "lose", r.frames, "", r.scored, r.rank, r.accuracy};
 }
 
 int Check(Args& a, std::ostream& out, std::ostream& err) {
@@ -98,6 +103,10 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
         j["playtest"] = p->result;
         j["frames"] = p->frames;
         if (!p->error.empty()) j["playtestError"] = p->error;
+        if (p->scored) {
+          j["rank"] = p->rank;
+          j["accuracy"] = std::round(p->accuracy * 10000) / 10000;
+        }
       }
       out << j.dump() << "\n";
     } else if (c.ok) {
@@ -106,6 +115,7 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
       if (c.details.is_object())
         for (auto& [key, value] : c.details.items()) out << ", " << key << " " << value.dump();
       if (p) out << ", playtest: " << p->result << (p->frames ? " after " + std::to_string(p->frames) + " frames" : "");
+      if (p && p->scored) out << ", rank " << p->rank << ", accuracy " << std::lround(p->accuracy * 100) << " %";
       if (p && !p->error.empty()) out << " (" << p->error << ")";
       out << "\n";
     } else {

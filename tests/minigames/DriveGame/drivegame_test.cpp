@@ -158,7 +158,7 @@ TEST(DriveGameLevel, TheBonusLevelPlaysTheEquippedCarSkinAndSong) {
   EXPECT_TRUE(l->IsShopLevel());
 }
 
-TEST(DriveGameLevel, SceneryNeedsPositiveGapsAndSpawnsABoundedNumberPerFrame) {
+TEST(DriveGameLevel, SceneryNeedsPositiveGaps) {
   DriveSession s("Drive_neon");
   DriveLevel* l = s.L();
   ASSERT_NE(l, nullptr);
