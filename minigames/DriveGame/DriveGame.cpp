@@ -227,6 +227,10 @@ void SmokeRailObject::UpdateLevel(float dt) {
 
 void CurveManager::OnCreated() { Engine::Current().Singleton<Platform::ShaderGlobals>().SetFloat(CURVE_POWER, curvePower); }
 
+void CurveManager::OnDisable() {
+  if (auto* g = Engine::Current().FindSingleton<Platform::ShaderGlobals>()) g->SetVector(CURVE_MULTIPLIER, {});
+}
+
 void CurveManager::UpdateLevel(float) {
   Music::Level* l = GetLevel();
   if (!l) return;

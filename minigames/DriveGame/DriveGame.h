@@ -172,6 +172,8 @@ class CurveManager : public Music::LevelItem {
         "curveYFreq", &CurveManager::curveYFreq)("curveYMin", &CurveManager::curveYMin)("curveYMax", &CurveManager::curveYMax);
   }
   void OnCreated() override;
+  // The bend ends with the level: other scenes are drawn straight.
+  void OnDisable() override;
   void UpdateLevel(float dt) override;
   // offset: from the camera; x and y move by offset.z ^ curvePower times the curve.
   void ModifyCameraOffset(Platform::Vector3& offset) const;

@@ -193,6 +193,8 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
   }
   for (Camera* c : cameras) DrawCamera(engine, *c, static_cast<float>(vw) / static_cast<float>(std::max(vh, 1)));
   glDisable(GL_SCISSOR_TEST);
+  if (!glow) glow = std::make_unique<GlowPass>();
+  glow->Apply(engine, vx, vy, vw, vh);
 }
 
 void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {

@@ -9,6 +9,7 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/window/GLCommon.h"
+#include "platform/window/GlowPass.h"
 
 namespace Platform {
 
@@ -45,6 +46,7 @@ class SceneRenderer {
   size_t dynCapacity = 0;
   GLuint dotTexture = 0;  // soft round particle for systems without a texture
   int drawCalls = 0;
+  std::unique_ptr<GlowPass> glow;
 };
 
 }  // namespace Platform
