@@ -16,6 +16,7 @@
 namespace {
 using namespace Platform;
 
+#ifndef MINICARS_DRIVE_WINDOW
 std::string ReadSong(const std::string& name) {
   std::ifstream file(std::string(MINICARS_CONTENT_DIR) + "/Songs/" + name + "/beatmap.txt");
   std::ostringstream text;
@@ -23,7 +24,6 @@ std::string ReadSong(const std::string& name) {
   return text.str();
 }
 
-#ifndef MINICARS_DRIVE_WINDOW
 void BM_BeatmapParseLongest(benchmark::State& state) {
   const std::string text = ReadSong("turbo");  // the most notes
   size_t notes = 0;
