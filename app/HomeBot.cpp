@@ -84,7 +84,7 @@ void HomeBot::Step(Platform::Engine& engine) {
   if (shop->state == State::START || shop->state == State::FINISH) {
     // The bonus level once between regular levels, while stamina lasts.
     GameApplication* app = GameApplication::Find();
-    if (!bonusPlayed && app && app->GetBonusActiveStamina() > 0)
+    if (playBonus && !bonusPlayed && app && app->GetBonusActiveStamina() > 0)
       if (Platform::GameObject* bonus = Pressable(shop->bonusGameButton)) {
         bonusPlayed = true;
         ++bonusGames;

@@ -14,6 +14,7 @@ class HomeBot {
   void Step(Platform::Engine& engine);
   int presses = 0;
   int bonusGames = 0;  // bonus levels started from the home screen
+  bool playBonus = false;  // press the bonus button too (the autoplay session sets it)
 
  private:
   // Presses now and releases in the next step: a click at the object's centre.

@@ -31,6 +31,8 @@ std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const 
 }
 
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {
+  // The console script walks the home screen to its levels only; autoplay takes the bonus too.
+  homeBot.playBonus = options.autoplay && options.bonus;
   singleLevel = !options.level.empty() || !options.levelDataFile.empty();
   std::string dataDir = options.dataDir;
   // Trying out one level keeps the player's save untouched unless a folder is named.
@@ -438,6 +440,7 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   o.headless = a.Flag("--headless");
   o.json = a.Flag("--json");
   o.autoplay = a.Flag("--autoplay");
+  o.bonus = !a.Flag("--no-bonus");
   o.fpsReport = a.Flag("--fps-report");
   o.offline = a.Flag("--offline");
   if (auto v = a.Value("--server")) o.server = *v;
