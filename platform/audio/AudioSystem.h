@@ -35,8 +35,9 @@ class AudioSystem {
   AudioDevice& Device() { return *device; }
   // Replaces the output device (the previous one is closed first).
   void SetDevice(std::unique_ptr<AudioDevice> d);
-  // The audio clock: seconds of output the device has taken so far.
-  double DspTime() const { return mixer.OutputSeconds(); }
+  // The audio clock: seconds of output the device has taken so far. With a real device it runs
+  // on between buffers (at most one buffer ahead); the null device's clock moves with the frames.
+  double DspTime() const { return device->DrivenByFrames() ? mixer.OutputSeconds() : mixer.OutputSecondsNow(); }
   // Once per engine frame: the null device advances the voices by the frame's real seconds.
   void Tick(int frameCount, float realSeconds);
   // The clip "Sounds/Name" (content file Sounds/Name.wav), cached; null when there is no file;

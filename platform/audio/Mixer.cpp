@@ -131,6 +131,16 @@ void Mixer::Render(float* out, int frames, int rate) {
   std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
   std::lock_guard g(lock);
   Run(out, frames, rate);
+  rendered = true;
+  lastBufferAt = std::chrono::steady_clock::now();
+  lastBufferSeconds = rate > 0 ? static_cast<double>(frames) / rate : 0;
+}
+
+double Mixer::OutputSecondsNow() const {
+  std::lock_guard g(lock);
+  if (!rendered) return outputSeconds;
+  double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - lastBufferAt).count();
+  return outputSeconds + std::clamp(since, 0.0, lastBufferSeconds);
 }
 
 void Mixer::Advance(int frames, int rate) {

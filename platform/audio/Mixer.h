@@ -3,6 +3,7 @@
 // Four exposed parameters in decibels set the gains: "MasterVolume" over everything and
 // "MusicVolume", "SFXVolume", "AmbienceVolume" over their groups. The output device's thread
 // renders while the game thread changes voices, so every call takes the mixer's lock.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,9 @@ class Mixer {
   double OutputSeconds() const;
   // The same clock in output frames (samples per channel) at the rate of the last buffer.
   long long OutputFrames() const;
+  // OutputSeconds() moved on by the real time since the device last took a buffer, at most that
+  // buffer's length: between two buffers the clock keeps running instead of standing still.
+  double OutputSecondsNow() const;
 
  private:
   struct Voice {
@@ -84,6 +88,9 @@ class Mixer {
   int nextId = 1;
   double outputSeconds = 0;
   long long outputFrames = 0;
+  double lastBufferSeconds = 0;                        // length of the last rendered buffer
+  std::chrono::steady_clock::time_point lastBufferAt;  // when it was taken
+  bool rendered = false;
 };
 
 }  // namespace Platform

@@ -295,6 +295,10 @@ TEST(Mixer, AScheduledStartBeginsOnItsSampleAndAPauseHoldsTheClip) {
   EXPECT_NEAR(m.PlayedSeconds(v), 0.005, 1e-9);
   EXPECT_EQ(m.OutputFrames(), 16);
   EXPECT_NEAR(m.OutputSeconds(), 0.016, 1e-12);
+  // Between buffers the clock runs on, never past the buffer just taken.
+  double now = m.OutputSecondsNow();
+  EXPECT_GE(now, 0.016);
+  EXPECT_LE(now, 0.016 + 0.008 + 1e-12);
   m.Pause(v);
   m.Advance(50, 1000);
   EXPECT_TRUE(m.IsPlaying(v));
