@@ -61,7 +61,8 @@ void BM_DriveFrameBusiest(benchmark::State& state) {
 BENCHMARK(BM_DriveFrameBusiest)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 #else
 // A song played in the window, paced in real time, its music through the SDL output (SDL's
-// silent "dummy" driver when the machine has no sound card). Counters: the mean and largest
+// silent "dummy" driver when the machine has no sound card), to its last note (at most the
+// argument in seconds). Counters: the mean and largest
 // distance between the track clock and the audio clock (ms), and the resynchronisations.
 void BM_DriveAudioDriftInWindow(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -99,6 +100,6 @@ void BM_DriveAudioDriftInWindow(benchmark::State& state) {
     state.counters["audioDevice"] = std::string(Audio(s.GetEngine()).Device().Name()) == "sdl" ? 1 : 0;
   }
 }
-BENCHMARK(BM_DriveAudioDriftInWindow)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DriveAudioDriftInWindow)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
 #endif
 }  // namespace

@@ -101,16 +101,16 @@ def noise_hit(seconds, decay, rnd, tone_f=0.0, tone_mix=0.0):
     return out
 
 
-def make_song(name, spec):
-    rnd = random.Random(spec["seed"])
-    bpm, bars = spec["bpm"], spec["bars"]
+def make_song(name, tune):
+    rnd = random.Random(tune["seed"])
+    bpm, bars = tune["bpm"], tune["bars"]
     beat = 60.0 / bpm
     total_beats = bars * 4
     seconds = total_beats * beat + 2.0
     buf = array.array("f", bytes(4 * int(seconds * RATE)))
-    scale = MINOR if spec["minor"] else MAJOR
-    root = spec["root"]
-    style = spec["style"]
+    scale = MINOR if tune["minor"] else MAJOR
+    root = tune["root"]
+    style = tune["style"]
 
     def at(b):
         return int(round(b * beat * RATE))
@@ -131,7 +131,7 @@ def make_song(name, spec):
     def degree(d, octave=0):
         return root + scale[d % 7] + 12 * (d // 7 + octave)
 
-    prog = spec["prog"]
+    prog = tune["prog"]
     bass_wave = {"soft": "triangle", "synth": "saw", "rock": "square"}[style]
     chord_wave = {"soft": "sine", "synth": "saw", "rock": "triangle"}[style]
     lead_wave = {"soft": "triangle", "synth": "square", "rock": "saw"}[style]
@@ -182,9 +182,9 @@ def write_wav(path, pcm):
         w.writeframes(pcm.tobytes() if sys.byteorder == "little" else struct.pack("<%dh" % len(pcm), *pcm))
 
 
-def write_beatmap(path, name, spec, notes, beat_ms):
+def write_beatmap(path, name, tune, notes, beat_ms):
     lines = [
-        "// %s: %d BPM, %d bars; notes are the lead's note starts (made by scripts/make_songs.py)" % (name, spec["bpm"], spec["bars"]),
+        "// %s: %d BPM, %d bars; notes are the lead's note starts (made by scripts/make_songs.py)" % (name, tune["bpm"], tune["bars"]),
         "[General]",
         "LeadInTime = 0",
         "",
@@ -215,17 +215,17 @@ def main():
     args = ap.parse_args()
     ensure_oggenc()
     with tempfile.TemporaryDirectory() as tmp:
-        for name, spec in SONGS.items():
+        for name, tune in SONGS.items():
             if args.only and name != args.only:
                 continue
-            pcm, notes, beat_ms, seconds = make_song(name, spec)
+            pcm, notes, beat_ms, seconds = make_song(name, tune)
             folder = os.path.join(args.out, name)
             os.makedirs(folder, exist_ok=True)
             wav = os.path.join(tmp, name + ".wav")
             write_wav(wav, pcm)
             subprocess.check_call(["oggenc", "-Q", "-q", "1", "-o", os.path.join(folder, "music.ogg"), wav])
-            write_beatmap(os.path.join(folder, "beatmap.txt"), name, spec, notes, beat_ms)
-            print("%s: %.1f s, %d BPM, %d notes" % (name, seconds, spec["bpm"], len(notes)))
+            write_beatmap(os.path.join(folder, "beatmap.txt"), name, tune, notes, beat_ms)
+            print("%s: %.1f s, %d BPM, %d notes" % (name, seconds, tune["bpm"], len(notes)))
 
 
 if __name__ == "__main__":
