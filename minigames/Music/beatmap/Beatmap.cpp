@@ -158,7 +158,8 @@ Beatmap ParseBeatmap(const std::string& text, const std::string& file, const std
           double abs = static_cast<size_t>(e.Index) < startAbsoluteOffsets.size() ? startAbsoluteOffsets[static_cast<size_t>(e.Index)] : 0;
           t = t - GetBeatLength(m.beats, e.WrittenTime) * startOffsets[static_cast<size_t>(e.Index)] - 1000 * abs;
         }
-        e.Time = static_cast<int32_t>(t);
+        // Offsets are authored numbers: a wild one clamps instead of overflowing the time.
+        e.Time = static_cast<int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
         m.events.push_back(e);
         break;
       }

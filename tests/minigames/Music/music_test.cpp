@@ -318,3 +318,23 @@ TEST(RhythmLevel, TheFirstFingerIsRoutedByItsPhasesAndTheUIKeepsItsTouches) {
   EXPECT_EQ(f.level->touches, expected);
   EXPECT_FALSE(f.level->hasHand);
 }
+
+TEST(RhythmLevel, LosingFocusPausesTheSongAndRegainingItResumesOnTheAudioClock) {
+  RhythmFixture f("[Beats]\n0,500,4\n[Hits]\n0,20000\n", true);
+  f.Begin();
+  f.Step(120);
+  f.level->OnApplicationFocus(false);
+  EXPECT_TRUE(f.level->isPausing);
+  EXPECT_TRUE(f.level->musicSource->IsPlaying());
+  f.level->OnApplicationFocus(false);  // already pausing: nothing more
+  EXPECT_EQ(f.host.pauses, 1);
+  double t = f.level->currentTrackTime;
+  f.Step(90);
+  EXPECT_EQ(f.level->currentTrackTime, t);  // a paused song keeps its place
+  f.level->OnApplicationFocus(true);
+  EXPECT_FALSE(f.level->isPausing);
+  EXPECT_EQ(f.host.resumes, 1);
+  f.Step();
+  EXPECT_NEAR(f.level->currentTrackTime, f.level->GetAudioTime() - 0.15, 1e-9);
+  EXPECT_NEAR(f.level->currentTrackTime, t + 1.0 / 60, 1e-3);
+}
