@@ -484,8 +484,8 @@ void DriveLevel::SpawnRailObjects() {
 void DriveLevel::ProcessHitObject(Music::HitObject& hit, int32_t timeOffset) {
   Car* c = car.Get();
   float delta = c ? c->GetDeltaX(laneWidth * static_cast<float>(LaneOf(hit)), timeOffset / 1000.0f) : 1e9f;
-  if (delta < GOOD_OFFSET) RecordHit(hit, HitResult::Good);
-  else if (delta < NORMAL_OFFSET) RecordHit(hit, HitResult::Normal);
+  if (delta < GOOD_OFFSET) Judge(hit, HitResult::Good);
+  else if (delta < NORMAL_OFFSET) Judge(hit, HitResult::Normal);
   else badHitObjectQueue.push_back(&hit);
 }
 
@@ -494,26 +494,27 @@ void DriveLevel::ProcessBadQueue() {
   std::vector<Music::HitObject*> queue;
   queue.swap(badHitObjectQueue);
   for (Music::HitObject* hit : queue) {
-    if (runSpeed * (currentTrackTime - hit->Time / 1000.0) > BAD_CHECK_DISTANCE) RecordHit(*hit, HitResult::Bad);
-    else if (c && c->GetDeltaX(laneWidth * static_cast<float>(LaneOf(*hit)), 0) < NORMAL_OFFSET) RecordHit(*hit, HitResult::Normal);
+    if (runSpeed * (currentTrackTime - hit->Time / 1000.0) > BAD_CHECK_DISTANCE) Judge(*hit, HitResult::Bad);
+    else if (c && c->GetDeltaX(laneWidth * static_cast<float>(LaneOf(*hit)), 0) < NORMAL_OFFSET) Judge(*hit, HitResult::Normal);
     else badHitObjectQueue.push_back(hit);
   }
 }
 
-void DriveLevel::OnRecordHit(Music::HitObject& hit, HitResult result) {
+void DriveLevel::Judge(Music::HitObject& hit, HitResult result) {
+  // The rhythm base unlinks the note's objects while it records: the target is taken first.
+  judgedTarget = hit.FindRhythmObject<Target>();
+  RecordHit(hit, result);
+  judgedTarget = {};
+}
+
+void DriveLevel::OnRecordHit(Music::HitObject&, HitResult result) {
   if (result != HitResult::Good && result != HitResult::Normal) return;
   bool good = result == HitResult::Good;
   Services::Haptic(good ? Services::UIFeedbackType::ImpactMedium : Services::UIFeedbackType::ImpactLight);
   if (CameraShake* s = cameraShake.Get())
     s->Shake(good ? SHAKE_GOOD_AMOUNT : SHAKE_NORMAL_AMOUNT, good ? SHAKE_GOOD_DURATION : SHAKE_NORMAL_DURATION);
   PlaySFX("hit");
-  // The rhythm base has unlinked the note's objects by now: the target is found by its note.
-  for (Target* t : LiveTargets())
-    if (t->z == hit.Time / 1000.0f * runSpeed && std::fabs(t->cachedTransform->localPosition.x - laneWidth * static_cast<float>(LaneOf(hit))) < 0.01f) {
-      AddCash(*t);
-      return;
-    }
-  if (game) game->AddCash(gameCamera.Get() ? gameCamera->GetScreenPos({laneWidth * static_cast<float>(LaneOf(hit)), 0, hit.Time / 1000.0f * runSpeed}) : Vector2{});
+  if (Target* t = judgedTarget.Get()) AddCash(*t);
 }
 
 void DriveLevel::OnTouchDown(Vector2 screenPos, float dt) {

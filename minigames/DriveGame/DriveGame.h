@@ -322,6 +322,9 @@ class DriveLevel : public Music::Level {
   void SpawnTargets();
   void SpawnRailObjects();
   void AssignLanes();
+  // Records the result of a note with its target at hand for the hit feedback.
+  void Judge(Music::HitObject& hit, Music::HitResult result);
+  Platform::Handle<Target> judgedTarget;
 };
 
 // Registers DriveGame's component types, its level checker and its bot.
