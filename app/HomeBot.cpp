@@ -1,5 +1,6 @@
 #include "app/HomeBot.h"
 
+#include "core/application/GameApplication.h"
 #include "platform/ui/UI.h"
 #include "ui/result/EndGameView.h"
 #include "ui/settings/SettingsViews.h"
@@ -80,8 +81,21 @@ void HomeBot::Step(Platform::Engine& engine) {
     else if (Platform::GameObject* s = Pressable(shop->skipButton)) Tap(engine, s);
     return;
   }
-  if (shop->state == State::START || shop->state == State::FINISH)
-    if (Platform::GameObject* b = Pressable(shop->backButton)) Tap(engine, b);
+  if (shop->state == State::START || shop->state == State::FINISH) {
+    // The bonus level once between regular levels, while stamina lasts.
+    GameApplication* app = GameApplication::Find();
+    if (playBonus && !bonusPlayed && app && app->GetBonusActiveStamina() > 0)
+      if (Platform::GameObject* bonus = Pressable(shop->bonusGameButton)) {
+        bonusPlayed = true;
+        ++bonusGames;
+        Tap(engine, bonus);
+        return;
+      }
+    if (Platform::GameObject* b = Pressable(shop->backButton)) {
+      bonusPlayed = false;
+      Tap(engine, b);
+    }
+  }
 }
 
 }  // namespace App

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -36,6 +37,9 @@ struct Playtest {
   std::string result;  // "win", "lose", "unfinished" (no result within the frame limit), "no bot", "error"
   int frames = 0;
   std::string error;
+  bool scored = false;  // a rhythm level: its rank and accuracy
+  std::string rank = "";
+  double accuracy = 0;
 };
 
 Playtest PlayOneLevel(const std::string& contentDir, const std::string& level, uint64_t seed, int maxFrames) {
@@ -58,7 +62,8 @@ Playtest PlayOneLevel(const std::string& contentDir, const std::string& level, u
   }
   if (!session.Error().empty()) return {"error", session.FramesRun(), session.Error()};
   if (session.Results().empty()) return {"unfinished", session.FramesRun(), ""};
-  return {session.Results().back().won ? "win" : "lose", session.Results().back().frames, ""};
+  const LevelResultInfo& r = session.Results().back();
+  return {r.won ? "win" : "lose", r.frames, "", r.scored, r.rank, r.accuracy};
 }
 
 // Plays the levels in child processes of this program, at most `jobs` at a time, so a long
@@ -83,6 +88,9 @@ std::map<std::string, Playtest> PlayInProcesses(const std::vector<std::string>& 
       p.result = j.value("playtest", "error");
       p.frames = j.value("frames", 0);
       p.error = j.value("playtestError", "");
+      p.scored = j.contains("rank");
+      p.rank = j.value("rank", "");
+      p.accuracy = j.value("accuracy", 0.0);
     }
     if (p.result == "error" && p.error.empty())
       p.error = "the playtest process " +
@@ -181,6 +189,10 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
         j["playtest"] = p->result;
         j["frames"] = p->frames;
         if (!p->error.empty()) j["playtestError"] = p->error;
+        if (p->scored) {
+          j["rank"] = p->rank;
+          j["accuracy"] = std::round(p->accuracy * 10000) / 10000;
+        }
       }
       out << j.dump() << "\n";
     } else if (c.ok) {
@@ -189,6 +201,7 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
       if (c.details.is_object())
         for (auto& [key, value] : c.details.items()) out << ", " << key << " " << value.dump();
       if (p) out << ", playtest: " << p->result << (p->frames ? " after " + std::to_string(p->frames) + " frames" : "");
+      if (p && p->scored) out << ", rank " << p->rank << ", accuracy " << std::lround(p->accuracy * 100) << " %";
       if (p && !p->error.empty()) out << " (" << p->error << ")";
       out << "\n";
     } else {

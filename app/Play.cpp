@@ -31,6 +31,8 @@ std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const 
 }
 
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {
+  // The console script walks the home screen to its levels only; autoplay takes the bonus too.
+  homeBot.playBonus = options.autoplay && options.bonus;
   singleLevel = !options.level.empty() || !options.levelDataFile.empty();
   std::string dataDir = options.dataDir;
   // Trying out one level keeps the player's save untouched unless a folder is named.
@@ -345,11 +347,19 @@ void PlaySession::Print(const LevelResultInfo& r) {
   if (options.json) {
     nlohmann::json j{{"level", r.level}, {"number", r.number}, {"scene", r.scene}, {"result", r.won ? "win" : "lose"},
                      {"cash", r.cash}, {"frames", r.frames}, {"seconds", std::round(r.seconds * 1000) / 1000}};
+    if (r.scored) {
+      j["score"] = r.score;
+      j["rank"] = r.rank;
+      j["accuracy"] = std::round(r.accuracy * 10000) / 10000;
+    }
     *out << j.dump() << "\n";
   } else {
     *out << "level " << r.number << " " << r.level << " (" << r.scene << "): " << (r.won ? "win" : "lose")
          << " after " << r.frames << " frames, " << std::fixed << std::setprecision(2) << r.seconds << " s, cash "
-         << r.cash << "\n";
+         << r.cash;
+    if (r.scored)
+      *out << ", score " << r.score << ", rank " << r.rank << ", accuracy " << std::setprecision(1) << r.accuracy * 100 << " %";
+    *out << "\n";
   }
   out->flush();
 }
@@ -432,6 +442,7 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   o.headless = a.Flag("--headless");
   o.json = a.Flag("--json");
   o.autoplay = a.Flag("--autoplay");
+  o.bonus = !a.Flag("--no-bonus");
   o.fpsReport = a.Flag("--fps-report");
   o.offline = a.Flag("--offline");
   if (auto v = a.Value("--server")) o.server = *v;

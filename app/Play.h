@@ -29,6 +29,7 @@ struct PlayOptions {
   std::string levelDataScene, levelDataFile;  // play a data text in a level scene
   bool json = false;
   bool autoplay = false;
+  bool bonus = true;       // with autoplay: the home screen bot plays the bonus level too
   bool window = false;     // play in a window (the caller checked that a display exists)
   int windowWidth = 0, windowHeight = 0;  // 0: 720 x 1280 fitted to the desktop
   std::string screenshot;  // after the last frame, write it to this PNG file

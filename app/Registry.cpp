@@ -11,6 +11,7 @@
 #include "minigames/RoadFill/RoadFill.h"
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "minigames/Overtake/Overtake.h"
+#include "minigames/DriveGame/DriveGame.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -47,6 +48,7 @@ void RegisterAllComponents() {
   RoadFill::RegisterComponents();
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
+  DriveGame::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

@@ -14,7 +14,7 @@
 
 namespace {
 const char* USAGE =
-    "usage: minicars [play] [--headless] [--autoplay] [--json] [--data-dir DIR] [--seed N] [--frames N]\n"
+    "usage: minicars [play] [--headless] [--autoplay [--no-bonus]] [--json] [--data-dir DIR] [--seed N] [--frames N]\n"
     "                       [--level NAME] [--level-data SCENE=FILE] [--content-dir DIR]\n"
     "                       [--window-size WxH] [--screenshot FILE.png] [--fps-report] [--ads]\n"
     "                       [--offline | --server URL]\n"

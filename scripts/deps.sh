@@ -9,6 +9,9 @@ PKGS=(build-essential cmake pkg-config git
       libpng-dev)
 # The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime.
 PKGS+=(clang-14 libclang-rt-14-dev)
+# Songs: Ogg Vorbis decoding in the game (vorbis-tools, only for regenerating them, is
+# installed by scripts/make_songs.py).
+PKGS+=(libvorbis-dev)
 # The development server: HTTP(S) server, its request database, certificate tools.
 PKGS+=(libcpp-httplib-dev libsqlite3-dev sqlite3 openssl)
 missing=()

@@ -416,6 +416,7 @@ Routine Game::LoadRoutine(std::string name, bool isRefresh) {
   Engine::Current().Scenes().SetActiveScene(scene);
   levelRefresh = isRefresh;
   levelScene = sceneName;
+  loadedLevelName = name;
   try {
     InitLevel(found, isRefresh);
   } catch (const std::exception& e) {
@@ -477,13 +478,14 @@ void Game::SetState(State newState) {
     Services::PlaySound("LOSE");
   }
   LevelResultInfo info;
-  info.level = app && app->HasLevelList() ? app->GetLevelName() : "";
+  info.level = app && app->HasLevelList() ? (loadedLevelName.empty() ? app->GetLevelName() : loadedLevelName) : "";
   info.scene = levelScene;
   info.won = hasWon;
   info.number = app ? app->GetLevelNumber() : 0;
   info.cash = app ? app->GetCashAmount() : 0;
   info.frames = Engine::Current().GetTime().frameCount - levelStartFrame;
   info.seconds = Engine::Current().GetTime().time - levelStartTime;
+  if (levelHandle) info.scored = level->GetScoreFacts(info.score, info.rank, info.accuracy);
   auto listeners = onLevelResult;
   for (auto& f : listeners)
     if (f) f(info);

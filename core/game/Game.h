@@ -28,6 +28,11 @@ struct LevelResultInfo {
   int cash = 0;    // the balance once the result is done (a win: after the home screen credits it)
   int frames = 0;
   double seconds = 0;  // game time
+  // Levels that keep a score (the rhythm levels): score, rank ("SS" … "D") and accuracy 0..1.
+  bool scored = false;
+  int score = 0;
+  std::string rank;
+  double accuracy = 0;
 };
 
 class Game : public Platform::Component, public Base::LevelHost {
@@ -163,6 +168,7 @@ class Game : public Platform::Component, public Base::LevelHost {
   GameApplication* App() const { return GameApplication::Find(); }
   Platform::Handle<Platform::Component> levelHandle;
   std::string levelScene;
+  std::string loadedLevelName;  // the name the running level was loaded by (the bonus game's own)
   std::function<void()> afterResultReport;
   int levelStartFrame = 0;
   double levelStartTime = 0;

@@ -41,6 +41,8 @@ class Level : public Platform::Component {
   std::string endTextIdStart, endTextIdEnd;
 
   virtual bool IsShopLevel() { return false; }
+  // Levels that keep a score (the rhythm levels) report it with their result; false otherwise.
+  virtual bool GetScoreFacts(int& /*score*/, std::string& /*rank*/, double& /*accuracy*/) const { return false; }
   virtual void Init(LevelHost* host) { game = host; }
   virtual void BeginLevel(bool /*isRefresh*/) {}
   virtual void EndLevel(bool /*isRefresh*/) {}

@@ -77,4 +77,9 @@ std::shared_ptr<AudioClip> LoadWav(const std::string& file) {
   return DecodeWav(s.str(), file);
 }
 
+std::shared_ptr<AudioClip> LoadClipFile(const std::string& file) {
+  if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ogg") == 0) return LoadOgg(file);
+  return LoadWav(file);
+}
+
 }  // namespace Platform

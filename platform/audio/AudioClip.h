@@ -1,5 +1,5 @@
 #pragma once
-// Sound clips: mono float samples at the clip's own rate, read from PCM WAV files.
+// Sound clips: mono float samples at the clip's own rate, read from PCM WAV or Ogg Vorbis files.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,5 +26,12 @@ struct AudioClip {
 std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string& file);
 // Reads and decodes a WAV file; AudioError when it is missing or malformed.
 std::shared_ptr<AudioClip> LoadWav(const std::string& file);
+// Decodes an Ogg Vorbis file's bytes (any channel count, mixed down to mono, at its own rate).
+std::shared_ptr<AudioClip> DecodeOgg(const std::string& bytes, const std::string& file);
+std::shared_ptr<AudioClip> LoadOgg(const std::string& file);
+// Seconds of audio in an Ogg Vorbis file, read from its headers without decoding it.
+double OggDuration(const std::string& file);
+// A clip file by extension: ".ogg" as Ogg Vorbis, anything else as WAV.
+std::shared_ptr<AudioClip> LoadClipFile(const std::string& file);
 
 }  // namespace Platform

@@ -22,7 +22,8 @@ void FieldCodec<AudioClipRef>::Load(const Json& v, AudioClipRef& out, LoadContex
       out.asset = Audio(*e).LoadClip(ctx.resources, out.path);
     } else {  // tools read content without an engine: no cache then
       std::string file = ctx.resources.FilePath(out.path + ".wav");
-      if (std::filesystem::exists(file)) out.asset = LoadWav(file);
+      if (!std::filesystem::exists(file)) file = ctx.resources.FilePath(out.path + ".ogg");
+      if (std::filesystem::exists(file)) out.asset = LoadClipFile(file);
     }
   } catch (const AudioError& e) {
     ctx.Fail(std::string("sound clip \"") + out.path + "\" is unreadable: " + e.what());
@@ -58,6 +59,20 @@ void AudioSource::Play() {
   Mixer& m = Audio(GetGameObject()->GetEngine()).GetMixer();
   Sync();
   m.Play(Voice(), clip.asset, loop);
+}
+
+void AudioSource::PlayScheduled(double dspTime) {
+  Mixer& m = Audio(GetGameObject()->GetEngine()).GetMixer();
+  Sync();
+  m.PlayScheduled(Voice(), clip.asset, loop, dspTime);
+}
+
+void AudioSource::Pause() {
+  if (voice) Audio(GetGameObject()->GetEngine()).GetMixer().Pause(voice);
+}
+
+void AudioSource::UnPause() {
+  if (voice) Audio(GetGameObject()->GetEngine()).GetMixer().Unpause(voice);
 }
 
 void AudioSource::Stop() {

@@ -43,7 +43,12 @@ class AudioSource : public Component {
 
   // Plays the clip from its start (restarts a playing one).
   void Play();
+  // Plays the clip from its start at audio-clock time dspTime (AudioSystem::DspTime seconds).
+  void PlayScheduled(double dspTime);
   void Stop();
+  // Holds the clip where it is (and a scheduled start); UnPause carries on from there.
+  void Pause();
+  void UnPause();
   bool IsPlaying() const;
   // Seconds into the clip, and seconds played since the last Play.
   float GetTime() const;

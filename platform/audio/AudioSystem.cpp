@@ -39,9 +39,11 @@ void AudioSystem::Tick(int frameCount, float realSeconds) {
 
 std::shared_ptr<const AudioClip> AudioSystem::LoadClip(Resources& resources, const std::string& path) {
   if (auto it = clips.find(path); it != clips.end()) return it->second;
+  // A WAV file wins; songs ship as Ogg Vorbis to stay small.
   std::string file = resources.FilePath(path + ".wav");
+  if (!std::filesystem::exists(file)) file = resources.FilePath(path + ".ogg");
   if (!std::filesystem::exists(file)) return nullptr;
-  auto clip = LoadWav(file);
+  auto clip = LoadClipFile(file);
   clip->name = path;
   clips[path] = clip;
   return clip;

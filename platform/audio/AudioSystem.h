@@ -23,6 +23,8 @@ class AudioDevice {
   virtual int SampleRate() const = 0;
   // Whether the engine's frames drive the mixer (the null device); a real device pulls on its own.
   virtual bool DrivenByFrames() const = 0;
+  // Frames per buffer the device takes at once (0: none, the null device).
+  virtual int BufferFrames() const { return 0; }
 };
 
 class AudioSystem {
@@ -33,6 +35,9 @@ class AudioSystem {
   AudioDevice& Device() { return *device; }
   // Replaces the output device (the previous one is closed first).
   void SetDevice(std::unique_ptr<AudioDevice> d);
+  // The audio clock: seconds of output the device has taken so far. With a real device it runs
+  // on between buffers (at most one buffer ahead); the null device's clock moves with the frames.
+  double DspTime() const { return device->DrivenByFrames() ? mixer.OutputSeconds() : mixer.OutputSecondsNow(); }
   // Once per engine frame: the null device advances the voices by the frame's real seconds.
   void Tick(int frameCount, float realSeconds);
   // The clip "Sounds/Name" (content file Sounds/Name.wav), cached; null when there is no file;

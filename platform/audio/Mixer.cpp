@@ -58,7 +58,31 @@ void Mixer::Play(int id, std::shared_ptr<const AudioClip> clip, bool loop) {
   v.position = 0;
   v.played = 0;
   v.loop = loop;
+  v.paused = false;
+  v.startAt = -1;
   v.playing = v.clip != nullptr && !v.clip->samples.empty();
+}
+
+void Mixer::PlayScheduled(int id, std::shared_ptr<const AudioClip> clip, bool loop, double atSeconds) {
+  Play(id, std::move(clip), loop);
+  std::lock_guard g(lock);
+  if (auto it = voices.find(id); it != voices.end() && it->second.playing) it->second.startAt = atSeconds;
+}
+
+void Mixer::Pause(int id) {
+  std::lock_guard g(lock);
+  if (auto it = voices.find(id); it != voices.end()) it->second.paused = true;
+}
+
+void Mixer::Unpause(int id) {
+  std::lock_guard g(lock);
+  if (auto it = voices.find(id); it != voices.end()) it->second.paused = false;
+}
+
+bool Mixer::IsPaused(int id) const {
+  std::lock_guard g(lock);
+  auto it = voices.find(id);
+  return it != voices.end() && it->second.paused;
 }
 
 void Mixer::Stop(int id) {
@@ -107,6 +131,16 @@ void Mixer::Render(float* out, int frames, int rate) {
   std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
   std::lock_guard g(lock);
   Run(out, frames, rate);
+  rendered = true;
+  lastBufferAt = std::chrono::steady_clock::now();
+  lastBufferSeconds = rate > 0 ? static_cast<double>(frames) / rate : 0;
+}
+
+double Mixer::OutputSecondsNow() const {
+  std::lock_guard g(lock);
+  if (!rendered) return outputSeconds;
+  double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - lastBufferAt).count();
+  return outputSeconds + std::clamp(since, 0.0, lastBufferSeconds);
 }
 
 void Mixer::Advance(int frames, int rate) {
@@ -119,11 +153,32 @@ double Mixer::OutputSeconds() const {
   return outputSeconds;
 }
 
+long long Mixer::OutputFrames() const {
+  std::lock_guard g(lock);
+  return outputFrames;
+}
+
 void Mixer::Run(float* out, int frames, int rate) {
   if (frames <= 0 || rate <= 0) return;
+  const double blockStart = outputSeconds;
   outputSeconds += static_cast<double>(frames) / rate;
+  outputFrames += frames;
   for (auto& [id, v] : voices) {
-    if (!v.playing) continue;
+    if (!v.playing || v.paused) continue;
+    int skip = 0;  // frames of this block before a scheduled start
+    if (v.startAt >= 0) {
+      double wait = (v.startAt - blockStart) * rate;
+      if (wait >= frames) continue;
+      skip = wait > 0 ? static_cast<int>(std::llround(wait)) : 0;
+      v.startAt = -1;
+    }
+    RunVoice(v, out ? out + 2 * skip : nullptr, frames - skip, rate);
+  }
+}
+
+void Mixer::RunVoice(Voice& v, float* out, int frames, int rate) {
+  if (frames <= 0) return;
+  {
     const std::vector<float>& s = v.clip->samples;
     const double n = static_cast<double>(s.size());
     const double step = static_cast<double>(v.clip->sampleRate) / rate * std::max(0.0f, v.pitch);

@@ -19,6 +19,7 @@ class SdlAudioDevice : public AudioDevice {
   const char* Name() const override { return "sdl"; }
   int SampleRate() const override { return rate; }
   bool DrivenByFrames() const override { return false; }
+  int BufferFrames() const override { return bufferFrames; }
   void Start() { SDL_PauseAudioDevice(id, 0); }
   static void Callback(void* user, Uint8* stream, int len) {
     auto* self = static_cast<SdlAudioDevice*>(user);
@@ -31,6 +32,7 @@ class SdlAudioDevice : public AudioDevice {
   Mixer& mixer;
   SDL_AudioDeviceID id;
   int rate;
+  int bufferFrames = 1024;
 };
 
 }  // namespace
@@ -57,6 +59,7 @@ bool OpenSdlAudioDevice(Engine& engine) {
   }
   device->id = id;
   device->rate = have.freq;
+  device->bufferFrames = have.samples;
   SdlAudioDevice* raw = device.get();
   audio.SetDevice(std::move(device));
   raw->Start();

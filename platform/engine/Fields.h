@@ -186,6 +186,14 @@ struct FieldCodec<float> {
   static Json Save(float v) { return v; }
 };
 template <>
+struct FieldCodec<double> {
+  static void Load(const Json& v, double& out, LoadContext& ctx) {
+    if (!v.is_number()) ctx.Fail("expected a number, found " + v.dump());
+    out = v.get<double>();
+  }
+  static Json Save(double v) { return v; }
+};
+template <>
 struct FieldCodec<bool> {
   static void Load(const Json& v, bool& out, LoadContext& ctx) {
     if (!v.is_boolean()) ctx.Fail("expected true or false, found " + QuoteInput(v.dump()));

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Effects.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ShaderGlobals.h"
 #include "platform/storage/Files.h"
 
 namespace Platform {
@@ -18,12 +19,21 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uMvp;
+uniform mat4 uModel;
 uniform mat3 uNormal;
+uniform vec3 uEye;
+uniform float uCurvePower;
+uniform vec2 uCurve;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  gl_Position = uMvp * vec4(aPos, 1.0);
+  // The world bend of the rhythm levels: points ahead of the eye move sideways and up by their
+  // distance raised to uCurvePower times uCurve (0 leaves every point where it is).
+  vec4 world = uModel * vec4(aPos, 1.0);
+  float a = pow(max(world.z - uEye.z, 0.0), uCurvePower);
+  world.xy += a * uCurve;
+  gl_Position = uMvp * world;
   vNormal = uNormal * aNormal;
   vUv = aUv;
   vColor = aColor;
@@ -64,6 +74,10 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   program = CompileProgram(SCENE_VERTEX, SCENE_FRAGMENT);
   uMvp = glGetUniformLocation(program, "uMvp");
   uNormal = glGetUniformLocation(program, "uNormal");
+  uModel = glGetUniformLocation(program, "uModel");
+  uEye = glGetUniformLocation(program, "uEye");
+  uCurvePower = glGetUniformLocation(program, "uCurvePower");
+  uCurve = glGetUniformLocation(program, "uCurve");
   uColor = glGetUniformLocation(program, "uColor");
   uLightDir = glGetUniformLocation(program, "uLightDir");
   uLightColor = glGetUniformLocation(program, "uLightColor");
@@ -179,6 +193,8 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
   }
   for (Camera* c : cameras) DrawCamera(engine, *c, static_cast<float>(vw) / static_cast<float>(std::max(vh, 1)));
   glDisable(GL_SCISSOR_TEST);
+  if (!glow) glow = std::make_unique<GlowPass>();
+  glow->Apply(engine, vx, vy, vw, vh);
 }
 
 void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
@@ -202,6 +218,11 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
 
   glUseProgram(program);
   glUniform1i(uTex, 0);
+  const ShaderGlobals* globals = engine.FindSingleton<ShaderGlobals>();
+  Vector4 curve = globals ? globals->GetVector("_CurveMultiplier") : Vector4{};
+  glUniform3f(uEye, eye.x, eye.y, eye.z);
+  glUniform1f(uCurvePower, globals ? globals->GetFloat("_CurvePower", 2) : 2);
+  glUniform2f(uCurve, curve.x, curve.y);
   glActiveTexture(GL_TEXTURE0);
   Vector3 lightDir{0, -1, 0};
   Vector3 lightColor{0, 0, 0};
@@ -230,10 +251,10 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   auto drawOne = [&](MeshRenderer& r, const Matrix4& model) {
     const GpuMesh* mesh = MeshFor(engine, r.mesh);
     if (!mesh) return;
-    Matrix4 mvp = viewProj * model;
     float normal[9];
     NormalMatrix(model, normal);
-    glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m);
+    glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m);
     glUniformMatrix3fv(uNormal, 1, GL_FALSE, normal);
     glUniform4f(uColor, r.color.r, r.color.g, r.color.b, r.color.a);
     glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
@@ -264,6 +285,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   glUniform1i(uLit, 0);
   float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProj.m);
+  glUniformMatrix4fv(uModel, 1, GL_FALSE, Matrix4::Identity().m);
   glUniformMatrix3fv(uNormal, 1, GL_FALSE, identity);
   glUniform4f(uColor, 1, 1, 1, 1);
   Quaternion camRot = camera.GetGameObject()->GetRotation();

@@ -9,6 +9,7 @@
 
 #include "platform/render/Mesh.h"
 #include "platform/window/GLCommon.h"
+#include "platform/window/GlowPass.h"
 
 namespace Platform {
 
@@ -40,6 +41,7 @@ class SceneRenderer {
 
   TextureCache& textures;
   GLuint program = 0;
+  GLint uModel = -1, uEye = -1, uCurvePower = -1, uCurve = -1;
   GLint uMvp = -1, uNormal = -1, uColor = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uLit = -1, uTex = -1;
   std::unordered_map<std::string, GpuMesh> meshes;
   std::unordered_set<std::string> failedMeshes;
@@ -47,6 +49,7 @@ class SceneRenderer {
   size_t dynCapacity = 0;
   GLuint dotTexture = 0;  // soft round particle for systems without a texture
   int drawCalls = 0;
+  std::unique_ptr<GlowPass> glow;
 };
 
 }  // namespace Platform

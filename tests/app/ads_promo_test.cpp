@@ -107,6 +107,7 @@ struct AdvertRun : ::testing::Test {
     App::PlayOptions o;
     o.headless = true;
     o.autoplay = true;
+    o.bonus = false;  // the advert timings below follow the regular levels
     o.ads = true;
     o.seed = 8;
     o.dataDir = dir.Path() + "/data";

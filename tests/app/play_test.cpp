@@ -81,8 +81,12 @@ TEST(Play, TheSequenceIsSavedAndTheSaveToolReadsIt) {
   TestSupport::TempDir dir;
   Outcome first = Play({"--data-dir", dir.Path(), "--json", "--autoplay"});
   ASSERT_EQ(first.code, 0) << first.err;
-  long played = std::count(first.out.begin(), first.out.end(), '\n');
+  // Lines of the regular levels; the bonus level's lines carry a score.
+  std::istringstream lines(first.out);
+  long played = 0, bonus = 0;
+  for (std::string line; std::getline(lines, line);) (line.find("\"score\"") == std::string::npos ? played : bonus) += 1;
   EXPECT_GE(played, 2);
+  EXPECT_EQ(bonus, 3);  // one between levels while the stamina lasts
   EXPECT_EQ(first.out.find("\"lose\""), std::string::npos);
   Outcome second = Play({"--data-dir", dir.Path(), "--autoplay"});
   EXPECT_NE(second.out.find("every level is finished"), std::string::npos);

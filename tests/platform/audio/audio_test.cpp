@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <thread>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/EffectPlayer.h"
 #include "platform/audio/SdlAudio.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
@@ -274,4 +277,102 @@ TEST(SdlAudio, OpensTheOutputAndTakesOverFromTheFrameClock) {
   m.Play(v, Clip(100), false);
   audio.Tick(1000, 1);
   EXPECT_FALSE(m.IsPlaying(v));
+}
+
+TEST(Mixer, AScheduledStartBeginsOnItsSampleAndAPauseHoldsTheClip) {
+  Mixer m;
+  int v = m.CreateVoice();
+  m.SetParams(v, 1, 1, 1, 1, MixerGroup::MUSIC, false);
+  m.PlayScheduled(v, Clip(100, 0.5f, 1000), false, 0.0105);  // frame 10.5 at 1000 Hz, rounded to 11
+  EXPECT_TRUE(m.IsPlaying(v));
+  std::vector<float> out(2 * 8);
+  m.Render(out.data(), 8, 1000);  // frames 0..7: not yet
+  EXPECT_EQ(m.PlayedSeconds(v), 0.0f);
+  for (float s : out) EXPECT_EQ(s, 0.0f);
+  m.Render(out.data(), 8, 1000);  // frames 8..15: starts at frame 11 (offset 2.5 rounded up)
+  EXPECT_EQ(out[2 * 2], 0.0f);
+  EXPECT_FLOAT_EQ(out[2 * 3], 0.5f);
+  EXPECT_NEAR(m.PlayedSeconds(v), 0.005, 1e-9);
+  EXPECT_EQ(m.OutputFrames(), 16);
+  EXPECT_NEAR(m.OutputSeconds(), 0.016, 1e-12);
+  // Between buffers the clock runs on, never past the buffer just taken.
+  double now = m.OutputSecondsNow();
+  EXPECT_GE(now, 0.016);
+  EXPECT_LE(now, 0.016 + 0.008 + 1e-12);
+  m.Pause(v);
+  m.Advance(50, 1000);
+  EXPECT_TRUE(m.IsPlaying(v));
+  EXPECT_TRUE(m.IsPaused(v));
+  EXPECT_NEAR(m.PlayedSeconds(v), 0.005, 1e-9);
+  m.Unpause(v);
+  m.Advance(10, 1000);
+  EXPECT_NEAR(m.PlayedSeconds(v), 0.015, 1e-9);
+  // A scheduled start the null device passes over within one advance still starts on time.
+  m.PlayScheduled(v, Clip(100, 0.5f, 1000), false, m.OutputSeconds() + 0.004);
+  m.Advance(10, 1000);
+  EXPECT_NEAR(m.PlayedSeconds(v), 0.006, 1e-9);
+}
+
+TEST(EffectPlayerTest, ThreeVoicesAndTheOldestGivesWay) {
+  TestSupport::TestEngine t;
+  AudioSystem& audio = Audio(*t.engine);
+  EffectPlayer p;
+  EXPECT_EQ(p.Load(Clip(10)), -1);  // not ready yet
+  p.Init(audio, 3);
+  EXPECT_EQ(p.VoiceCount(), 3);
+  int a = p.Load(Clip(1000, 0.5f, 1000)), b = p.Load(Clip(1000, 0.5f, 1000));
+  EXPECT_EQ(p.Play(a, 1), 0);
+  EXPECT_EQ(p.Play(b, 1), 1);
+  EXPECT_EQ(p.Play(a, 1), 2);
+  EXPECT_EQ(p.PlayingCount(), 3);
+  EXPECT_EQ(p.Play(b, 1), 0);  // every voice busy: the one that started first
+  EXPECT_EQ(p.Play(b, 1), 1);
+  EXPECT_EQ(p.Play(99, 1), -1);
+  p.Unload(a);
+  EXPECT_EQ(p.Play(a, 1), -1);
+  p.StopAll();
+  EXPECT_EQ(p.PlayingCount(), 0);
+  p.Release();
+  EXPECT_FALSE(p.IsReady());
+  EXPECT_EQ(audio.GetMixer().PlayingCount(), 0);
+}
+
+TEST(OggVorbis, TheShippedSongsDecodeAndBadFilesNameThemselves) {
+  for (const char* song : {"cruise", "neon", "highway", "sunset", "turbo"}) {
+    std::string file = JoinPath(TestSupport::ContentDir(), std::string("Songs/") + song + "/music.ogg");
+    double seconds = OggDuration(file);
+    EXPECT_GE(seconds, 60) << file;
+    EXPECT_LE(seconds, 120) << file;
+    if (std::string(song) == "sunset") {  // one full decode is enough
+      auto clip = LoadClipFile(file);
+      EXPECT_NEAR(clip->Length(), seconds, 0.01);
+      float peak = 0;
+      for (float s : clip->samples) peak = std::max(peak, std::fabs(s));
+      EXPECT_GT(peak, 0.3f);
+    }
+  }
+  try {
+    DecodeOgg("OggS but not really", "bad.ogg");
+    FAIL();
+  } catch (const AudioError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("bad.ogg: ", 0), 0u) << e.what();
+  }
+  EXPECT_THROW(LoadOgg("/nonexistent/x.ogg"), AudioError);
+}
+
+TEST(SdlAudio, TheOutputClockFollowsTheBuffersTheDeviceTakes) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TestSupport::TestEngine t;
+  ASSERT_TRUE(OpenSdlAudioDevice(*t.engine));
+  AudioSystem& audio = Audio(*t.engine);
+  EXPECT_GT(audio.Device().BufferFrames(), 0);
+  // The device's thread takes buffers on its own; the clock moves in whole buffers.
+  long long frames = 0;
+  for (int i = 0; i < 500 && frames == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frames = audio.GetMixer().OutputFrames();
+  }
+  EXPECT_GT(frames, 0);
+  EXPECT_EQ(frames % audio.Device().BufferFrames(), 0);
+  audio.SetDevice(nullptr);
 }

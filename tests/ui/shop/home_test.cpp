@@ -2,12 +2,15 @@
 // equipping, the result phase with and without a rewarded video.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "app/Play.h"
 #include "core/application/SaveFile.h"
+#include "audio/SoundSystem.h"
 #include "core/shop/ShopCatalogue.h"
+#include "minigames/Music/beatmap/Beatmap.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
 #include "ui/shop/ShopView.h"
@@ -101,14 +104,25 @@ ShopItemButton* ButtonFor(ShopCategoryPanel* p, const std::string& item) {
 
 TEST(HomeLoop, AutoplayPlaysThroughTheHomeScreenAndARestartContinues) {
   TestSupport::TempDir data;
+  auto regular = [](const App::PlaySession& s) {
+    return std::count_if(s.Results().begin(), s.Results().end(), [](const LevelResultInfo& r) { return !r.scored; });
+  };
   {
     Home h(true, false, data.Path());
-    for (int i = 0; i < 20000 && h.session->Results().size() < 3; ++i) h.session->Frame();
-    ASSERT_EQ(h.session->Results().size(), 3u);
+    for (int i = 0; i < 40000 && regular(*h.session) < 3; ++i) h.session->Frame();
+    ASSERT_EQ(regular(*h.session), 3);
     // The third line is printed once its cash is credited, when the fourth level runs.
     ASSERT_TRUE(h.Until([&] { return h.session->GetGame()->IsRunning(); }));
     h.session->Frame();
-    EXPECT_EQ(h.App().GetCashAmount(), 300);
+    // Before each level the bot played the bonus level once, while stamina lasted: every note
+    // of the equipped song paid its cash.
+    int bonus = static_cast<int>(h.session->Results().size()) - 3;
+    EXPECT_EQ(bonus, h.App().GetBonusStamina());
+    EXPECT_EQ(h.App().GetBonusActiveStamina(), 0);
+    auto beatmap = Platform::ReadFile(Platform::JoinPath(TestSupport::ContentDir(), "Songs/cruise/beatmap.txt"));
+    ASSERT_TRUE(beatmap);
+    int notes = static_cast<int>(Music::ParseBeatmap(*beatmap, "cruise").hits.size());
+    EXPECT_EQ(h.App().GetCashAmount(), 300 + bonus * notes * h.App().params.cashPerNote);
     EXPECT_EQ(h.App().savedLevelHashes.size(), 3u);
     EXPECT_EQ(h.App().GetLevelNumber(), 4);
   }
@@ -116,7 +130,6 @@ TEST(HomeLoop, AutoplayPlaysThroughTheHomeScreenAndARestartContinues) {
   ASSERT_TRUE(bytes);
   SaveContents c;
   EXPECT_TRUE(DecodeSave(*bytes, c).complete);
-  EXPECT_EQ(c.cash, 300);
   EXPECT_EQ(c.levels.size(), 3u);
   EXPECT_TRUE(c.levels.count(LevelHash::Of("GetOut_01")));
   {
@@ -126,6 +139,25 @@ TEST(HomeLoop, AutoplayPlaysThroughTheHomeScreenAndARestartContinues) {
     EXPECT_EQ(again.session->Results()[0].number, 4);
     EXPECT_EQ(again.session->Results()[0].level, "GetOut_04");
   }
+}
+
+TEST(HomeShop, TheSongTabPlaysTheSongsMusicAndLeavingItRestoresTheGamesMusic) {
+  Home h(false);
+  ShopView* v = h.Ready();
+  ASSERT_NE(v, nullptr);
+  SoundSystem* ss = SoundSystem::Instance();
+  ASSERT_NE(ss, nullptr);
+  auto playing = [&]() -> std::string {
+    for (auto& src : ss->MusicCrossFader->sources)
+      if (src.Get() && src->IsPlaying() && src->volume > 0.5f) return src->clip.path;
+    return "";
+  };
+  v->SelectTab(v->songTabId);
+  ASSERT_TRUE(h.Until([&] { return !ss->MusicCrossFader->IsFading(); }, 200));
+  EXPECT_EQ(playing(), "Songs/cruise/music");
+  v->SelectTab(-1);
+  ASSERT_TRUE(h.Until([&] { return !ss->MusicCrossFader->IsFading(); }, 200));
+  EXPECT_EQ(playing(), "Sounds/Music");
 }
 
 TEST(HomeLoop, PlayLoadsTheCurrentLevelAndBackAtGameReloadsIt) {

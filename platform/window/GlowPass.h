@@ -1,0 +1,32 @@
+#pragma once
+// A cheap bloom over the drawn scene, on while the global shader value "_GlowEnabled" is set
+// (the rhythm level's glow): the bright parts of the frame (above "_Threshold") are taken into a
+// quarter-size image, blurred into a half-size one ("_BlurAmount" texels) and added back over
+// the frame ("_BloomAmount" times "_BloomColor").
+#include "platform/window/GL.h"
+
+namespace Platform {
+
+class Engine;
+
+class GlowPass {
+ public:
+  GlowPass();
+  ~GlowPass();
+  // Applies the glow to the viewport of the default framebuffer when the scene asks for it.
+  void Apply(Engine& engine, int vx, int vy, int vw, int vh);
+
+ private:
+  struct Target {
+    GLuint fbo = 0, texture = 0;
+    int width = 0, height = 0;
+  };
+  void Ensure(Target& t, int width, int height);
+  void Release(Target& t);
+  GLuint program = 0, vao = 0, frame = 0;
+  int frameW = 0, frameH = 0;
+  GLint uTex = -1, uPass = -1, uTexel = -1, uThreshold = -1, uBlur = -1, uAmount = -1, uColor = -1;
+  Target quarter, half;
+};
+
+}  // namespace Platform

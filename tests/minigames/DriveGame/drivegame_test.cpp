@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Play.h"
+#include "core/application/GameApplication.h"
+#include "minigames/DriveGame/Check.h"
+#include "minigames/DriveGame/DriveGame.h"
+#include "platform/storage/Files.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+using DriveGame::DriveLevel;
+using Music::HitResult;
+
+namespace {
+
+// One bonus level played headless, frame by frame.
+struct DriveSession {
+  std::unique_ptr<App::PlaySession> session;
+  explicit DriveSession(const std::string& level, bool autoplay = false, uint64_t seed = 7) {
+    App::PlayOptions o;
+    o.headless = true;
+    o.level = level;
+    o.autoplay = autoplay;
+    o.seed = seed;
+    session = std::make_unique<App::PlaySession>(o);
+    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    EXPECT_TRUE(session->Start()) << session->Error();
+    for (int i = 0; i < 30 && !L(); ++i) session->Frame();
+  }
+  DriveLevel* L() {
+    Game* g = session->GetGame();
+    return g && g->IsRunning() ? dynamic_cast<DriveLevel*>(g->GetLevel()) : nullptr;
+  }
+  void Run(int frames) {
+    for (int i = 0; i < frames && session->Frame(); ++i) {
+    }
+  }
+};
+
+int Count(const DriveLevel& l, HitResult r) {
+  return r == HitResult::Good ? l.numGoodScores : r == HitResult::Normal ? l.numNormalScores : l.numBadScores;
+}
+
+}  // namespace
+
+TEST(DriveGameLevel, TheFirstNoteIsInTheMiddleAndSideLanesNeverFollowEachOther) {
+  for (uint64_t seed : {1, 2, 3}) {
+    DriveSession s("Drive_turbo", false, seed);
+    DriveLevel* l = s.L();
+    ASSERT_NE(l, nullptr);
+    ASSERT_GT(l->hitObjects.size(), 100u);
+    EXPECT_EQ(DriveLevel::LaneOf(*l->hitObjects[0]), 0);
+    int sides = 0;
+    for (size_t i = 1; i < l->hitObjects.size(); ++i) {
+      int lane = DriveLevel::LaneOf(*l->hitObjects[i]), before = DriveLevel::LaneOf(*l->hitObjects[i - 1]);
+      EXPECT_TRUE(lane == -1 || lane == 0 || lane == 1);
+      EXPECT_TRUE(lane == 0 || before == 0) << "note " << i;
+      sides += lane != 0;
+    }
+    EXPECT_GT(sides, 0);
+  }
+}
+
+TEST(DriveGameLevel, NotesAreJudgedByTheCarsDistanceFromTheirLane) {
+  DriveSession s("Drive_sunset");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  DriveGame::Car* car = l->car.Get();
+  ASSERT_NE(car, nullptr);
+  // The last note, well ahead of the song: judged by hand.
+  Music::HitObject& hit = *l->hitObjects.back();
+  float laneX = l->laneWidth * static_cast<float>(DriveLevel::LaneOf(hit));
+  struct Case {
+    float carOffset;
+    int lateMs;
+    HitResult result;  // None: queued as missed for now
+  } cases[] = {
+      {0.0f, 0, HitResult::Good},   {0.69f, 0, HitResult::Good},   {0.71f, 0, HitResult::Normal},
+      {1.19f, 0, HitResult::Normal}, {1.21f, 0, HitResult::None},  {3.0f, 0, HitResult::None},
+      // A long frame: the car gets the benefit of its steering over the lateness.
+      {2.0f, 60, HitResult::Good},  {2.0f, 40, HitResult::Normal},
+  };
+  for (auto& c : cases) {
+    car->x = laneX + c.carOffset;
+    int good = l->numGoodScores, normal = l->numNormalScores;
+    l->badHitObjectQueue.clear();
+    l->ProcessHitObject(hit, c.lateMs);
+    if (c.result == HitResult::None) {
+      EXPECT_EQ(l->badHitObjectQueue.size(), 1u) << c.carOffset;
+    } else {
+      EXPECT_TRUE(l->badHitObjectQueue.empty()) << c.carOffset;
+      EXPECT_EQ(Count(*l, c.result), (c.result == HitResult::Good ? good : normal) + 1) << c.carOffset << " " << c.lateMs;
+    }
+  }
+  // A missed note caught later by steering into it grades Normal; one passed too far is Bad.
+  l->badHitObjectQueue.assign(1, &hit);
+  l->currentTrackTime = hit.Time / 1000.0 + 0.1;
+  car->x = laneX + 3;
+  l->ProcessBadQueue();
+  EXPECT_EQ(l->badHitObjectQueue.size(), 1u);
+  car->x = laneX + 0.3f;
+  int normal = l->numNormalScores;
+  l->ProcessBadQueue();
+  EXPECT_TRUE(l->badHitObjectQueue.empty());
+  EXPECT_EQ(l->numNormalScores, normal + 1);
+  l->badHitObjectQueue.assign(1, &hit);
+  car->x = laneX + 3;
+  l->currentTrackTime = hit.Time / 1000.0 + DriveLevel::BAD_CHECK_DISTANCE / l->runSpeed + 0.01;
+  int bad = l->numBadScores;
+  l->ProcessBadQueue();
+  EXPECT_TRUE(l->badHitObjectQueue.empty());
+  EXPECT_EQ(l->numBadScores, bad + 1);
+}
+
+TEST(DriveGameLevel, ACarThatNeverSteersCatchesTheMiddleNotesAndMissesTheOthers) {
+  DriveSession s("Drive_sunset");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  int middle = 0;
+  for (auto& h : l->hitObjects) middle += DriveLevel::LaneOf(*h) == 0;
+  int total = static_cast<int>(l->hitObjects.size());
+  s.Run(8000);
+  ASSERT_FALSE(s.session->Results().empty());
+  const LevelResultInfo& r = s.session->Results().back();
+  EXPECT_TRUE(r.won);  // a song always ends in its result
+  ASSERT_TRUE(r.scored);
+  EXPECT_NEAR(r.accuracy, static_cast<double>(middle) / total, 1e-9);
+}
+
+TEST(DriveGameLevel, TheBotWinsTheFastestSongWithEveryNoteCaughtAndCashPaid) {
+  DriveSession s("Drive_turbo", true);
+  ASSERT_NE(s.L(), nullptr);
+  int notes = static_cast<int>(s.L()->hitObjects.size());
+  s.Run(9000);
+  ASSERT_FALSE(s.session->Results().empty());
+  const LevelResultInfo& r = s.session->Results().back();
+  EXPECT_TRUE(r.won);
+  EXPECT_EQ(r.level, "Drive_turbo");
+  EXPECT_TRUE(r.scored);
+  EXPECT_EQ(r.rank, "SS");
+  EXPECT_DOUBLE_EQ(r.accuracy, 1.0);
+  EXPECT_GT(r.score, 300 * notes);
+  EXPECT_EQ(r.cash, notes * GameApplication::Instance().params.cashPerNote);
+}
+
+TEST(DriveGameLevel, TheBonusLevelPlaysTheEquippedCarSkinAndSong) {
+  DriveSession s("DriveGame");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->songPath, "Songs/cruise");  // a new player's song
+  ASSERT_TRUE(l->musicClip.asset);
+  EXPECT_GT(l->musicClip.asset->Length(), 60.0f);
+  EXPECT_TRUE(l->hasMusic);
+  ASSERT_NE(l->car.Get(), nullptr);
+  EXPECT_FALSE(l->car->renderers.empty());  // the shop car's body took the skin
+  EXPECT_TRUE(l->IsShopLevel());
+}
+
+TEST(DriveGameLevel, SceneryNeedsPositiveGaps) {
+  DriveSession s("Drive_neon");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  ASSERT_FALSE(l->railObjectsData.empty());
+  l->railObjectsData[0].gap = 0;
+  try {
+    l->BeginLevel(false);
+    FAIL() << "no error";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("gap 0"), std::string::npos) << e.what();
+  }
+}
+
+TEST(DriveGameLevel, ATinySceneryGapCatchesUpOverSeveralFrames) {
+  DriveSession s("Drive_neon");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  ASSERT_FALSE(l->railObjectsData.empty());
+  l->railObjectsData[0].gap = 0.001f;
+  auto rails = [&] {
+    int n = 0;
+    for (auto& h : l->levelItems) n += dynamic_cast<DriveGame::RailObject*>(h.Get()) != nullptr;
+    return n;
+  };
+  int before = rails();
+  s.Run(1);
+  EXPECT_LE(rails() - before, DriveLevel::MAX_SPAWNS_PER_FRAME + 2);
+  EXPECT_GT(rails() - before, 0);
+}
+
+TEST(DriveGameLevel, TheWorldBendsOnlyWithACurveManager) {
+  DriveSession s("Drive_neon");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->curveManager.Get(), nullptr);
+  l->curveManager->curveX = 0.001f;
+  l->curveManager->curveY = 0.0005f;
+  Vector3 cam = l->gameCamera->GetMainCameraPosition();
+  Vector3 p = cam + Vector3{1, 0, 20};
+  l->ModifyCurvePosition(p);
+  EXPECT_NEAR(p.x, cam.x + 1 + 400 * 0.001f, 1e-4);
+  EXPECT_NEAR(p.y, cam.y + 400 * 0.0005f, 1e-4);
+  l->curveManager = {};
+  Vector3 q = cam + Vector3{1, 0, 20};
+  l->ModifyCurvePosition(q);
+  EXPECT_EQ(q.x, cam.x + 1);
+  EXPECT_EQ(q.y, cam.y);
+}
+
+TEST(DriveGameCheck, EveryShippedSongChecksAndFaultsNameTheFileAndLine) {
+  Resources shipped(TestSupport::ContentDir());
+  for (const char* song : {"cruise", "neon", "highway", "sunset", "turbo"}) {
+    LevelCheck::Result r = DriveGame::CheckSong(shipped, std::string("Songs/") + song);
+    EXPECT_TRUE(r.ok) << song << ": " << r.error;
+    EXPECT_GT(r.details["notes"].get<int>(), 50);
+  }
+  TestSupport::TempDir dir;
+  std::string folder = JoinPath(dir.Path(), "Songs/bad");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(JoinPath(TestSupport::ContentDir(), "Songs/sunset/music.ogg"), JoinPath(folder, "music.ogg"));
+  Resources temp(dir.Path());
+  struct Case {
+    std::string beatmap, error;
+  } cases[] = {
+      {"[Beats]\n0,500,4\n[Hits]\n0,1000\n0,999000\n", "beatmap.txt:5: note at 999000 ms lies after the end of the music"},
+      {"[Beats]\n0,100,4\n[Hits]\n0,1000\n", "beatmap.txt:2: beat length 100.000000 ms is outside 150 .. 2000 ms"},
+      {"[Beats]\n0,500,4\n0,400,4\n[Hits]\n0,1000\n", "beatmap.txt:3: tempo point times must rise"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,2000\n0,1000\n", "beatmap.txt:5: hit at 1000 ms comes before"},
+      {"[Beats]\n0,500,0\n[Hits]\n0,1000\n", "beatmap.txt:2: time signature 0"},
+      {"[Beats]\n0,500,4\n[Hits]\n", "beatmap.txt: no notes"},
+  };
+  for (auto& c : cases) {
+    WriteFileAtomically(JoinPath(folder, "beatmap.txt"), c.beatmap);
+    Resources fresh(dir.Path());  // the text cache is per instance
+    LevelCheck::Result r = DriveGame::CheckSong(fresh, "Songs/bad");
+    EXPECT_FALSE(r.ok) << c.beatmap;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("Songs/bad/beatmap.txt"), std::string::npos) << r.error;
+  }
+}
+
+TEST(DriveGameHome, TheBonusButtonPlaysTheBonusLevelAndTheHomeScreenComesBack) {
+  TestSupport::TempDir data;
+  App::PlayOptions o;
+  o.headless = true;
+  o.autoplay = true;
+  o.dataDir = data.Path();
+  o.seed = 3;
+  App::PlaySession s(o);
+  s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+  ASSERT_TRUE(s.Start()) << s.Error();
+  for (int i = 0; i < 12000 && s.Results().size() < 2 && s.Frame(); ++i) {
+  }
+  ASSERT_GE(s.Results().size(), 2u);
+  const LevelResultInfo& bonus = s.Results()[0];
+  EXPECT_EQ(bonus.level, "DriveGame");
+  EXPECT_TRUE(bonus.won);
+  EXPECT_TRUE(bonus.scored);
+  EXPECT_GT(bonus.score, 0);
+  // The home screen came back and the run went on with its first level.
+  EXPECT_EQ(s.Results()[1].scene, "GetOut");
+  GameApplication* app = GameApplication::Find();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(app->GetBonusActiveStamina(), app->GetBonusStamina() - 1);
+}
