@@ -400,37 +400,10 @@ def main():
     # ---- shop cars, skin materials and the turntable scene ----
     for name, it in items.items():
         path = it.get("dataPath", "")
-        if it.get("category") == "car" and path.startswith("Prefabs/"):
-            write(path + ".json", car_model(name, it.get("iconColor", "#ffffff")))
-        elif it.get("category", "").startswith("skin") and path.startswith("Materials/"):
+        # The car models come from scripts/make_car_models.py.
+        if it.get("category", "").startswith("skin") and path.startswith("Materials/"):
             write(path + ".json", {"color": it.get("iconColor", "#ffffff"), "texture": ""})
     write("Scenes/Shop.json", shop_scene())
-
-
-def car_model(name, color):
-    kind = name.split("_", 1)[-1]
-    long_ = {"pickup": 2.3, "police": 2.1, "racer": 2.2, "muscle": 2.2}.get(kind, 2.0)
-    low = {"sport": 0.35, "racer": 0.3, "muscle": 0.4}.get(kind, 0.5)
-    cabin = {"pickup": (0.9, -0.3), "jeep": (1.1, 0.0), "racer": (0.7, -0.1)}.get(kind, (1.0, -0.05))
-    def part(n, pos, scale, mesh="box", col=color, pid=None):
-        o = {"name": n, "position": list(pos), "scale": list(scale),
-             "components": [{"type": "MeshRenderer", "mesh": mesh, "color": col}]}
-        if pid:
-            o["id"] = pid
-        return o
-    wheels = [part("Wheel", (x, 0.3, z), (0.25, 0.6, 0.6), "cylinder", "#1c1c1c") for x in (-0.55, 0.55)
-              for z in (-long_ * 0.32, long_ * 0.32)]
-    for w in wheels:
-        w["rotation"] = [0, 0, 90]
-    kids = [part("Body", (0, 0.35 + low / 2, 0), (1.2, low, long_), pid="body"),
-            part("Cabin", (0, 0.35 + low + 0.25, cabin[1] * long_), (1.0, 0.5, cabin[0] * long_ * 0.5), pid="cabin"),
-            part("Glass", (0, 0.35 + low + 0.28, cabin[1] * long_ + cabin[0] * long_ * 0.25), (0.9, 0.4, 0.02),
-                 col="#9fd3ff")] + wheels
-    if kind == "police" or kind == "taxi":
-        kids.append(part("Roof", (0, 0.35 + low + 0.55, cabin[1] * long_), (0.4, 0.1, 0.2),
-                         col="#ff3b30" if kind == "police" else "#ffffff"))
-    return {"name": "ShopCar_" + kind, "components": [{"type": "ShopCar", "renderers": ["#body", "#cabin"]}],
-            "children": kids}
 
 
 def shop_scene():
