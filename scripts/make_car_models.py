@@ -462,8 +462,10 @@ def wheel_mesh():
 
 # ---- templates ----
 
-def renderer(mesh, color="#ffffff", texture=None, transparent=False, shadows=True):
+def renderer(mesh, color="#ffffff", texture=None, transparent=False, shadows=True, specular=None):
     c = {"type": "MeshRenderer", "mesh": mesh, "color": color}
+    if specular is not None:
+        c["specular"] = specular
     if texture:
         c["texture"] = texture
     if transparent:
@@ -481,8 +483,8 @@ def car_children(model, color, wheel_ids=False, scale=1.0):
                                                                       round((p["L"] + 0.34) * s, 4)],
              "components": [renderer("Meshes/Shared/ShadowQuad", "#000000a0", "Textures/ShadowCar", True, False)]},
             {"name": "Body", "id": "body", "scale": [s, s, s],
-             "components": [renderer("Meshes/Cars/%s_Body" % model, color)]},
-            {"name": "Glass", "scale": [s, s, s], "components": [renderer("Meshes/Cars/%s_Glass" % model, GLASS)]},
+             "components": [renderer("Meshes/Cars/%s_Body" % model, color, specular=0.6)]},
+            {"name": "Glass", "scale": [s, s, s], "components": [renderer("Meshes/Cars/%s_Glass" % model, GLASS, specular=1.0)]},
             {"name": "Trim", "scale": [s, s, s],
              "components": [renderer("Meshes/Cars/%s_Trim" % model, "#ffffff", "Textures/CarTrim")]}]
     i = 0

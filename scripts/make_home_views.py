@@ -467,10 +467,10 @@ def shop_scene():
             {"id": "carRoot", "name": "CarRoot", "position": [0, 0.15, 0]},
             {"id": "camRoot", "name": "CameraRoot", "rotation": [0, 200, 0], "children": [
                 {"name": "Camera", "tag": "MainCamera", "position": [0, 2.6, -7.5], "rotation": [14, 0, 0],
-                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 10, "backgroundColor": "#3c4a6e"}]},
+                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 10, "backgroundColor": "#6d86b8", "clearFlags": 0}]},
                 {"id": "shopCam", "name": "ShopCamera", "tag": "MainCamera", "position": [0, 5.6, -8.4],
                  "rotation": [40, 0, 0],
-                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 0, "backgroundColor": "#3c4a6e"}]}]},
+                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 0, "backgroundColor": "#6d86b8", "clearFlags": 0}]}]},
             {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light", "ambient": 0.45}]},
             {"name": "Turn", "components": [{"type": "TouchSurface"},
                                             {"type": "ShopScene", "carRoot": "#carRoot", "root": "#root",

@@ -18,36 +18,72 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uMvp;
+uniform mat4 uModel;
 uniform mat3 uNormal;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
   gl_Position = uMvp * vec4(aPos, 1.0);
+  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
   vNormal = uNormal * aNormal;
   vUv = aUv;
   vColor = aColor;
 }
 )";
 
+// Shading.h says the same in C++ (the window tests check drawn pixels against it).
 const char* SCENE_FRAGMENT = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uAmbient;
+uniform float uSpecular;
+uniform vec3 uEye;
 uniform int uLit;
 uniform sampler2D uTex;
 out vec4 fragColor;
+const float GAMMA = 2.2;
 void main() {
   vec4 c = uColor * vColor * texture(uTex, vUv);
   if (uLit == 1) {
-    float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
-    c.rgb *= vec3(uAmbient) + d * uLightColor;
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uEye - vWorld);
+    if (dot(n, v) < 0.0) n = -n;
+    vec3 l = -uLightDir;
+    float d = max(dot(n, l), 0.0);
+    vec3 h = normalize(l + v);
+    float s = d > 0.0 ? pow(max(dot(n, h), 0.0), 24.0) * uSpecular : 0.0;
+    float a = uAmbient * (0.75 + 0.35 * (0.5 + 0.5 * n.y));
+    vec3 lin = pow(max(c.rgb, vec3(0.0)), vec3(GAMMA)) * (vec3(a) + d * uLightColor) + s * uLightColor * 0.5;
+    c.rgb = pow(clamp(lin, 0.0, 1.0), vec3(1.0 / GAMMA));
   }
   fragColor = c;
+}
+)";
+
+// The sky behind a camera that clears to its skybox: a vertical gradient in screen space.
+const char* SKY_VERTEX = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+out float vHeight;
+void main() {
+  gl_Position = vec4(aPos, 1.0, 1.0);
+  vHeight = aPos.y * 0.5 + 0.5;
+}
+)";
+const char* SKY_FRAGMENT = R"(#version 330 core
+in float vHeight;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+  float t = smoothstep(0.0, 1.0, vHeight);
+  fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
 }
 )";
 
@@ -60,6 +96,16 @@ void NormalMatrix(const Matrix4& model, float out[9]) {
 
 }  // namespace
 
+Shading::Light ShadingLight(const Light& light) {
+  Shading::Light l;
+  l.direction = light.GetGameObject()->Forward().Normalized();
+  float k = light.intensity * (1 - light.ambient);
+  l.colour = {Shading::ToLinear(light.color.r) * k, Shading::ToLinear(light.color.g) * k,
+              Shading::ToLinear(light.color.b) * k};
+  l.ambient = light.ambient;
+  return l;
+}
+
 SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   program = CompileProgram(SCENE_VERTEX, SCENE_FRAGMENT);
   uMvp = glGetUniformLocation(program, "uMvp");
@@ -70,6 +116,20 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   uAmbient = glGetUniformLocation(program, "uAmbient");
   uLit = glGetUniformLocation(program, "uLit");
   uTex = glGetUniformLocation(program, "uTex");
+  uModel = glGetUniformLocation(program, "uModel");
+  uEye = glGetUniformLocation(program, "uEye");
+  uSpecular = glGetUniformLocation(program, "uSpecular");
+  skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
+  uHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+  uZenith = glGetUniformLocation(skyProgram, "uZenith");
+  glGenVertexArrays(1, &skyVao);
+  glGenBuffers(1, &skyVbo);
+  glBindVertexArray(skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+  const float sky[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  glBufferData(GL_ARRAY_BUFFER, sizeof(sky), sky, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
   glGenVertexArrays(1, &dynVao);
   glGenBuffers(1, &dynVbo);
@@ -110,6 +170,9 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &dynVao);
   glDeleteBuffers(1, &dynVbo);
   glDeleteTextures(1, &dotTexture);
+  glDeleteVertexArrays(1, &skyVao);
+  glDeleteBuffers(1, &skyVbo);
+  glDeleteProgram(skyProgram);
   glDeleteProgram(program);
 }
 
@@ -183,7 +246,21 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
 
 void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   switch (camera.clearFlags) {
-    case Camera::SKYBOX:
+    case Camera::SKYBOX: {
+      // The background colour at the horizon, a deeper and lighter blue overhead.
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      const Color& b = camera.backgroundColor;
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glUseProgram(skyProgram);
+      glUniform3f(uHorizon, std::min(1.0f, b.r * 1.12f + 0.06f), std::min(1.0f, b.g * 1.12f + 0.06f),
+                  std::min(1.0f, b.b * 1.1f + 0.06f));
+      glUniform3f(uZenith, b.r * 0.62f, b.g * 0.72f, std::min(1.0f, b.b * 0.95f + 0.05f));
+      glBindVertexArray(skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+      break;
+    }
     case Camera::SOLID_COLOR:
       glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
       glDepthMask(GL_TRUE);
@@ -207,11 +284,12 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   Vector3 lightColor{0, 0, 0};
   float ambient = 1;
   if (Light* light = engine.FindObjectOfType<Light>(); light && light->IsActiveAndEnabled()) {
-    lightDir = light->GetGameObject()->Forward().Normalized();
-    float k = light->intensity * (1 - light->ambient);
-    lightColor = {light->color.r * k, light->color.g * k, light->color.b * k};
-    ambient = light->ambient;
+    Shading::Light l = ShadingLight(*light);
+    lightDir = l.direction;
+    lightColor = l.colour;
+    ambient = l.ambient;
   }
+  glUniform3f(uEye, eye.x, eye.y, eye.z);
   glUniform3f(uLightDir, lightDir.x, lightDir.y, lightDir.z);
   glUniform3f(uLightColor, lightColor.x, lightColor.y, lightColor.z);
   glUniform1f(uAmbient, ambient);
@@ -234,7 +312,9 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     float normal[9];
     NormalMatrix(model, normal);
     glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m);
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m);
     glUniformMatrix3fv(uNormal, 1, GL_FALSE, normal);
+    glUniform1f(uSpecular, r.specular);
     glUniform4f(uColor, r.color.r, r.color.g, r.color.b, r.color.a);
     glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
     glBindVertexArray(mesh->vao);
@@ -264,6 +344,8 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   glUniform1i(uLit, 0);
   float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProj.m);
+  float identity4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  glUniformMatrix4fv(uModel, 1, GL_FALSE, identity4);
   glUniformMatrix3fv(uNormal, 1, GL_FALSE, identity);
   glUniform4f(uColor, 1, 1, 1, 1);
   Quaternion camRot = camera.GetGameObject()->GetRotation();

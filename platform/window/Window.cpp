@@ -196,6 +196,9 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // Multisampled edges; a driver that refuses gets a window without (see below).
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options.samples > 1 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options.samples > 1 ? options.samples : 0);
   int w = options.width, h = options.height;
   if (w <= 0 || h <= 0) {
     // 720 x 1280, shrunk to fit the desktop with a margin for the title bar and panels.
@@ -208,6 +211,12 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
   }
   impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!impl->window && options.samples > 1) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  }
   if (!impl->window) {
     std::string e = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -220,6 +229,7 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + e);
   }
+  if (options.samples > 1) glEnable(GL_MULTISAMPLE);
   impl->vsyncOn = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!impl->vsyncOn) SDL_GL_SetSwapInterval(0);
   impl->UpdateViewport();

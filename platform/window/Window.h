@@ -21,6 +21,7 @@ struct WindowOptions {
   // Accept SDL's invisible "offscreen" video driver when no display answers (screenshots);
   // otherwise an unreachable display is an error rather than a game no one can see.
   bool allowOffscreen = false;
+  int samples = 4;  // multisampled anti-aliasing (samples per pixel; 1 = off)
 };
 
 // Whether a display server is named in the environment (X11 or Wayland).
