@@ -104,8 +104,8 @@ def cross_promo_button(r, replacement=None):
               sprite="UI/Icons/RoundFrame", children=[
                   node("Picture", rect(amin=(0, 0), amax=(1, 1), size=(-14, -14)),
                        [{"type": "RawImage", "color": "#ffffff", "raycastTarget": False}], id="xpromo_picture")]),
-        node("Name", rect((0, 0), (1, 0), (0, 26), (-10, 40)),
-             [{"type": "Text", "text": "", "fontSize": 20, "wrap": False, "bestFit": True, "minFontSize": 16, "maxFontSize": 20, "color": "#ffffff", "materialName": "outline",
+        node("Name", rect((0, 0), (1, 0), (0, 26), (-6, 40)),
+             [{"type": "Text", "text": "", "fontSize": 20, "wrap": False, "bestFit": True, "minFontSize": 20, "maxFontSize": 20, "color": "#ffffff", "materialName": "outline",
                "raycastTarget": False}], id="xpromo_name"),
     ], id="xpromo_panel")
     return node("CrossPromo", r,
@@ -115,7 +115,7 @@ def cross_promo_button(r, replacement=None):
                 [panel], id="xpromo", active=False)
 
 
-XPROMO_SIZE = (140, 176)
+XPROMO_SIZE = (150, 184)
 
 
 def write(rel, obj):
@@ -167,8 +167,10 @@ def shop_view():
                                {"type": "Button"}, {"type": "ButtonPress"},
                                {"type": "ShopCategoryButton", "icon": "#" + tid + "_icon", "buttonImage": "#" + tid,
                                 "button": "#" + tid, "highlightColor": "#ffcc33", "normalColor": "#c8d0e0"}],
-                              [image("Icon", rect((0, 0.5), (0, 0.5), (45, 0), (60, 60)), "#1f2a44", id=tid + "_icon"),
-                               label(text, rect((0, 0), (1, 1), (37, 2), (-84, -12)), size=28, color="#1f2a44")],
+                              # The icon above the word, so long words ("Lackierungen") keep the tab's width.
+                              [image("Icon", rect((0.5, 1), (0.5, 1), (0, -24), (38, 38)), "#1f2a44", id=tid + "_icon",
+                                     extra={"preserveAspect": True}),
+                               label(text, rect((0, 0), (1, 0), (0, 24), (-14, 38)), size=28, color="#1f2a44")],
                               id=tid))
         tabs.append({"name": name, "button": "#" + tid})
     panel = node("ItemPanel", rect((0, 0), (1, 0), (0, 0), (0, 720), (0.5, 0)),

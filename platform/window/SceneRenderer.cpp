@@ -59,7 +59,7 @@ void main() {
     float d = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
     float s = d > 0.0 ? pow(max(dot(n, h), 0.0), 24.0) * uSpecular : 0.0;
-    float a = uAmbient * (0.75 + 0.35 * (0.5 + 0.5 * n.y));
+    float a = uAmbient * (1.0 + 0.12 * n.y);
     vec3 lin = pow(max(c.rgb, vec3(0.0)), vec3(GAMMA)) * (vec3(a) + d * uLightColor) + s * uLightColor * 0.5;
     c.rgb = pow(clamp(lin, 0.0, 1.0), vec3(1.0 / GAMMA));
   }

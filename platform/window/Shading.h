@@ -22,8 +22,8 @@ struct Light {
   float ambient = 1;
 };
 
-// Ambient scale for a surface facing n: 1.1 towards the sky, 0.75 towards the ground.
-inline float SkyAmbient(Vector3 n) { return 0.75f + 0.35f * (0.5f + 0.5f * n.y); }
+// Ambient scale for a surface facing n: a little more from the sky above than from the ground.
+inline float SkyAmbient(Vector3 n) { return 1.0f + 0.12f * n.y; }
 
 // The sRGB colour of a surface of sRGB colour albedo with normal n (unit), toEye the unit
 // direction to the camera and specular its highlight strength (0..1).
