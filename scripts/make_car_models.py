@@ -215,16 +215,19 @@ def loft(rings, uv=None, cap_bottom=True, cap_top=True):
     return m, bands
 
 
-def box(x0, y0, z0, x1, y1, z1, uv=None, bevel=0.0):
+def box(x0, y0, z0, x1, y1, z1, uv=None, bevel=0.0, bottom=True):
+    """A box, its edges bevelled by `bevel`; bottom=False leaves out the face no camera sees."""
     if bevel <= 0:
         r0 = [(x1, y0, z1), (x1, y0, z0), (x0, y0, z0), (x0, y0, z1)]
         r1 = [(x1, y1, z1), (x1, y1, z0), (x0, y1, z0), (x0, y1, z1)]
-        return loft([r0, r1], uv)[0]
+        return loft([r0, r1], uv, cap_bottom=bottom)[0]
     hx, cx = (x1 - x0) / 2, (x0 + x1) / 2
     b = min(bevel, (y1 - y0) / 2.5)
     rings = [ring(y0, hx - b, z1 - b, z0 + b, b, cx), ring(y0 + b, hx, z1, z0, b, cx),
              ring(y1 - b, hx, z1, z0, b, cx), ring(y1, hx - b, z1 - b, z0 + b, b, cx)]
-    return loft(rings, uv)[0]
+    if not bottom:
+        rings = rings[1:]
+    return loft(rings, uv, cap_bottom=bottom)[0]
 
 
 def quad_inset(q, mu, mv, u0=0.0, u1=1.0):
@@ -286,6 +289,11 @@ MODEL_COLOURS = {
     "bus": ["yellow", "blue", "red"], "van": ["white", "purple", "silver"],
 }
 GLASS = "#2b3d55"
+
+
+def cbox(*args, **kw):
+    """A car part's box: its underside faces the road and is never seen."""
+    return box(*args, bottom=False, **kw)
 
 
 def car_meshes(p):
@@ -354,55 +362,55 @@ def car_meshes(p):
         t = 0.05
         bed_top = belt + 0.12
         for x0, x1 in ((hx - t, hx), (-hx, -hx + t)):
-            body.extend(box(x0, tail - 0.02, zb + 0.02, x1, bed_top, cb, bevel=0.015))
-        body.extend(box(-hx, tail - 0.02, zb + 0.0, hx, bed_top, zb + t, bevel=0.015))
-        trim.extend(box(-hx + t, tail - 0.01, zb + t, hx - t, tail + 0.005, cb, uv=cell_uv("grille")))
+            body.extend(cbox(x0, tail - 0.02, zb + 0.02, x1, bed_top, cb, bevel=0.015))
+        body.extend(cbox(-hx, tail - 0.02, zb + 0.0, hx, bed_top, zb + t, bevel=0.015))
+        trim.extend(cbox(-hx + t, tail - 0.01, zb + t, hx - t, tail + 0.005, cb, uv=cell_uv("grille")))
 
     # Bumpers, lights, grille, plates.
     bz_f, bz_b = zf + 0.02, zb - 0.02
     by0, by1 = ride + 0.02, ride + 0.11
-    trim.extend(box(-hx + 0.02, by0, zf - 0.06, hx - 0.02, by1, bz_f, uv=cell_uv("rubber"), bevel=0.02))
-    trim.extend(box(-hx + 0.02, by0, bz_b, hx - 0.02, by1, zb + 0.06, uv=cell_uv("rubber"), bevel=0.02))
+    trim.extend(cbox(-hx + 0.02, by0, zf - 0.06, hx - 0.02, by1, bz_f, uv=cell_uv("rubber"), bevel=0.02))
+    trim.extend(cbox(-hx + 0.02, by0, bz_b, hx - 0.02, by1, zb + 0.06, uv=cell_uv("rubber"), bevel=0.02))
     ly = min(nose, belt) - 0.08
     for s in (-1, 1):
         x0, x1 = sorted((s * (hx - 0.05), s * (hx - 0.2)))
-        trim.extend(box(x0, ly - 0.045, zf - 0.03, x1, ly + 0.035, zf + 0.012, uv=cell_uv("head"), bevel=0.01))
+        trim.extend(cbox(x0, ly - 0.045, zf - 0.03, x1, ly + 0.035, zf + 0.012, uv=cell_uv("head")))
         ty = min(tail, belt) - 0.08
-        trim.extend(box(x0, ty - 0.04, zb - 0.012, x1, ty + 0.035, zb + 0.03, uv=cell_uv("tail"), bevel=0.01))
-    trim.extend(box(-0.17, ly - 0.05, zf - 0.02, 0.17, ly + 0.02, zf + 0.008, uv=cell_uv("grille")))
-    trim.extend(box(-0.1, by1 + 0.005, zb - 0.016, 0.1, by1 + 0.06, zb + 0.02, uv=cell_uv("plate")))
+        trim.extend(cbox(x0, ty - 0.04, zb - 0.012, x1, ty + 0.035, zb + 0.03, uv=cell_uv("tail")))
+    trim.extend(cbox(-0.17, ly - 0.05, zf - 0.02, 0.17, ly + 0.02, zf + 0.008, uv=cell_uv("grille")))
+    trim.extend(cbox(-0.1, by1 + 0.005, zb - 0.016, 0.1, by1 + 0.06, zb + 0.02, uv=cell_uv("plate")))
     # Side mirrors and door handles read as a car's at any size.
     for s in (-1, 1):
         mx = s * (hx + 0.03)
-        trim.extend(box(min(mx, s * hx), belt + 0.01, cf - 0.12, max(mx, s * hx), belt + 0.07, cf - 0.05,
+        trim.extend(cbox(min(mx, s * hx), belt + 0.01, cf - 0.12, max(mx, s * hx), belt + 0.07, cf - 0.05,
                         uv=cell_uv("rubber")))
 
     # Roof signs.
     if p.get("sign") == "taxi":
-        trim.extend(box(-0.15, roof + 0.02, -0.07 + (tf + tb) / 2, 0.15, roof + 0.11, 0.07 + (tf + tb) / 2,
+        trim.extend(cbox(-0.15, roof + 0.02, -0.07 + (tf + tb) / 2, 0.15, roof + 0.11, 0.07 + (tf + tb) / 2,
                         uv=cell_uv("sign"), bevel=0.02))
     if p.get("sign") == "police":
         zc = (tf + tb) / 2
-        trim.extend(box(-0.24, roof + 0.02, zc - 0.06, -0.01, roof + 0.09, zc + 0.06, uv=cell_uv("blue"), bevel=0.015))
-        trim.extend(box(0.01, roof + 0.02, zc - 0.06, 0.24, roof + 0.09, zc + 0.06, uv=cell_uv("red"), bevel=0.015))
+        trim.extend(cbox(-0.24, roof + 0.02, zc - 0.06, -0.01, roof + 0.09, zc + 0.06, uv=cell_uv("blue"), bevel=0.015))
+        trim.extend(cbox(0.01, roof + 0.02, zc - 0.06, 0.24, roof + 0.09, zc + 0.06, uv=cell_uv("red"), bevel=0.015))
     if p.get("spoiler"):
         for s in (-1, 1):
-            trim.extend(box(s * 0.28 - 0.02, belt - 0.02, zb + 0.06, s * 0.28 + 0.02, belt + 0.12, zb + 0.14,
+            trim.extend(cbox(s * 0.28 - 0.02, belt - 0.02, zb + 0.06, s * 0.28 + 0.02, belt + 0.12, zb + 0.14,
                             uv=cell_uv("rubber")))
-        body.extend(box(-hx + 0.02, belt + 0.12, zb + 0.02, hx - 0.02, belt + 0.16, zb + 0.2, bevel=0.015))
+        body.extend(cbox(-hx + 0.02, belt + 0.12, zb + 0.02, hx - 0.02, belt + 0.16, zb + 0.2, bevel=0.015))
     if p.get("scoop"):
-        body.extend(box(-0.14, nose - 0.01, cf + 0.12, 0.14, nose + 0.07, cf + 0.38, bevel=0.02))
+        body.extend(cbox(-0.14, nose - 0.01, cf + 0.12, 0.14, nose + 0.07, cf + 0.38, bevel=0.02))
     if p.get("spare"):
         trim.extend(spare_tyre(zb - 0.07, belt - 0.02))
     if p.get("rack"):
         for s in (-1, 1):
-            trim.extend(box(s * (hx - 0.16) - 0.02, roof + 0.025, tb + 0.05, s * (hx - 0.16) + 0.02, roof + 0.06,
+            trim.extend(cbox(s * (hx - 0.16) - 0.02, roof + 0.025, tb + 0.05, s * (hx - 0.16) + 0.02, roof + 0.06,
                             tf - 0.05, uv=cell_uv("steel")))
         for zz in (tb + 0.12, (tb + tf) / 2, tf - 0.12):
-            trim.extend(box(-hx + 0.14, roof + 0.06, zz - 0.02, hx - 0.14, roof + 0.08, zz + 0.02, uv=cell_uv("steel")))
+            trim.extend(cbox(-hx + 0.14, roof + 0.06, zz - 0.02, hx - 0.14, roof + 0.08, zz + 0.02, uv=cell_uv("steel")))
     if p.get("bus"):
         # A destination board over the windscreen and a door on the right.
-        trim.extend(box(-0.3, roof - 0.1, zf + 0.002, 0.3, roof - 0.03, zf + 0.012, uv=cell_uv("indicator")))
+        trim.extend(cbox(-0.3, roof - 0.1, zf + 0.002, 0.3, roof - 0.03, zf + 0.012, uv=cell_uv("indicator")))
     # Wheel arches: dark flat strips around the axles on both sides.
     for az in p["axles"]:
         r = p["R"] + 0.04
@@ -422,7 +430,7 @@ def car_meshes(p):
 
 def spare_tyre(z, y):
     m = Mesh()
-    seg = 12
+    seg = 8
     r, th = 0.17, 0.07
     rings = []
     for zz, rr in ((z + th, r * 0.85), (z + th * 0.6, r), (z - th * 0.6, r), (z - th, r * 0.85)):
@@ -435,28 +443,21 @@ def spare_tyre(z, y):
 
 
 def wheel_mesh():
-    """A tyre of diameter 1 and width 1 along x, with rims on both faces (scaled per car)."""
+    """A tyre of diameter 1 and width 1 along x, with a rim and hub on both faces (scaled per car).
+    Few segments: seen from above a wheel is a small thing, and every triangle costs."""
     m = Mesh()
-    seg = 16
+    seg = 10
 
-    def circle(x, r):
-        return [(x, r * math.cos(2 * math.pi * (i + 0.5) / seg), r * math.sin(2 * math.pi * (i + 0.5) / seg))
-                for i in range(seg)]
+    def circle(x, r, n=seg, turn=0.5):
+        return [(x, r * math.cos(2 * math.pi * (i + turn) / n), r * math.sin(2 * math.pi * (i + turn) / n))
+                for i in range(n)]
 
-    tyre = loft([circle(-0.5, 0.40), circle(-0.42, 0.5), circle(0.42, 0.5), circle(0.5, 0.40)], uv=cell_uv("tyre"),
-                cap_bottom=False, cap_top=False)[0]
-    m.extend(tyre)
+    m.extend(loft([circle(-0.5, 0.5), circle(0.5, 0.5)], uv=cell_uv("tyre"), cap_bottom=False, cap_top=False)[0])
     for s in (-1, 1):
         x = s * 0.5
-        rim_out = circle(x, 0.40)
-        rim = circle(x + s * 0.01, 0.30)
-        for i in range(seg):
-            m.poly([rim_out[i], rim_out[(i + 1) % seg], rim[(i + 1) % seg], rim[i]], cell_uv("tyre"),
-                   outward_from=(0, 0, 0))
-        # Spokes: the rim face is light, with a dark hub.
-        m.poly(rim, cell_uv("rim"), outward_from=(0, 0, 0))
-        hub = [(x + s * 0.03, 0.1 * math.cos(2 * math.pi * i / 8), 0.1 * math.sin(2 * math.pi * i / 8)) for i in range(8)]
-        m.poly(hub, cell_uv("hub"), outward_from=(0, 0, 0))
+        m.poly(circle(x, 0.5), cell_uv("tyre"), outward_from=(0, 0, 0))
+        m.poly(circle(x + s * 0.01, 0.32, 8, 0), cell_uv("rim"), outward_from=(0, 0, 0))
+        m.poly(circle(x + s * 0.02, 0.1, 6, 0), cell_uv("hub"), outward_from=(0, 0, 0))
     return m
 
 
@@ -580,8 +581,12 @@ def scenery():
                            (nx * 1.006, y + 0.4, c - 0.18)]
                 win.poly(pts, outward_from=(0, y, 0))
     out["Building"], out["Building_Windows"] = bld, win
-    # The road's lane marking: one dash (1 long, 0.1 wide), laid flat.
-    out["LaneDash"] = flat_quad(0.1, 0.5)
+    # The road's centre line: 30 dashes of 0.5 along x, one mesh (one draw call for all of them).
+    dashes = Mesh()
+    for i in range(30):
+        x = -14.5 + i
+        dashes.polys.append(([(x - 0.25, 0, -0.05), (x - 0.25, 0, 0.05), (x + 0.25, 0, 0.05), (x + 0.25, 0, -0.05)], None))
+    out["LaneDashes"] = dashes
     out["ShadowQuad"] = flat_quad(1.0, 1.0)
     return out
 
@@ -648,7 +653,7 @@ def scenery_templates():
         "TreeRound": {"name": "TreeRound", "children": [
             prop_shadow(1.4), {"name": "Trunk", "scale": [1, 1.3, 1], "components": [renderer(S + "Tree_Trunk", "#7a5230")]},
             {"name": "Foliage", "components": [renderer(S + "Tree_Round", "#56a844")]}]},
-        "Bush": {"name": "Bush", "children": [prop_shadow(1.0), {"name": "Shape", "components": [renderer(S + "Bush", "#4f9a3c")]}]},
+        "Bush": {"name": "Bush", "children": [{"name": "Shape", "components": [renderer(S + "Bush", "#4f9a3c", specular=0.05)]}]},
         "Cone": {"name": "Cone", "children": [prop_shadow(0.6), {"name": "Cone", "components": [renderer(S + "Cone", "#ff7a1a")]},
                                                {"name": "Stripe", "components": [renderer(S + "Cone_Stripe", "#f4f4f4")]}]},
         "Barrier": {"name": "Barrier", "children": [
@@ -659,13 +664,13 @@ def scenery_templates():
             prop_shadow(2.8, "Textures/ShadowCar", "#00000070"),
             {"name": "Block", "components": [renderer(S + "Building", "#e3c9a4")]},
             {"name": "Windows", "components": [renderer(S + "Building_Windows", "#5d7fa6")]}]},
-        # A straight stretch of two-lane road, 10 long and 2 wide, with dashed centre line and kerbs.
+        # A straight stretch of two-lane road, 30 long and 2 wide, with a dashed centre line and kerbs.
         "Road": {"name": "Road", "children": [
-            {"name": "Asphalt", "position": [0, 0.004, 0], "scale": [10, 0.008, 2],
-             "components": [renderer("box", "#4a4c55")]}] +
-            [{"name": "Dash", "position": [-4.5 + i, 0.0095, 0], "rotation": [0, 90, 0],
-              "components": [renderer(S + "LaneDash", "#f4f4f0", shadows=False)]} for i in range(10)] +
-            [{"name": "Kerb", "position": [0, 0, z], "scale": [10, 1, 1], "components": [renderer(S + "Kerb", "#d8d8d2")]}
+            {"name": "Asphalt", "position": [0, 0.004, 0], "scale": [30, 0.008, 2],
+             "components": [renderer("box", "#4a4c55", specular=0.1)]},
+            {"name": "CentreLine", "position": [0, 0.0095, 0],
+             "components": [renderer(S + "LaneDashes", "#f4f4f0", shadows=False, specular=0.0)]}] +
+            [{"name": "Kerb", "position": [0, 0, z], "scale": [30, 1, 1], "components": [renderer(S + "Kerb", "#d8d8d2")]}
              for z in (-1.08, 1.08)]},
         "Grass": {"name": "Grass", "position": [0, -0.01, 0], "scale": [10, 0.02, 10],
                   "components": [renderer("box", "#62a04e")]},
