@@ -40,6 +40,13 @@ struct PlayOptions {
   // Debug console commands separated by ";": the session enters the configuration's debug code
   // in the settings view, then types each command once a level runs.
   std::string console;
+  // Scripted taps (screenshots of screens a player reaches by tapping): at frame `frame` a press
+  // at (x, y), fractions of the game area from its top left, released the frame after.
+  struct Tap {
+    float x = 0, y = 0;
+    int frame = 0;
+  };
+  std::vector<Tap> taps;
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote

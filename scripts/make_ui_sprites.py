@@ -130,10 +130,11 @@ def result(win):
         if not disc(x, y, 0.5, 0.5, 0.47):
             return CLEAR
         if win:
-            on = abs((y - 0.62) + (x - 0.42)) < 0.06 and 0.28 < x < 0.45 or abs((y - 0.58) - (x - 0.45) * -1.6) < 0.07 and 0.42 < x < 0.75
-            on = on and 0.3 < y < 0.75
+            on = seg_dist(x, y, 0.27, 0.52, 0.44, 0.68) < 0.065 or seg_dist(x, y, 0.44, 0.68, 0.74, 0.34) < 0.065
         else:
-            on = (abs(x - y) < 0.06 or abs(x + y - 1) < 0.06) and 0.28 < x < 0.72
+            on = seg_dist(x, y, 0.32, 0.32, 0.68, 0.68) < 0.065 or seg_dist(x, y, 0.68, 0.32, 0.32, 0.68) < 0.065
+        if disc(x, y, 0.5, 0.5, 0.47) and not disc(x, y, 0.5, 0.5, 0.43):
+            return (255, 255, 255, 255)
         if on:
             return (255, 255, 255, 255)
         return (76, 217, 100, 255) if win else (255, 59, 48, 255)
