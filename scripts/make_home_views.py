@@ -62,7 +62,7 @@ def icon(name, size=64, pos=(0, 0), color="#ffffff", amin=(0.5, 0.5), id=None, e
                   "preserveAspect": True}] + list(extra), id=id)
 
 
-def button(name, r, calls, text_id=None, color="#2d6cdf", id=None, children=(), text_size=30, active=True,
+def button(name, r, calls, text_id=None, color="#2d6cdf", id=None, children=(), text_size=38, active=True,
            icon_name=None, round_=False):
     """A raised rounded key (sliced sprite) that dips when pressed; an icon and/or a label."""
     kids = list(children)
@@ -232,9 +232,9 @@ def shop_view():
         button("GetCash", rect((0.5, 0.5), (0.5, 0.5), (0, -260), (420, 110)), call(V, "ShopView", "Get"),
                "BTN_GET", "#2d6cdf", id="getCash", active=False),
         button("Skip", rect((0.5, 0.5), (0.5, 0.5), (0, -390), (300, 80)), call(V, "ShopView", "NextLevel"),
-               "BTN_NO_THANKS", "#00000060", id="skip", active=False, text_size=28),
+               "BTN_NO_THANKS", "#00000060", id="skip", active=False, text_size=30),
         button("Back", rect((0.5, 0), (0.5, 0), (0, 150), (360, 120)), call(V, "ShopView", "Close"),
-               "BTN_PLAY", "#f08c00", id="back", active=False, text_size=44),
+               "BTN_PLAY", "#f08c00", id="back", active=False, text_size=54),
         button("OpenShop", rect((0, 0), (0, 0), (110, 150), (180, 120)), call(V, "ShopView", "OpenPanel"),
                None, "#3a4a6b", id="openShop",
                children=[icon("Garage", 64, (0, 18)),
