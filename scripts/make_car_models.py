@@ -3,11 +3,12 @@
 
   Meshes/Cars/<model>_Body.json   the painted shell (takes the skin's colour), bevelled edges
   Meshes/Cars/<model>_Glass.json  the windows
-  Meshes/Cars/<model>_Trim.json   bumpers, lights, grille, plates, roof signs (Textures/CarTrim)
-  Meshes/Cars/Wheel.json          a tyre with its rim and hub (Textures/CarTrim), axle along x
-  Meshes/Shared/*.json            scenery: tree, bush, cone, barrier, kerb, building, shadow quad
-  Textures/CarTrim.png            the palette the trim and wheel meshes pick their colours from
-  Textures/Shadow*.png            soft blob shadows laid under cars and props
+  Meshes/Cars/<model>_Trim.json   bumpers, lights, grille, plates, roof signs (colours per vertex)
+  Meshes/Cars/Wheel.json          a tyre with its rim and hub (colours per vertex), axle along x
+  Meshes/Shared/*.json            scenery: tree, bush, cone, barrier, kerb, building, road lines,
+                                  and the soft blob shadows (opacity per vertex, no texture)
+  Textures/CarTrim.png            the trim palette as a picture (texture coordinates of the trim
+                                  and wheels point into its cells)
   Prefabs/Shared/Cars/<model>[_<colour>].json  a whole car in a colour, for any game to place
   Prefabs/Shared/Scenery/*.json   scenery templates
   Prefabs/Shop/Cars/<model>.json  the shop's turntable cars (ShopCar renderers = the body)
@@ -40,9 +41,10 @@ CELL = {n: i for i, n in enumerate(["rubber", "head", "tail", "chrome", "indicat
 
 
 def cell_uv(name):
+    """A trim colour: the palette cell's texture coordinates (v runs up from the picture's bottom
+    row) and the colour itself, which the mesh carries per vertex (no texture to sample)."""
     i = CELL[name]
-    # Texture v runs up from the bottom row of the picture.
-    return ((i % 4) + 0.5) / 4.0, 1 - ((i // 4) + 0.5) / 4.0
+    return ((i % 4) + 0.5) / 4.0, 1 - ((i // 4) + 0.5) / 4.0, name
 
 
 def hex_rgb(h):
@@ -117,30 +119,39 @@ class Mesh:
     def __init__(self):
         self.polys = []  # (points, uv-or-None)
 
-    def poly(self, pts, uv=None, outward_from=None):
-        """A convex polygon; its normal is turned away from outward_from when given."""
+    def poly(self, pts, uv=None, outward_from=None, alphas=None):
+        """A convex polygon; its normal is turned away from outward_from when given. uv: fixed
+        coordinates (and a palette colour) for all corners, else the planar projection; alphas:
+        an opacity per corner."""
         if outward_from is not None:
             n = newell(pts)
             c = centre(pts)
             if dot(n, sub(c, outward_from)) < 0:
                 pts = list(reversed(pts))
-        self.polys.append((list(pts), uv))
+                alphas = list(reversed(alphas)) if alphas else None
+        self.polys.append((list(pts), uv, alphas))
 
     def extend(self, other):
         self.polys += other.polys
 
     def to_json(self, uv_box=None):
-        verts, normals, uvs, tris = [], [], [], []
+        verts, normals, uvs, tris, colors = [], [], [], [], []
+        coloured = any((uv is not None and len(uv) > 2) or alphas for _, uv, alphas in self.polys)
         lo, hi = uv_box or bounds(self)
         size = [max(hi[i] - lo[i], 1e-6) for i in range(3)]
-        for pts, uv in self.polys:
+        for pts, uv, alphas in self.polys:
             n = newell(pts)
             if dot(n, n) < 1e-14:
                 continue
             n = norm(n)
             base = len(verts)
             ax = max(range(3), key=lambda i: abs(n[i]))
-            for p in pts:
+            rgb = [1.0, 1.0, 1.0]
+            if uv is not None and len(uv) > 2:
+                rgb = [round(c / 255.0, 4) for c in hex_rgb(PALETTE[CELL[uv[2]]])]
+            for k, p in enumerate(pts):
+                if coloured:
+                    colors.append(rgb + [round(alphas[k], 4) if alphas else 1.0])
                 verts.append([round(v, 4) for v in p])
                 normals.append([round(v, 4) for v in n])
                 if uv is not None:
@@ -156,7 +167,10 @@ class Mesh:
                 if dot(cross(sub(pts[k], pts[0]), sub(pts[k + 1], pts[0])), n) < 0:
                     b, c = c, b
                 tris.append([a, b, c])
-        return {"vertices": verts, "normals": normals, "uvs": uvs, "triangles": tris}
+        out = {"vertices": verts, "normals": normals, "uvs": uvs, "triangles": tris}
+        if coloured:
+            out["colors"] = colors
+        return out
 
 
 def newell(pts):
@@ -178,7 +192,7 @@ def centre(pts):
 
 def bounds(mesh):
     lo, hi = [1e9] * 3, [-1e9] * 3
-    for pts, _ in mesh.polys:
+    for pts, _, _ in mesh.polys:
         for p in pts:
             for i in range(3):
                 lo[i], hi[i] = min(lo[i], p[i]), max(hi[i], p[i])
@@ -482,12 +496,12 @@ def car_children(model, color, wheel_ids=False, scale=1.0):
     s = scale
     kids = [{"name": "Shadow", "position": [0, 0.004, 0], "scale": [round((p["W"] + 0.34) * s, 4), 1,
                                                                       round((p["L"] + 0.34) * s, 4)],
-             "components": [renderer("Meshes/Shared/ShadowQuad", "#000000a0", "Textures/ShadowCar", True, False)]},
+             "components": [renderer("Meshes/Shared/ShadowBlob", "#000000a0", None, True, False)]},
             {"name": "Body", "id": "body", "scale": [s, s, s],
              "components": [renderer("Meshes/Cars/%s_Body" % model, color, specular=0.6)]},
             {"name": "Glass", "scale": [s, s, s], "components": [renderer("Meshes/Cars/%s_Glass" % model, GLASS, specular=1.0)]},
             {"name": "Trim", "scale": [s, s, s],
-             "components": [renderer("Meshes/Cars/%s_Trim" % model, "#ffffff", "Textures/CarTrim")]}]
+             "components": [renderer("Meshes/Cars/%s_Trim" % model, "#ffffff")]}]
     i = 0
     for az in p["axles"]:
         for side in (-1, 1):
@@ -495,7 +509,7 @@ def car_children(model, color, wheel_ids=False, scale=1.0):
                  "position": [round(side * (p["W"] / 2 - p["tw"] / 2 + 0.02) * s, 4), round(p["R"] * s, 4),
                               round(az * s, 4)],
                  "scale": [round(p["tw"] * s, 4), round(2 * p["R"] * s, 4), round(2 * p["R"] * s, 4)],
-                 "components": [renderer("Meshes/Cars/Wheel", "#ffffff", "Textures/CarTrim")]}
+                 "components": [renderer("Meshes/Cars/Wheel", "#ffffff")]}
             if wheel_ids:
                 w["id"] = "w%d" % i
             kids.append(w)
@@ -585,15 +599,48 @@ def scenery():
     dashes = Mesh()
     for i in range(30):
         x = -14.5 + i
-        dashes.polys.append(([(x - 0.25, 0, -0.05), (x - 0.25, 0, 0.05), (x + 0.25, 0, 0.05), (x + 0.25, 0, -0.05)], None))
+        dashes.polys.append(([(x - 0.25, 0, -0.05), (x - 0.25, 0, 0.05), (x + 0.25, 0, 0.05), (x + 0.25, 0, -0.05)], None,
+                             None))
     out["LaneDashes"] = dashes
-    out["ShadowQuad"] = flat_quad(1.0, 1.0)
+    out["ShadowBlob"] = shadow_blob(0.32)
+    out["ShadowRoundBlob"] = shadow_blob(0.5)
     return out
 
 
 def flat_quad(w, l):
     m = Mesh()
-    m.polys.append(([(-w / 2, 0, -l / 2), (-w / 2, 0, l / 2), (w / 2, 0, l / 2), (w / 2, 0, -l / 2)], None))
+    m.polys.append(([(-w / 2, 0, -l / 2), (-w / 2, 0, l / 2), (w / 2, 0, l / 2), (w / 2, 0, -l / 2)], None, None))
+    return m
+
+
+def shadow_blob(soft):
+    """A soft shadow of 1 x 1 on the ground without a texture: a dark middle fading to nothing
+    over `soft` (a fraction of the half size) towards rounded corners, by per-corner opacity."""
+    m = Mesh()
+    h = 0.5
+    i = h * (1 - soft)  # half size of the dark middle
+    up = (0, 1, 0)
+    inner = [(i, 0, i), (i, 0, -i), (-i, 0, -i), (-i, 0, i)]
+    m.poly(inner, outward_from=sub((0, 0, 0), up), alphas=[1, 1, 1, 1])
+    # The rim: each side a band, each corner a fan of arc points.
+    r = h - i
+    arcs = []
+    for cx, cz, a0 in ((i, i, 0), (i, -i, 270), (-i, -i, 180), (-i, i, 90)):
+        arcs.append([(cx + r * math.cos(math.radians(a0 + d)), 0, cz + r * math.sin(math.radians(a0 + d)))
+                     for d in (0, 30, 60, 90)])
+    # Arc k runs from its corner's first side to the next; order the corners around the square.
+    corners = [(i, 0, i), (i, 0, -i), (-i, 0, -i), (-i, 0, i)]
+    for k in range(4):
+        c = corners[k]
+        arc = arcs[k]
+        for a, b in zip(arc, arc[1:]):
+            m.poly([c, a, b], outward_from=sub(c, up), alphas=[1, 0, 0])
+    for k in range(4):
+        c0, c1 = corners[k], corners[(k + 1) % 4]
+        # The band between corner k and the next: the outer edge joins the nearest arc ends.
+        e0 = min(arcs[k], key=lambda p: (p[0] - c1[0]) ** 2 + (p[2] - c1[2]) ** 2)
+        e1 = min(arcs[(k + 1) % 4], key=lambda p: (p[0] - c0[0]) ** 2 + (p[2] - c0[2]) ** 2)
+        m.poly([c0, e0, e1, c1], outward_from=sub(c0, up), alphas=[1, 0, 0, 1])
     return m
 
 
@@ -623,25 +670,9 @@ def blob(r, y, x, flat=1.0):
     return m
 
 
-def shadow_texture(w, h, radius, soft):
-    """A soft dark rounded rectangle: alpha 1 inside, fading out over `soft` (fractions)."""
-    def px(x, y):
-        u = abs((x + 0.5) / w * 2 - 1)
-        v = abs((y + 0.5) / h * 2 - 1)
-        # Distance outside the inner rounded rectangle, in units of the half size.
-        inner = 1 - soft
-        dx = max(u - (inner - radius), 0)
-        dy = max(v - (inner - radius), 0)
-        d = math.sqrt(dx * dx + dy * dy) - radius
-        t = min(max(d / soft, 0), 1) if d > 0 else 0
-        a = (1 - t) ** 2 * (1 + 2 * t)  # smooth edge
-        return (0, 0, 0, int(round(255 * a)))
-    return px
-
-
-def prop_shadow(size, tex="Textures/ShadowRound", alpha="#00000080"):
+def prop_shadow(size, mesh="Meshes/Shared/ShadowRoundBlob", alpha="#00000080"):
     return {"name": "Shadow", "position": [0, 0.004, 0], "scale": [size, 1, size],
-            "components": [renderer("Meshes/Shared/ShadowQuad", alpha, tex, True, False)]}
+            "components": [renderer(mesh, alpha, None, True, False)]}
 
 
 def scenery_templates():
@@ -657,11 +688,11 @@ def scenery_templates():
         "Cone": {"name": "Cone", "children": [prop_shadow(0.6), {"name": "Cone", "components": [renderer(S + "Cone", "#ff7a1a")]},
                                                {"name": "Stripe", "components": [renderer(S + "Cone_Stripe", "#f4f4f4")]}]},
         "Barrier": {"name": "Barrier", "children": [
-            prop_shadow(1.2, "Textures/ShadowCar"), {"name": "Posts", "components": [renderer(S + "Barrier_Posts", "#e8e8e8")]},
+            prop_shadow(1.2, "Meshes/Shared/ShadowBlob"), {"name": "Posts", "components": [renderer(S + "Barrier_Posts", "#e8e8e8")]},
             {"name": "Board", "components": [renderer(S + "Barrier_Board", "#e0322c")]}]},
         "Kerb": {"name": "Kerb", "components": [renderer(S + "Kerb", "#d8d8d2")]},
         "Building": {"name": "Building", "children": [
-            prop_shadow(2.8, "Textures/ShadowCar", "#00000070"),
+            prop_shadow(2.8, "Meshes/Shared/ShadowBlob", "#00000070"),
             {"name": "Block", "components": [renderer(S + "Building", "#e3c9a4")]},
             {"name": "Windows", "components": [renderer(S + "Building_Windows", "#5d7fa6")]}]},
         # A straight stretch of two-lane road, 30 long and 2 wide, with a dashed centre line and kerbs.
@@ -678,12 +709,10 @@ def scenery_templates():
 
 
 def main():
-    # Palette and shadow textures.
+    # The palette as a picture, for painting tools (the meshes carry its colours per vertex).
     def palette_px(x, y):
         return hex_rgb(PALETTE[(y // 4) * 4 + x // 4]) + (255,)
     write_png("Textures/CarTrim.png", 16, 16, palette_px)
-    write_png("Textures/ShadowCar.png", 64, 64, shadow_texture(64, 64, 0.3, 0.35))
-    write_png("Textures/ShadowRound.png", 64, 64, shadow_texture(64, 64, 0.65, 0.6))
 
     for model, p in MODELS.items():
         body, glass, trim = car_meshes(p)

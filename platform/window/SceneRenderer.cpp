@@ -196,11 +196,12 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
     }
   }
   std::vector<float> interleaved;
-  interleaved.reserve(data.positions.size() * 8);
+  interleaved.reserve(data.positions.size() * 12);
   for (size_t i = 0; i < data.positions.size(); ++i) {
+    Vector4 c = i < data.colors.size() ? data.colors[i] : Vector4{1, 1, 1, 1};
     interleaved.insert(interleaved.end(), {data.positions[i].x, data.positions[i].y, data.positions[i].z,
                                            data.normals[i].x, data.normals[i].y, data.normals[i].z, data.uvs[i].x,
-                                           data.uvs[i].y});
+                                           data.uvs[i].y, c.x, c.y, c.z, c.w});
   }
   GpuMesh m;
   m.count = static_cast<GLsizei>(data.indices.size());
@@ -214,14 +215,16 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 8 * sizeof(float);
+  const GLsizei stride = 12 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  glDisableVertexAttribArray(3);  // the per-vertex colour is the constant white below
+  // Per-vertex colours (trim parts, soft shadow rims) multiply the renderer's colour.
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
   glBindVertexArray(0);
   return &meshes.emplace(name, m).first->second;
 }
