@@ -564,6 +564,46 @@ TEST(WindowUI, ARawImageShowsOneFrameOfARunTimeSpriteSheet) {
   ExpectColour(PixelAt(ui.Frame(), CanvasPixel({0, 0})), {1, 0, 1}, "no picture");
 }
 
+TEST(WindowUI, ASlicedImageKeepsItsCornersAtAnySizeAndShrinksThemInASmallBox) {
+  // Geometry only: a 64 x 64 sprite with a 24-pixel border, drawn at 1.5 screen pixels per unit.
+  UIDrawItem item;
+  item.imageType = Image::SLICED;
+  item.sprite = "UI/Sprites/Panel";
+  item.border = {24, 24, 24, 24};
+  item.borderScale = 1.5f;
+  auto columns = [&](float w, float h) {
+    item.corners[0] = {10, 20};
+    item.corners[1] = {10, 20 + h};
+    item.corners[2] = {10 + w, 20 + h};
+    item.corners[3] = {10 + w, 20};
+    std::vector<UIRenderer::Vertex> v;
+    UIRenderer::QuadGeometry(item, 1, v, 64, 64);
+    std::set<float> xs, us;
+    for (auto& p : v) {
+      xs.insert(p.x);
+      us.insert(p.u);
+    }
+    EXPECT_EQ(v.size(), 54u);  // nine quads
+    return std::make_pair(std::vector<float>(xs.begin(), xs.end()), std::vector<float>(us.begin(), us.end()));
+  };
+  auto [xs, us] = columns(400, 120);
+  ASSERT_EQ(xs.size(), 4u);
+  EXPECT_NEAR(xs[1] - xs[0], 36, 1e-3f);  // 24 sprite pixels x 1.5
+  EXPECT_NEAR(xs[3] - xs[2], 36, 1e-3f);
+  ASSERT_EQ(us.size(), 4u);
+  EXPECT_NEAR(us[1], 24.0f / 64, 1e-4f);  // the corner's part of the picture, whatever the size
+  EXPECT_NEAR(us[2], 40.0f / 64, 1e-4f);
+  // A box narrower than its two borders: the corners share the width and stay round.
+  auto [small, smallUs] = columns(48, 120);
+  ASSERT_EQ(small.size(), 3u);  // the middle column has no width
+  EXPECT_NEAR(small[1] - small[0], 24, 1e-3f);
+  // Without a border the image is one quad.
+  item.border = {0, 0, 0, 0};
+  std::vector<UIRenderer::Vertex> plain;
+  UIRenderer::QuadGeometry(item, 1, plain, 64, 64);
+  EXPECT_EQ(plain.size(), 6u);
+}
+
 TEST(WindowUI, ARadialFillCoversItsShareOfTheSquare) {
   // Geometry only: no drawing involved.
   UIDrawItem item;
