@@ -299,9 +299,10 @@ def coin_face(x, y):
 def logo(x, y):
     # The splash badge: an orange car in a round-cornered sky-blue badge, 2:1.
     u, v = x, y * 0.5 + 0.25  # square sampling of a 2:1 picture
-    if not rounded(x, y, 0.01, 0.02, 0.99, 0.98, 0.22):
+    ax = x * 2  # the badge's outline in undistorted units (2 x 1)
+    if not rounded(ax, y, 0.02, 0.02, 1.98, 0.98, 0.2):
         return CLEAR
-    if not rounded(x, y, 0.03, 0.06, 0.97, 0.94, 0.2):
+    if not rounded(ax, y, 0.06, 0.06, 1.94, 0.94, 0.17):
         return (255, 255, 255, 255)
     sky = (60 + int(80 * y), 150 + int(60 * y), 230, 255)
     cx, cy = (u - 0.5) * 1.6 + 0.5, (v - 0.5) * 1.6 + 0.5

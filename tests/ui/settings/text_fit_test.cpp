@@ -9,6 +9,7 @@
 
 #include "app/Play.h"
 #include "core/application/GameApplication.h"
+#include "core/game/Game.h"
 #include "platform/ui/UIDraw.h"
 #include "platform/window/Fonts.h"
 #include "tests/support/TestSupport.h"
@@ -55,10 +56,11 @@ struct Session {
   std::unique_ptr<App::PlaySession> session;
   std::unique_ptr<Fonts> fonts;
   std::unique_ptr<FontTextMeasurer> measurer;
-  Session() {
+  explicit Session(const std::string& level = "") {
     App::PlayOptions o;
     o.headless = true;
     o.seed = 4;
+    o.level = level;
     o.dataDir = dir.Path();
     session = std::make_unique<App::PlaySession>(o);
     session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
@@ -68,7 +70,10 @@ struct Session {
       measurer = std::make_unique<FontTextMeasurer>(*fonts);
       session->GetEngine().SetService<ITextMeasurer>(measurer.get());
     }
-    EXPECT_TRUE(Until([] { return ShopView::Find() && ShopView::Find()->IsSceneReady() && UIManager::Instance()->IsReady(); }));
+    if (level.empty())
+      EXPECT_TRUE(Until([] { return ShopView::Find() && ShopView::Find()->IsSceneReady() && UIManager::Instance()->IsReady(); }));
+    else
+      EXPECT_TRUE(Until([&] { return session->GetGame() && session->GetGame()->IsRunning(); }));
   }
   ~Session() { session->GetEngine().SetService<ITextMeasurer>(nullptr); }
   bool Until(const std::function<bool()>& f, int frames = 2000) {
@@ -168,6 +173,20 @@ TEST(TextFit, NoLabelOfTheMainViewsBreaksInsideAWordOrLeavesItsBoxInAnyLanguage)
       UIManager::Instance()->PopView(v, nullptr);
       for (int f = 0; f < 10; ++f) s.session->GetEngine().RunFrame();
     }
+  }
+  std::ostringstream all;
+  for (auto& p : problems) all << p << "\n";
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << all.str();
+}
+
+TEST(TextFit, TheHUDsLabelsFitInEveryLanguage) {
+  Session s("GetOut_01");
+  auto& loc = GameApplication::Instance().localization;
+  std::vector<std::string> problems;
+  for (int i = 0; i < static_cast<int>(loc.languageList.size()); ++i) {
+    loc.LoadLanguage(i);
+    for (int f = 0; f < 40; ++f) s.session->GetEngine().RunFrame();  // the HUD and hint are in
+    s.Check(loc.GetLanguageName(i) + " HUD", problems);
   }
   std::ostringstream all;
   for (auto& p : problems) all << p << "\n";
