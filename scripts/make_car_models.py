@@ -148,7 +148,8 @@ class Mesh:
             ax = max(range(3), key=lambda i: abs(n[i]))
             rgb = [1.0, 1.0, 1.0]
             if uv is not None and len(uv) > 2:
-                rgb = [round(c / 255.0, 4) for c in hex_rgb(PALETTE[CELL[uv[2]]])]
+                hexc = uv[2] if uv[2].startswith("#") else PALETTE[CELL[uv[2]]]
+                rgb = [round(c / 255.0, 4) for c in hex_rgb(hexc)]
             for k, p in enumerate(pts):
                 if coloured:
                     colors.append(rgb + [round(alphas[k], 4) if alphas else 1.0])
@@ -490,8 +491,29 @@ def renderer(mesh, color="#ffffff", texture=None, transparent=False, shadows=Tru
     return c
 
 
-def car_children(model, color, wheel_ids=False, scale=1.0):
-    """The child objects of a car: shadow, body (id "body"), glass, trim and four wheels."""
+def wheel_places(p):
+    """Where a model's wheels sit and how large they are, in the model's own space."""
+    places = []
+    for az in p["axles"]:
+        for side in (-1, 1):
+            places.append(((side * (p["W"] / 2 - p["tw"] / 2 + 0.02), p["R"], az), (p["tw"], 2 * p["R"], 2 * p["R"])))
+    return places
+
+
+def parked_details(p):
+    """Trim and the four wheels in one mesh: a car that never drives is two draws fewer per wheel."""
+    m = Mesh()
+    m.extend(car_meshes(p)[2])
+    wheel = wheel_mesh()
+    for pos, size in wheel_places(p):
+        for pts, uv, alphas in wheel.polys:
+            m.polys.append(([add(pos, (q[0] * size[0], q[1] * size[1], q[2] * size[2])) for q in pts], uv, alphas))
+    return m
+
+
+def car_children(model, color, wheel_ids=False, scale=1.0, parked=False):
+    """The child objects of a car: shadow, body (id "body"), glass, trim and four wheels (their
+    own objects, to spin; parked: baked into the trim mesh)."""
     p = MODELS[model]
     s = scale
     kids = [{"name": "Shadow", "position": [0, 0.004, 0], "scale": [round((p["W"] + 0.34) * s, 4), 1,
@@ -501,7 +523,9 @@ def car_children(model, color, wheel_ids=False, scale=1.0):
              "components": [renderer("Meshes/Cars/%s_Body" % model, color, specular=0.6)]},
             {"name": "Glass", "scale": [s, s, s], "components": [renderer("Meshes/Cars/%s_Glass" % model, GLASS, specular=1.0)]},
             {"name": "Trim", "scale": [s, s, s],
-             "components": [renderer("Meshes/Cars/%s_Trim" % model, "#ffffff")]}]
+             "components": [renderer("Meshes/Cars/%s_%s" % (model, "Parked" if parked else "Trim"), "#ffffff")]}]
+    if parked:
+        return kids
     i = 0
     for az in p["axles"]:
         for side in (-1, 1):
@@ -539,7 +563,9 @@ def getout_car(name, model, color):
     cells = next(c for c in old["components"] if c["type"] in ("GetOut.Car", "GetOut.TargetCar"))["height"]
     keep = [c for c in old.get("children", []) if "template" in c or c.get("name") == "EmojiRoot"]
     scale = (cells - 0.14) / MODELS[model]["L"]
-    old["children"] = car_children(model, color, wheel_ids=True, scale=round(scale, 4)) + keep
+    # Only the target car drives off (its wheels spin); parked cars bake their wheels in.
+    driver = any(c["type"] == "GetOut.TargetCar" for c in old["components"])
+    old["children"] = car_children(model, color, wheel_ids=driver, scale=round(scale, 4), parked=not driver) + keep
     return old
 
 
@@ -558,25 +584,29 @@ def scenery():
         for k in range(7):
             pine.poly([base[k], base[(k + 1) % 7], tip], outward_from=(0, y0, 0))
         pine.poly(base, outward_from=(0, y0 + 1, 0))
-    out["Tree_Trunk"], out["Tree_Pine"] = trunk, pine
-    out["Tree_Round"] = blob(0.5, 1.0, 0.0)
+    out["Tree_Pine"] = tinted("#7a5230", trunk)
+    out["Tree_Pine"].extend(tinted("#3d8c40", pine))
+    tall = Mesh()
+    tall.polys = [([(q[0], q[1] * 1.3, q[2]) for q in pts], uv, a) for pts, uv, a in trunk.polys]
+    out["Tree_Round"] = tinted("#7a5230", tall)
+    out["Tree_Round"].extend(tinted("#56a844", blob(0.5, 1.0, 0.0)))
     out["Bush"] = blob(0.4, 0.3, 0.0, flat=0.75)
     cone = Mesh()
     cone.extend(box(-0.2, 0, -0.2, 0.2, 0.05, 0.2, bevel=0.015))
     base = [(0.14 * math.cos(a), 0.05, 0.14 * math.sin(a)) for a in angles(10)]
     top = [(0.03 * math.cos(a), 0.55, 0.03 * math.sin(a)) for a in angles(10)]
     cone.extend(loft([base, top])[0])
-    out["Cone"] = cone
+    out["Cone"] = tinted("#ff7a1a", cone)
     stripe = Mesh()
     stripe.extend(loft([[(0.106 * math.cos(a), 0.25, 0.106 * math.sin(a)) for a in angles(10)],
                         [(0.085 * math.cos(a), 0.34, 0.085 * math.sin(a)) for a in angles(10)]])[0])
-    out["Cone_Stripe"] = stripe
+    out["Cone"].extend(tinted("#f4f4f4", stripe))
     # Barrier: two posts and a board (the board painted in stripes by its texture-free colour).
     barrier = Mesh()
     for x in (-0.45, 0.45):
         barrier.extend(box(x - 0.04, 0, -0.04, x + 0.04, 0.5, 0.04, bevel=0.01))
-    out["Barrier_Posts"] = barrier
-    out["Barrier_Board"] = box(-0.55, 0.3, -0.05, 0.55, 0.5, 0.05, bevel=0.02)
+    out["Barrier"] = tinted("#e8e8e8", barrier)
+    out["Barrier"].extend(tinted("#e0322c", box(-0.55, 0.3, -0.05, 0.55, 0.5, 0.05, bevel=0.02)))
     out["Kerb"] = box(-0.5, 0, -0.08, 0.5, 0.08, 0.08, bevel=0.02)
     # Building: a block with a roof ledge; windows as a second mesh.
     bld, win = Mesh(), Mesh()
@@ -594,7 +624,8 @@ def scenery():
                     pts = [(nx * 1.006, y, c - 0.18), (nx * 1.006, y, c + 0.18), (nx * 1.006, y + 0.4, c + 0.18),
                            (nx * 1.006, y + 0.4, c - 0.18)]
                 win.poly(pts, outward_from=(0, y, 0))
-    out["Building"], out["Building_Windows"] = bld, win
+    out["Building"] = tinted("#e3c9a4", bld)
+    out["Building"].extend(tinted("#5d7fa6", win))
     # The road's centre line: 30 dashes of 0.5 along x, one mesh (one draw call for all of them).
     dashes = Mesh()
     for i in range(30):
@@ -605,6 +636,15 @@ def scenery():
     out["ShadowBlob"] = shadow_blob(0.32)
     out["ShadowRoundBlob"] = shadow_blob(0.5)
     return out
+
+
+def tinted(color, *meshes):
+    """The meshes as one, every corner carrying the colour (one draw call for a whole prop)."""
+    m = Mesh()
+    for part in meshes:
+        for pts, _, alphas in part.polys:
+            m.polys.append((pts, (0.5, 0.5, color), alphas))
+    return m
 
 
 def flat_quad(w, l):
@@ -679,22 +719,17 @@ def scenery_templates():
     S = "Meshes/Shared/"
     return {
         "Tree": {"name": "Tree", "children": [prop_shadow(1.5),
-                                               {"name": "Trunk", "components": [renderer(S + "Tree_Trunk", "#7a5230")]},
-                                               {"name": "Foliage", "components": [renderer(S + "Tree_Pine", "#3d8c40")]}]},
+                                               {"name": "Shape", "components": [renderer(S + "Tree_Pine", specular=0.05)]}]},
         "TreeRound": {"name": "TreeRound", "children": [
-            prop_shadow(1.4), {"name": "Trunk", "scale": [1, 1.3, 1], "components": [renderer(S + "Tree_Trunk", "#7a5230")]},
-            {"name": "Foliage", "components": [renderer(S + "Tree_Round", "#56a844")]}]},
+            prop_shadow(1.4), {"name": "Shape", "components": [renderer(S + "Tree_Round", specular=0.05)]}]},
         "Bush": {"name": "Bush", "children": [{"name": "Shape", "components": [renderer(S + "Bush", "#4f9a3c", specular=0.05)]}]},
-        "Cone": {"name": "Cone", "children": [prop_shadow(0.6), {"name": "Cone", "components": [renderer(S + "Cone", "#ff7a1a")]},
-                                               {"name": "Stripe", "components": [renderer(S + "Cone_Stripe", "#f4f4f4")]}]},
+        "Cone": {"name": "Cone", "children": [prop_shadow(0.6), {"name": "Shape", "components": [renderer(S + "Cone")]}]},
         "Barrier": {"name": "Barrier", "children": [
-            prop_shadow(1.2, "Meshes/Shared/ShadowBlob"), {"name": "Posts", "components": [renderer(S + "Barrier_Posts", "#e8e8e8")]},
-            {"name": "Board", "components": [renderer(S + "Barrier_Board", "#e0322c")]}]},
+            prop_shadow(1.2, "Meshes/Shared/ShadowBlob"), {"name": "Shape", "components": [renderer(S + "Barrier")]}]},
         "Kerb": {"name": "Kerb", "components": [renderer(S + "Kerb", "#d8d8d2")]},
         "Building": {"name": "Building", "children": [
             prop_shadow(2.8, "Meshes/Shared/ShadowBlob", "#00000070"),
-            {"name": "Block", "components": [renderer(S + "Building", "#e3c9a4")]},
-            {"name": "Windows", "components": [renderer(S + "Building_Windows", "#5d7fa6")]}]},
+            {"name": "Block", "components": [renderer(S + "Building")]}]},
         # A straight stretch of two-lane road, 30 long and 2 wide, with a dashed centre line and kerbs.
         "Road": {"name": "Road", "children": [
             {"name": "Asphalt", "position": [0, 0.004, 0], "scale": [30, 0.008, 2],
@@ -720,6 +755,8 @@ def main():
         put_json("Meshes/Cars/%s_Body.json" % model, body.to_json((lo, hi)), compact=True)
         put_json("Meshes/Cars/%s_Glass.json" % model, glass.to_json((lo, hi)), compact=True)
         put_json("Meshes/Cars/%s_Trim.json" % model, trim.to_json(), compact=True)
+        if model in {m for name, (m, _) in GETOUT.items() if name != "Player"}:
+            put_json("Meshes/Cars/%s_Parked.json" % model, parked_details(p).to_json(), compact=True)
         first = MODEL_COLOURS[model][0]
         put_json("Prefabs/Shared/Cars/%s.json" % model, dict(shared_car(model, first), name="Car_" + model))
         for colour in MODEL_COLOURS[model]:

@@ -233,7 +233,7 @@ def shop_view():
                "BTN_GET", "#2d6cdf", id="getCash", active=False),
         button("Skip", rect((0.5, 0.5), (0.5, 0.5), (0, -390), (300, 80)), call(V, "ShopView", "NextLevel"),
                "BTN_NO_THANKS", "#00000060", id="skip", active=False, text_size=30),
-        button("Back", rect((0.5, 0), (0.5, 0), (0, 150), (360, 120)), call(V, "ShopView", "Close"),
+        button("Back", rect((0.5, 0), (0.5, 0), (0, 150), (300, 120)), call(V, "ShopView", "Close"),
                "BTN_PLAY", "#f08c00", id="back", active=False, text_size=54),
         button("OpenShop", rect((0, 0), (0, 0), (110, 150), (180, 120)), call(V, "ShopView", "OpenPanel"),
                None, "#3a4a6b", id="openShop",

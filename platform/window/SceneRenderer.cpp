@@ -24,12 +24,14 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
+uniform int uLit;
 void main() {
   gl_Position = uMvp * vec4(aPos, 1.0);
   vWorld = (uModel * vec4(aPos, 1.0)).xyz;
   vNormal = uNormal * aNormal;
   vUv = aUv;
-  vColor = aColor;
+  // Lit surfaces work in linear light: the vertex colour is linearised here, once per corner.
+  vColor = uLit == 1 ? vec4(pow(aColor.rgb, vec3(2.2)), aColor.a) : aColor;
 }
 )";
 
@@ -39,7 +41,9 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uColor;
+uniform vec4 uColor;      // sRGB (unlit effects)
+uniform vec4 uColorLinear;  // the same colour in linear light (lit surfaces)
+uniform int uTextured;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uAmbient;
@@ -50,20 +54,26 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 const float GAMMA = 2.2;
 void main() {
-  vec4 c = uColor * vColor * texture(uTex, vUv);
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uEye - vWorld);
-    if (dot(n, v) < 0.0) n = -n;
-    vec3 l = -uLightDir;
-    float d = max(dot(n, l), 0.0);
-    vec3 h = normalize(l + v);
-    float s = d > 0.0 ? pow(max(dot(n, h), 0.0), 24.0) * uSpecular : 0.0;
-    float a = uAmbient * (1.0 + 0.12 * n.y);
-    vec3 lin = pow(max(c.rgb, vec3(0.0)), vec3(GAMMA)) * (vec3(a) + d * uLightColor) + s * uLightColor * 0.5;
-    c.rgb = pow(clamp(lin, 0.0, 1.0), vec3(1.0 / GAMMA));
+  if (uLit == 0) {
+    fragColor = uColor * vColor * texture(uTex, vUv);
+    return;
   }
-  fragColor = c;
+  vec4 t = texture(uTex, vUv);
+  if (uTextured == 1) t.rgb = pow(t.rgb, vec3(GAMMA));
+  vec4 c = uColorLinear * vColor * t;
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uEye - vWorld);
+  if (dot(n, v) < 0.0) n = -n;
+  vec3 l = -uLightDir;
+  float d = max(dot(n, l), 0.0);
+  vec3 h = normalize(l + v);
+  // The highlight: cos^24 by squaring (cheaper than pow on a software renderer).
+  float k = max(dot(n, h), 0.0);
+  float k2 = k * k, k4 = k2 * k2, k8 = k4 * k4;
+  float s = d > 0.0 ? k8 * k8 * k8 * uSpecular : 0.0;
+  float a = uAmbient * (1.0 + 0.12 * n.y);
+  vec3 lin = c.rgb * (vec3(a) + d * uLightColor) + s * uLightColor * 0.5;
+  fragColor = vec4(pow(clamp(lin, 0.0, 1.0), vec3(1.0 / GAMMA)), c.a);
 }
 )";
 
@@ -119,6 +129,8 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   uModel = glGetUniformLocation(program, "uModel");
   uEye = glGetUniformLocation(program, "uEye");
   uSpecular = glGetUniformLocation(program, "uSpecular");
+  uColorLinear = glGetUniformLocation(program, "uColorLinear");
+  uTextured = glGetUniformLocation(program, "uTextured");
   skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
   uHorizon = glGetUniformLocation(skyProgram, "uHorizon");
   uZenith = glGetUniformLocation(skyProgram, "uZenith");
@@ -319,6 +331,9 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     glUniformMatrix3fv(uNormal, 1, GL_FALSE, normal);
     glUniform1f(uSpecular, r.specular);
     glUniform4f(uColor, r.color.r, r.color.g, r.color.b, r.color.a);
+    glUniform4f(uColorLinear, Shading::ToLinear(r.color.r), Shading::ToLinear(r.color.g), Shading::ToLinear(r.color.b),
+                r.color.a);
+    glUniform1i(uTextured, r.texture.empty() ? 0 : 1);
     glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
     glBindVertexArray(mesh->vao);
     glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
