@@ -307,11 +307,14 @@ TextLayout LayoutText(const std::string& text, const std::string& font, float si
 }
 
 Vector4 SpriteBorder(const std::string& sprite) {
+  // Keyed by the file, so engines over different content folders do not share answers.
   static std::unordered_map<std::string, Vector4> cache;
-  if (auto it = cache.find(sprite); it != cache.end()) return it->second;
+  Engine* e = Engine::CurrentOrNull();
+  if (!e) return {0, 0, 0, 0};
+  std::string file = e->GetResources().FilePath(sprite + ".border.json");
+  if (auto it = cache.find(file); it != cache.end()) return it->second;
   Vector4 border{0, 0, 0, 0};
-  if (auto* e = Engine::CurrentOrNull()) {
-    std::string file = e->GetResources().FilePath(sprite + ".border.json");
+  {
     std::ifstream in(file);
     if (in) {
       std::stringstream text;
@@ -326,7 +329,7 @@ Vector4 SpriteBorder(const std::string& sprite) {
       }
     }
   }
-  cache.emplace(sprite, border);
+  cache.emplace(file, border);
   return border;
 }
 

@@ -224,7 +224,7 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
     impl->window = nullptr;
     return false;
   };
-  auto close = [&] {
+  auto closeWindow = [&] {
     SDL_GL_DeleteContext(impl->context);
     SDL_DestroyWindow(impl->window);
     impl->context = nullptr;
@@ -239,7 +239,7 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
     bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
                     renderer.find("swrast") != std::string::npos;
     if (software && !(forced && *forced)) {
-      close();
+      closeWindow();
       opened = false;
     }
   }

@@ -135,6 +135,14 @@ TEST(CanvasUI, TheDrawListCarriesASlicedSpritesBorderAndTheLaidOutLines) {
   EXPECT_FLOAT_EQ(items[0].border.x, 10);
   EXPECT_FLOAT_EQ(items[0].border.w, 16);
   EXPECT_FLOAT_EQ(items[0].borderScale, f.canvas->ScaleFactor());
+  // A border file that is not four numbers is reported by name and the image drawn unsliced.
+  EXPECT_TRUE(f.errors.empty());
+  img->sprite = "UI/BadSliced";
+  std::vector<UIDrawItem> again;
+  CollectUIDrawList(again);
+  EXPECT_FLOAT_EQ(again[0].border.x, 0);
+  ASSERT_EQ(f.errors.size(), 1u);
+  EXPECT_NE(f.errors[0].find("BadSliced.border.json"), std::string::npos) << f.errors[0];
   // Two words on two lines, each as large as fits the width (estimate: 0.55 x size a letter).
   EXPECT_EQ(items[1].lines, (std::vector<std::string>{"Noch", "einmal"}));
   EXPECT_TRUE(items[1].fits);
