@@ -16,6 +16,10 @@ mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# Pictures are not timed: they get the multisampled edges a graphics driver would draw, even on
+# the software renderer.
+export MINICARS_SAMPLES=4
+
 # shot NAME FRAMES [play options...]: a fresh data folder per picture, so every run starts new.
 shot() {
   local name="$1" frames="$2"
