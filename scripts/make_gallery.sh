@@ -36,10 +36,11 @@ SETTINGS=0.089,0.05
 TAB_SKINS=0.5,0.477
 TAB_SONGS=0.806,0.477
 LANGUAGE=0.5,0.422
+ITEM_2=0.486,0.61
 
 shot splash 40
 shot home 400
-shot shop_cars 470 --tap "$GARAGE@400"
+shot shop_cars 540 --tap "$GARAGE@400" --tap "$ITEM_2@450"
 shot shop_skins 520 --tap "$GARAGE@400" --tap "$TAB_SKINS@450"
 shot shop_songs 520 --tap "$GARAGE@400" --tap "$TAB_SONGS@450"
 shot settings 460 --tap "$SETTINGS@400"
