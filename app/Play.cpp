@@ -382,6 +382,12 @@ bool PlaySession::Frame() {
     // The home screen is pressed once the splash is gone, as a player would.
     homeBot.Step(*engine);
   }
+  for (const PlayOptions::Tap& t : options.taps) {
+    Platform::Vector2 size = engine->ScreenSize();
+    Platform::Vector2 at{t.x * size.x, (1 - t.y) * size.y};
+    if (t.frame == framesRun) engine->GetInput().Press(at);
+    if (t.frame + 1 == framesRun) engine->GetInput().Release(at);
+  }
   if (!engine->RunFrame()) over = true;
   ++framesRun;
   GetGame();
@@ -467,6 +473,18 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   } catch (const std::exception&) {
     err << "minicars play: --seed and --frames take a number, --window-size takes WIDTHxHEIGHT\n";
     return 1;
+  }
+  while (auto v = a.Value("--tap")) {
+    // X,Y@FRAME with X and Y fractions of the game area from its top left.
+    PlayOptions::Tap t;
+    char comma = 0, at = 0;
+    std::istringstream in(*v);
+    if (!(in >> t.x >> comma >> t.y >> at >> t.frame) || comma != ',' || at != '@' || t.x < 0 || t.x > 1 || t.y < 0 ||
+        t.y > 1 || t.frame < 0 || !(in >> std::ws).eof()) {
+      err << "minicars play: --tap takes X,Y@FRAME (X and Y from 0 to 1, from the top left)\n";
+      return 1;
+    }
+    o.taps.push_back(t);
   }
   if (auto v = a.Value("--level-data")) {
     auto eq = v->find('=');

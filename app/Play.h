@@ -44,6 +44,13 @@ struct PlayOptions {
   // The debug code the script types (--debug-code or MINICARS_DEBUG_CODE): the game keeps only a
   // salted hash of the configured code, so the tester supplies it, as on a device.
   std::string debugCode;
+  // Scripted taps (screenshots of screens a player reaches by tapping): at frame `frame` a press
+  // at (x, y), fractions of the game area from its top left, released the frame after.
+  struct Tap {
+    float x = 0, y = 0;
+    int frame = 0;
+  };
+  std::vector<Tap> taps;
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote

@@ -1,5 +1,6 @@
-// A GetOut level played in the window at the default size (720 x 1280 fitted to the desktop):
-// each iteration is one whole frame, game update, drawing and buffer swap, unpaced.
+// A GetOut level and the home screen (the turntable car under the shop's UI) in the window at
+// the default size (720 x 1280 fitted to the desktop): each iteration is one whole frame, game
+// update, drawing and buffer swap, unpaced.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -7,6 +8,8 @@
 #include "app/Play.h"
 #include "minigames/GetOut/GetOut.h"
 #include "platform/window/Window.h"
+#include "ui/shop/ShopView.h"
+#include "ui/views/UIManager.h"
 
 namespace {
 using namespace Platform;
@@ -33,6 +36,33 @@ void BM_GetOutWindowFrame(benchmark::State& state, const char* level) {
   state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
                  s.GetWindow()->RendererInfo());
 }
+void BM_HomeWindowFrame(benchmark::State& state) {
+  if (!DisplayAvailable()) {
+    state.SkipWithError("no display: run under scripts/with_display.sh");
+    return;
+  }
+  App::PlayOptions o;
+  o.window = true;
+  o.fpsReport = true;
+  App::PlaySession s(o);
+  s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+  if (!s.Start()) {
+    state.SkipWithError(s.Error().c_str());
+    return;
+  }
+  for (int i = 0; i < 600; ++i) {
+    ShopView* v = ShopView::Find();
+    if (v && v->IsSceneReady() && UIManager::Instance() && UIManager::Instance()->IsReady()) break;
+    s.Frame();
+  }
+  for (int i = 0; i < 120; ++i) s.Frame();  // past the splash's fade
+  for (auto _ : state) s.Frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  Vector2 size = s.GetEngine().ScreenSize();
+  state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
+                 s.GetWindow()->RendererInfo());
+}
+BENCHMARK(BM_HomeWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_01, "GetOut_01")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_43, "GetOut_43")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 }  // namespace

@@ -36,9 +36,17 @@ def node(name, r, comps=(), children=(), id=None, active=True):
     return o
 
 
-def label(text_id, r, size=32, color="#ffffff", id=None, raw=False):
+MIN_TEXT = 20  # no text is drawn smaller than this (canvas units at 720 x 1280)
+
+
+def label(text_id, r, size=32, color="#ffffff", id=None, raw=False, material=None):
+    """A text that shrinks to fit its box in every language (best fit), breaking only between words."""
     lid = id or uid("t")
-    comps = [{"type": "Text", "text": text_id, "fontSize": size, "color": color, "raycastTarget": False}]
+    size = max(size, MIN_TEXT)
+    comps = [{"type": "Text", "text": text_id, "fontSize": size, "color": color, "raycastTarget": False,
+              "bestFit": True, "minFontSize": min(MIN_TEXT, size), "maxFontSize": size}]
+    if material:
+        comps[0]["materialName"] = material
     if not raw:
         comps.append({"type": "ContextText", "text": "#" + lid, "sourceText": "[/s.%s]" % text_id})
     return node("Label", r, comps, id=lid)
@@ -48,18 +56,37 @@ def call(target, comp, method):
     return [{"target": "#" + target, "component": comp, "method": method}]
 
 
-def button(name, r, calls, text_id=None, color="#2d6cdf", id=None, children=(), text_size=30, active=True):
+def icon(name, size=64, pos=(0, 0), color="#ffffff", amin=(0.5, 0.5), id=None, extra=()):
+    return node("Icon", rect(amin, amin, pos, (size, size)),
+                [{"type": "Image", "color": color, "sprite": "UI/Icons/" + name, "raycastTarget": False,
+                  "preserveAspect": True}] + list(extra), id=id)
+
+
+def button(name, r, calls, text_id=None, color="#2d6cdf", id=None, children=(), text_size=38, active=True,
+           icon_name=None, round_=False):
+    """A raised rounded key (sliced sprite) that dips when pressed; an icon and/or a label."""
     kids = list(children)
-    if text_id:
-        kids.append(label(text_id, rect(**STRETCH), size=text_size))
-    return node(name, r, [{"type": "Image", "color": color}, {"type": "Button", "onClick": calls}], kids,
+    if icon_name and text_id:
+        # Icon on the left, the word beside it.
+        kids.append(icon(icon_name, 56, (48, 2), amin=(0, 0.5)))
+        kids.append(label(text_id, rect((0, 0), (1, 1), (40, 4), (-100, -16)), size=text_size, material="shadow"))
+    elif icon_name:
+        kids.append(icon(icon_name, 60 if not round_ else 56, (0, 3)))
+    elif text_id:
+        kids.append(label(text_id, rect((0, 0), (1, 1), (0, 4), (-20, -16)), size=text_size, material="shadow"))
+    sprite = "UI/Sprites/Pill" if round_ else "UI/Sprites/Button"
+    return node(name, r, [{"type": "Image", "color": color, "sprite": sprite, "imageType": 1},
+                          {"type": "Button", "onClick": calls}, {"type": "ButtonPress"}], kids,
                 id=id or uid("b"), active=active)
 
 
-def image(name, r, color, id=None, raycast=False, sprite=None, extra=None, children=(), active=True):
+def image(name, r, color, id=None, raycast=False, sprite=None, extra=None, children=(), active=True, sliced=False):
     c = {"type": "Image", "color": color, "raycastTarget": raycast}
     if sprite:
         c["sprite"] = sprite
+    if sliced:
+        c["sprite"] = sprite or "UI/Sprites/Panel"
+        c["imageType"] = 1
     if extra:
         c.update(extra)
     return node(name, r, [c], children, id=id, active=active)
@@ -77,8 +104,8 @@ def cross_promo_button(r, replacement=None):
               sprite="UI/Icons/RoundFrame", children=[
                   node("Picture", rect(amin=(0, 0), amax=(1, 1), size=(-14, -14)),
                        [{"type": "RawImage", "color": "#ffffff", "raycastTarget": False}], id="xpromo_picture")]),
-        node("Name", rect((0, 0), (1, 0), (0, 26), (-10, 40)),
-             [{"type": "Text", "text": "", "fontSize": 19, "wrap": False, "color": "#ffffff", "materialName": "outline",
+        node("Name", rect((0, 0), (1, 0), (0, 26), (-6, 40)),
+             [{"type": "Text", "text": "", "fontSize": 20, "wrap": False, "bestFit": True, "minFontSize": 20, "maxFontSize": 20, "color": "#ffffff", "materialName": "outline",
                "raycastTarget": False}], id="xpromo_name"),
     ], id="xpromo_panel")
     return node("CrossPromo", r,
@@ -88,7 +115,7 @@ def cross_promo_button(r, replacement=None):
                 [panel], id="xpromo", active=False)
 
 
-XPROMO_SIZE = (140, 176)
+XPROMO_SIZE = (150, 184)
 
 
 def follow_language_font(obj):
@@ -160,11 +187,14 @@ def shop_view():
     for i, (name, text) in enumerate([("car", "SHOP_CAR"), ("skin", "SHOP_SKIN"), ("song", "SHOP_SONG")]):
         tid = "tab_" + name
         tab_nodes.append(node("Tab_" + name, rect((0.5, 1), (0.5, 1), (-220 + 220 * i, -50), (200, 80)),
-                              [{"type": "Image", "color": "#ffffff"}, {"type": "Button"},
+                              [{"type": "Image", "color": "#ffffff", "sprite": "UI/Sprites/Button", "imageType": 1},
+                               {"type": "Button"}, {"type": "ButtonPress"},
                                {"type": "ShopCategoryButton", "icon": "#" + tid + "_icon", "buttonImage": "#" + tid,
                                 "button": "#" + tid, "highlightColor": "#ffcc33", "normalColor": "#c8d0e0"}],
-                              [image("Icon", rect((0, 0.5), (0, 0.5), (45, 0), (60, 60)), "#1f2a44", id=tid + "_icon"),
-                               label(text, rect((0, 0), (1, 1), (35, 0), (-70, 0)), size=26, color="#1f2a44")],
+                              # The icon above the word, so long words ("Lackierungen") keep the tab's width.
+                              [image("Icon", rect((0.5, 1), (0.5, 1), (0, -24), (38, 38)), "#1f2a44", id=tid + "_icon",
+                                     extra={"preserveAspect": True}),
+                               label(text, rect((0, 0), (1, 0), (0, 24), (-14, 38)), size=28, color="#1f2a44")],
                               id=tid))
         tabs.append({"name": name, "button": "#" + tid})
     panel = node("ItemPanel", rect((0, 0), (1, 0), (0, 0), (0, 720), (0.5, 0)),
@@ -175,24 +205,31 @@ def shop_view():
                  tab_nodes + [
                      grid,
                      button("Left", rect((0, 0), (0, 0), (60, 110), (90, 90)), call("itemPanel", "ShopCategoryPanel", "PrevPage"),
-                            id="left", color="#3a4a6b", children=[label("<", rect(**STRETCH), 50, raw=True)]),
+                            id="left", color="#3a4a6b", icon_name="Left", round_=True),
                      button("Right", rect((1, 0), (1, 0), (-60, 110), (90, 90)), call("itemPanel", "ShopCategoryPanel", "NextPage"),
-                            id="right", color="#3a4a6b", children=[label(">", rect(**STRETCH), 50, raw=True)]),
+                            id="right", color="#3a4a6b", icon_name="Right", round_=True),
                      node("Dots", rect((0.5, 0), (0.5, 0), (0, 110), (300, 30)),
                           [{"type": "HorizontalLayoutGroup", "spacing": 12}], id="dots"),
                      node("CashShop", rect((1, 1), (1, 1), (-120, 60), (220, 70)), [], id="cashShop"),
                      button("ClosePanel", rect((0, 1), (0, 1), (60, 60), (80, 80)), call(V, "ShopView", "CloseShopPanel"),
-                            id="closePanel", color="#8a2b2b", children=[label("X", rect(**STRETCH), 40, raw=True)]),
+                            id="closePanel", color="#e0483e", icon_name="Close", round_=True),
                  ], id="itemPanel")
-    cash_panel = node("CashPanel", rect(**STRETCH), [{"type": "Image", "color": "#00000080", "raycastTarget": False}],
-                      [image("CashIcon", rect((0, 0.5), (0, 0.5), (35, 0), (46, 46)), "#ffd43b"),
+    # The cash counter: a dark pill with a spinning coin.
+    cash_panel = node("CashPanel", rect(**STRETCH), [{"type": "Image", "color": "#00000080", "raycastTarget": False,
+                                                       "sprite": "UI/Sprites/Pill", "imageType": 1}],
+                      [node("CashIcon", rect((0, 0.5), (0, 0.5), (36, 0), (56, 56)),
+                            [{"type": "Image", "color": "#ffffff", "sprite": "UI/Icons/Cash", "preserveAspect": True,
+                              "raycastTarget": False}, {"type": "UISpin", "turnsPerSecond": 0.4}]),
                        node("CashAmount", rect((0, 0), (1, 1), (30, 0), (-70, 0)),
                             [{"type": "Text", "text": "0", "fontSize": 38, "color": "#ffffff", "alignment": 3,
-                              "raycastTarget": False}], id="cashAmount")], id="cashPanel")
+                              "raycastTarget": False, "materialName": "shadow", "bestFit": True, "minFontSize": 24,
+                              "maxFontSize": 38}], id="cashAmount")], id="cashPanel")
     result = node("Result", rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 420)),
-                  [{"type": "Image", "color": "#1f2a44e0", "raycastTarget": False}],
+                  [{"type": "Image", "color": "#1f2a44e8", "raycastTarget": False, "sprite": "UI/Sprites/Panel",
+                    "imageType": 1}],
                   [label("RESULT_CASH_EARNED", rect((0.5, 1), (0.5, 1), (0, -50), (560, 60)), 40),
-                   image("CashIcon", rect((0.5, 1), (0.5, 1), (-90, -140), (70, 70)), "#ffd43b"),
+                   image("CashIcon", rect((0.5, 1), (0.5, 1), (-90, -140), (76, 76)), "#ffffff", sprite="UI/Icons/Cash",
+                         extra={"preserveAspect": True}),
                    node("CashBase", rect((0.5, 1), (0.5, 1), (40, -140), (240, 80)),
                         [{"type": "Text", "text": "0", "fontSize": 64, "color": "#ffd43b", "raycastTarget": False}],
                         id="cashBase"),
@@ -205,8 +242,8 @@ def shop_view():
                         id="cashMult")], id="cashTextObject", active=False)
     root = node("Root", rect(**STRETCH), [], [
         node("CashTop", rect((1, 1), (1, 1), (-130, -60), (220, 70)), [], [cash_panel], id="cashTop"),
-        button("Settings", rect((0, 1), (0, 1), (60, -60), (90, 90)), call(V, "ShopView", "OnSettingPressed"),
-               "SETTINGS_TITLE", "#3a4a6b", id="settings", text_size=16),
+        button("Settings", rect((0, 1), (0, 1), (64, -64), (96, 96)), call(V, "ShopView", "OnSettingPressed"),
+               None, "#3a4a6b", id="settings", icon_name="Settings", round_=True),
         label("SHOP_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (300, 70)), 48),
         node("LevelTitle", rect((0.5, 1), (0.5, 1), (0, -130), (400, 60)),
              [{"type": "Text", "text": "LEVEL_TITLE", "fontSize": 36, "color": "#ffffff", "raycastTarget": False},
@@ -215,33 +252,39 @@ def shop_view():
         cross_promo_button(rect((0, 1), (0, 1), (85, -122), XPROMO_SIZE, (0.5, 1))),
         result,
         button("DoubleCash", rect((0.5, 0.5), (0.5, 0.5), (0, -260), (420, 110)), call(V, "ShopView", "DoubleCash"),
-               "BTN_WATCH_VIDEO", "#4cd964", id="double", active=False),
+               "BTN_WATCH_VIDEO", "#37c35a", id="double", active=False, icon_name="Video"),
         button("GetCash", rect((0.5, 0.5), (0.5, 0.5), (0, -260), (420, 110)), call(V, "ShopView", "Get"),
                "BTN_GET", "#2d6cdf", id="getCash", active=False),
         button("Skip", rect((0.5, 0.5), (0.5, 0.5), (0, -390), (300, 80)), call(V, "ShopView", "NextLevel"),
-               "BTN_NO_THANKS", "#00000060", id="skip", active=False, text_size=28),
-        button("Back", rect((0.5, 0), (0.5, 0), (0, 150), (360, 120)), call(V, "ShopView", "Close"),
-               "BTN_PLAY", "#f08c00", id="back", active=False, text_size=44),
+               "BTN_NO_THANKS", "#00000060", id="skip", active=False, text_size=30),
+        button("Back", rect((0.5, 0), (0.5, 0), (0, 150), (300, 120)), call(V, "ShopView", "Close"),
+               "BTN_PLAY", "#f08c00", id="back", active=False, text_size=54),
         button("OpenShop", rect((0, 0), (0, 0), (110, 150), (180, 120)), call(V, "ShopView", "OpenPanel"),
-               "SHOP_TITLE", "#3a4a6b", id="openShop"),
+               None, "#3a4a6b", id="openShop",
+               children=[icon("Garage", 64, (0, 18)),
+                         label("SHOP_TITLE", rect((0, 0), (1, 0), (0, 26), (-16, 36)), 24, material="shadow")]),
         button("CashVideo", rect((1, 0), (1, 0), (-110, 150), (180, 120)), call(V, "ShopView", "GetVideoCash"),
-               None, "#4cd964", id="cashVideo",
-               children=[node("CashVideoText", rect(**STRETCH),
-                              [{"type": "Text", "text": "+0", "fontSize": 36, "color": "#ffffff",
-                                "raycastTarget": False}], id="cashVideoText")]),
+               None, "#37c35a", id="cashVideo",
+               children=[icon("Video", 52, (0, 22)),
+                         node("CashVideoText", rect((0, 0), (1, 0), (0, 28), (-16, 44)),
+                              [{"type": "Text", "text": "+0", "fontSize": 32, "color": "#ffffff", "raycastTarget": False,
+                                "materialName": "shadow", "bestFit": True, "minFontSize": 20, "maxFontSize": 32}],
+                              id="cashVideoText")]),
         button("BonusGame", rect((1, 0.5), (1, 0.5), (-110, 200), (180, 140)), call(V, "ShopView", "PlayBonusGame"),
                None, "#9b59b6", id="bonus",
                children=[label("SHOP_BONUS_GAME", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), 24),
                          image("StaminaBack", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#00000080"),
                          image("StaminaFill", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#ffd43b",
                                id="staminaFill", extra={"fillMethod": 0, "fillAmount": 1}),
-                         node("StaminaText", rect((0, 0.35), (1, 0.55), (0, 0), (0, 0)),
+                         node("StaminaText", rect((0, 0.33), (1, 0.6), (0, 0), (0, 0)),
                               [{"type": "Text", "text": "3/3", "fontSize": 24, "color": "#ffffff",
-                                "raycastTarget": False}], id="staminaText")]),
+                                "raycastTarget": False, "bestFit": True, "minFontSize": 20,
+                                "maxFontSize": 24}], id="staminaText")]),
         image("PanelBackground", rect((0, 0), (1, 0), (0, 0), (0, 720), (0.5, 0)), "#101828", id="panelBg",
               raycast=True, active=False),
         panel,
-        image("FlyingCash", rect((0.5, 0.5), (0.5, 0.5), (-90, 140), (70, 70)), "#ffd43b", id="flyIcon", active=False),
+        image("FlyingCash", rect((0.5, 0.5), (0.5, 0.5), (-90, 140), (70, 70)), "#ffffff", id="flyIcon", active=False,
+              sprite="UI/Icons/Cash"),
         node("FlyTarget", rect((0.5, 0.5), (0.5, 0.5), (230, 580), (10, 10)), [], id="flyTarget"),
     ], id="root")
     comp = {"type": "ShopView", "isFullscreen": True, "crossPromoButton": "#xpromo", "cashBaseText": "#cashBase",
@@ -263,7 +306,9 @@ def status_panel(name, text_id, color, cost=False):
     comp = {"type": "ShopItemStatusPanel"}
     if cost:
         cid = uid("cost")
-        kids.append(image("Coin", rect((0, 0.5), (0, 0.5), (40, 0), (30, 30)), "#ffd43b"))
+        kids.append(image("Coin", rect((0, 0.5), (0, 0.5), (36, 0), (34, 34)), "#ffffff", sprite="UI/Icons/Cash"))
+        if color != "#ffffff":
+            kids.append(image("Lock", rect((1, 0.5), (1, 0.5), (-24, 0), (28, 28)), "#ffffff", sprite="UI/Icons/Lock"))
         kids.append(node("Cost", rect((0, 0), (1, 1), (20, 0), (-50, 0)),
                          [{"type": "Text", "text": "0", "fontSize": 28, "color": color, "raycastTarget": False}], id=cid))
         comp["costText"] = "#" + cid
@@ -283,22 +328,25 @@ def shop_item():
         panels.append(p)
         ids.append("#" + pid)
     return {"id": "item", "name": "ShopItem", "layer": "UI",
-            "components": [rect(size=(200, 200)), {"type": "Image", "color": "#2a3656"}, {"type": "Button"},
+            "components": [rect(size=(200, 200)), {"type": "Image", "color": "#2a3656", "sprite": "UI/Sprites/Panel",
+                                                   "imageType": 1}, {"type": "Button"}, {"type": "ButtonPress"},
                            {"type": "ShopItemButton", "highlightImages": ["#item"], "button": "#item",
                             "normalColor": "#2a3656", "selectedColor": "#44598f", "activeObject": "#active",
                             "statusPanels": ids, "normalIcon": "#icon", "skinIcon": "#skin"}],
             "children": [image("Icon", rect((0.5, 1), (0.5, 1), (0, -75), (130, 110)), "#ffffff", id="icon"),
                          image("Skin", rect((0.5, 1), (0.5, 1), (0, -75), (110, 110)), "#ffffff", id="skin",
                                sprite="UI/Icons/Shop/skin", active=False),
-                         node("Equipped", rect((1, 1), (1, 1), (-25, -25), (40, 40)),
-                              [{"type": "Image", "color": "#4cd964", "raycastTarget": False}],
-                              [label("+", rect(**STRETCH), 30, raw=True)], id="active", active=False)] + panels}
+                         node("Equipped", rect((1, 1), (1, 1), (-26, -26), (40, 40)),
+                              [{"type": "Image", "color": "#37c35a", "raycastTarget": False, "sprite": "UI/Sprites/Pill",
+                                "imageType": 1}],
+                              [icon("Check", 28)], id="active", active=False)] + panels}
 
 
 # ---- the small views ----
 
 def panel_box(children, size=(600, 700)):
-    return node("Panel", rect(size=size), [{"type": "Image", "color": "#1f2a44", "raycastTarget": True}], children)
+    return node("Panel", rect(size=size), [{"type": "Image", "color": "#1f2a44", "raycastTarget": True,
+                                             "sprite": "UI/Sprites/Panel", "imageType": 1}], children)
 
 
 def settings_view():
@@ -311,9 +359,13 @@ def settings_view():
         panel_box([
             label("SETTINGS_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (500, 70)), 48),
             button("Music", rect((0.5, 1), (0.5, 1), (-130, -200), (220, 140)), call(V, "SettingsView", "OnMusicClick"),
-                   "SETTINGS_MUSIC", "#4cd964", id="music"),
+                   None, "#4cd964", id="music",
+                   children=[icon("Music", 60, (0, 24)), label("SETTINGS_MUSIC", rect((0, 0), (1, 0), (0, 30), (-16, 44)), 28,
+                                                               material="shadow")]),
             button("Sound", rect((0.5, 1), (0.5, 1), (130, -200), (220, 140)), call(V, "SettingsView", "OnSFXClick"),
-                   "SETTINGS_SOUND", "#4cd964", id="sfx"),
+                   None, "#4cd964", id="sfx",
+                   children=[icon("Sound", 60, (0, 24)), label("SETTINGS_SOUND", rect((0, 0), (1, 0), (0, 30), (-16, 44)), 28,
+                                                               material="shadow")]),
             button("Language", rect((0.5, 1), (0.5, 1), (0, -350), (480, 100)), call(V, "SettingsView", "OnLanguageClick"),
                    None, "#3a4a6b", id="language",
                    children=[image("Flag", rect((0, 0.5), (0, 0.5), (60, 0), (80, 54)), "#ffffff", id="flag"),
@@ -327,7 +379,7 @@ def settings_view():
             node("Cheat", rect((0.5, 0), (0.5, 0), (0, 90), (400, 40)),
                  [{"type": "Text", "text": "", "fontSize": 24, "color": "#ffcc33", "raycastTarget": False}], id="cheat"),
             button("Close", rect((1, 1), (1, 1), (-50, -50), (80, 80)), call(V, "SettingsView", "OnClose"), None,
-                   "#8a2b2b", id="close", children=[label("X", rect(**STRETCH), 40, raw=True)]),
+                   "#e0483e", id="close", icon_name="Close", round_=True),
         ], size=(620, 900))])
 
 
@@ -346,7 +398,7 @@ def language_view(count):
                              "spriteColors": ["#ffcc33", "#3a4a6b"]}, [
         panel_box([label("SETTINGS_LANGUAGE", rect((0.5, 1), (0.5, 1), (0, -60), (500, 70)), 44)] + buttons + [
             button("Close", rect((1, 1), (1, 1), (-50, -50), (80, 80)), call(V, "LanguageView", "OnClose"), None,
-                   "#8a2b2b", id="close", children=[label("X", rect(**STRETCH), 40, raw=True)])],
+                   "#e0483e", id="close", icon_name="Close", round_=True)],
             size=(620, 260 + 110 * ((count + 1) // 2)))])
 
 
@@ -388,12 +440,12 @@ def main():
                              "cashText": "#cashText"}, "SHOP_ENERGY", None, [
             button("Cash", rect((0.5, 0), (0.5, 0), (0, 320), (420, 110)), call(V, "BonusGameWarningPopup", "OnCashClicked"),
                    None, "#2d6cdf", id="cash",
-                   children=[image("Coin", rect((0, 0.5), (0, 0.5), (70, 0), (50, 50)), "#ffd43b"),
+                   children=[image("Coin", rect((0, 0.5), (0, 0.5), (70, 0), (56, 56)), "#ffffff", sprite="UI/Icons/Cash"),
                              node("CashText", rect(**STRETCH), [{"type": "Text", "text": "0", "fontSize": 40,
                                                                  "color": "#ffffff", "raycastTarget": False}],
                                   id="cashText")]),
             button("Video", rect((0.5, 0), (0.5, 0), (0, 190), (420, 110)), call(V, "BonusGameWarningPopup", "OnVideoClicked"),
-                   "BTN_WATCH_VIDEO", "#4cd964", id="video"),
+                   "BTN_WATCH_VIDEO", "#37c35a", id="video", icon_name="Video"),
             button("Close", rect((0.5, 0), (0.5, 0), (0, 70), (300, 80)), call(V, "BonusGameWarningPopup", "Close"),
                    "BTN_CLOSE", "#3a4a6b", id="close")]))
     write("UI/Views/Splash.json", {"id": V, "name": "Splash", "layer": "UI",
@@ -401,10 +453,12 @@ def main():
                                                                     "logo": "#logo", "background": "#bg",
                                                                     "fadingTime": 1}],
                                    "children": [image("Background", rect(**STRETCH), "#1f2a44", id="bg", raycast=True),
-                                                node("Logo", rect(size=(600, 160)),
-                                                     # The badge fades in under the white title.
-                                                     [{"type": "Image", "color": "#f08c00", "raycastTarget": False}],
-                                                     [label("GAME_TITLE", rect(**STRETCH), 96)], id="logo")]})
+                                                node("Logo", rect(pos=(0, 80), size=(560, 280)),
+                                                     # The badge fades in; the title sits on its lower edge.
+                                                     [{"type": "Image", "color": "#ffffff", "raycastTarget": False,
+                                                       "sprite": "UI/Sprites/Logo", "preserveAspect": True}],
+                                                     [label("GAME_TITLE", rect((0, 0), (1, 0), (0, -40), (0, 130)), 96,
+                                                            material="outline")], id="logo")]})
     write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
                                                  "logScrollRect": "#scroll", "isFullscreen": False}, [
         node("Console", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
@@ -424,37 +478,10 @@ def main():
     # ---- shop cars, skin materials and the turntable scene ----
     for name, it in items.items():
         path = it.get("dataPath", "")
-        if it.get("category") == "car" and path.startswith("Prefabs/"):
-            write(path + ".json", car_model(name, it.get("iconColor", "#ffffff")))
-        elif it.get("category", "").startswith("skin") and path.startswith("Materials/"):
+        # The car models come from scripts/make_car_models.py.
+        if it.get("category", "").startswith("skin") and path.startswith("Materials/"):
             write(path + ".json", {"color": it.get("iconColor", "#ffffff"), "texture": ""})
     write("Scenes/Shop.json", shop_scene())
-
-
-def car_model(name, color):
-    kind = name.split("_", 1)[-1]
-    long_ = {"pickup": 2.3, "police": 2.1, "racer": 2.2, "muscle": 2.2}.get(kind, 2.0)
-    low = {"sport": 0.35, "racer": 0.3, "muscle": 0.4}.get(kind, 0.5)
-    cabin = {"pickup": (0.9, -0.3), "jeep": (1.1, 0.0), "racer": (0.7, -0.1)}.get(kind, (1.0, -0.05))
-    def part(n, pos, scale, mesh="box", col=color, pid=None):
-        o = {"name": n, "position": list(pos), "scale": list(scale),
-             "components": [{"type": "MeshRenderer", "mesh": mesh, "color": col}]}
-        if pid:
-            o["id"] = pid
-        return o
-    wheels = [part("Wheel", (x, 0.3, z), (0.25, 0.6, 0.6), "cylinder", "#1c1c1c") for x in (-0.55, 0.55)
-              for z in (-long_ * 0.32, long_ * 0.32)]
-    for w in wheels:
-        w["rotation"] = [0, 0, 90]
-    kids = [part("Body", (0, 0.35 + low / 2, 0), (1.2, low, long_), pid="body"),
-            part("Cabin", (0, 0.35 + low + 0.25, cabin[1] * long_), (1.0, 0.5, cabin[0] * long_ * 0.5), pid="cabin"),
-            part("Glass", (0, 0.35 + low + 0.28, cabin[1] * long_ + cabin[0] * long_ * 0.25), (0.9, 0.4, 0.02),
-                 col="#9fd3ff")] + wheels
-    if kind == "police" or kind == "taxi":
-        kids.append(part("Roof", (0, 0.35 + low + 0.55, cabin[1] * long_), (0.4, 0.1, 0.2),
-                         col="#ff3b30" if kind == "police" else "#ffffff"))
-    return {"name": "ShopCar_" + kind, "components": [{"type": "ShopCar", "renderers": ["#body", "#cabin"]}],
-            "children": kids}
 
 
 def shop_scene():
@@ -467,10 +494,10 @@ def shop_scene():
             {"id": "carRoot", "name": "CarRoot", "position": [0, 0.15, 0]},
             {"id": "camRoot", "name": "CameraRoot", "rotation": [0, 200, 0], "children": [
                 {"name": "Camera", "tag": "MainCamera", "position": [0, 2.6, -7.5], "rotation": [14, 0, 0],
-                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 10, "backgroundColor": "#3c4a6e"}]},
+                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 10, "backgroundColor": "#6d86b8", "clearFlags": 0}]},
                 {"id": "shopCam", "name": "ShopCamera", "tag": "MainCamera", "position": [0, 5.6, -8.4],
                  "rotation": [40, 0, 0],
-                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 0, "backgroundColor": "#3c4a6e"}]}]},
+                 "components": [{"type": "Camera", "fieldOfView": 45, "depth": 0, "backgroundColor": "#6d86b8", "clearFlags": 0}]}]},
             {"name": "Light", "rotation": [50, -30, 0], "components": [{"type": "Light", "ambient": 0.45}]},
             {"name": "Turn", "components": [{"type": "TouchSurface"},
                                             {"type": "ShopScene", "carRoot": "#carRoot", "root": "#root",

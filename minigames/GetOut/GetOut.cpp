@@ -242,6 +242,10 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
     Platform::GameObject* co = cam->GetGameObject();
     co->SetPosition(co->GetPosition() + Vector3{width * 0.5f, 0, height * 0.5f});
   }
+  if (Platform::GameObject* scenery = sceneryRoot.Get()) {
+    Vector3 p = scenery->GetPosition();
+    scenery->SetPosition({width * 0.5f, p.y, height * 0.5f});
+  }
   markers.assign(static_cast<size_t>(width), std::vector<bool>(static_cast<size_t>(height), false));
   auto* target = dynamic_cast<TargetCar*>(SpawnRandomGroupItem("Player", nullptr));
   if (!target) throw std::runtime_error(data.path + ": the group \"Player\" yields no target car");

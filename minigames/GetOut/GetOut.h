@@ -102,6 +102,8 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   Platform::Handle<Platform::GameObject> blockRoot;
   Platform::TemplateRef barrierTemplate;
   Platform::Handle<Platform::GameObject> barrierRoot, objectRoot;
+  // Scenery around the board, authored about the board's centre (moved there with the camera).
+  Platform::Handle<Platform::GameObject> sceneryRoot;
   Platform::Handle<TargetCar> targetCar;
   std::vector<CarGroupEntry> carGroup;
   std::vector<Platform::Handle<Car>> cars;
@@ -115,6 +117,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
     f("gameCamera", &Level::gameCamera)("road", &Level::road)("blockEvenTemplate", &Level::blockEvenTemplate)(
         "blockOddTemplate", &Level::blockOddTemplate)("blockRoot", &Level::blockRoot)(
         "barrierTemplate", &Level::barrierTemplate)("barrierRoot", &Level::barrierRoot)("objectRoot", &Level::objectRoot)(
+        "sceneryRoot", &Level::sceneryRoot)(
         "carGroup", &Level::carGroup)("emojiTemplate", &Level::emojiTemplate);
   }
   void OnCreated() override;

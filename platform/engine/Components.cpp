@@ -92,7 +92,8 @@ void TouchSurface::OnDisable() { Engine::Current().Events().RemoveRaycaster(this
 
 void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
   f("mesh", &MeshRenderer::mesh)("color", &MeshRenderer::color)("texture", &MeshRenderer::texture)(
-      "transparent", &MeshRenderer::transparent)("castShadows", &MeshRenderer::castShadows);
+      "transparent", &MeshRenderer::transparent)("castShadows", &MeshRenderer::castShadows)("specular",
+                                                                                            &MeshRenderer::specular);
 }
 
 void Light::Describe(Fields<Light>& f) {

@@ -61,6 +61,7 @@ class MeshRenderer : public Component {
   std::string texture;
   bool transparent = false;
   bool castShadows = true;
+  float specular = 0.2f;  // strength of the light's highlight, 0 (matt) .. 1 (glossy paint, glass)
   static void Describe(Fields<MeshRenderer>& f);
 };
 

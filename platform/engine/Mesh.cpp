@@ -126,7 +126,8 @@ MeshData ParseMeshFile(const std::string& text, const std::string& file) {
   }
   if (!j.is_object()) Fail(file, "top level", "expected an object with vertices and triangles");
   for (auto& [key, value] : j.items())
-    if (key != "vertices" && key != "triangles" && key != "normals" && key != "uvs") Fail(file, key, "unknown field");
+    if (key != "vertices" && key != "triangles" && key != "normals" && key != "uvs" && key != "colors")
+      Fail(file, key, "unknown field");
   if (!j.contains("vertices") || !j["vertices"].is_array()) Fail(file, "vertices", "expected a list of [x, y, z]");
   if (!j.contains("triangles") || !j["triangles"].is_array()) Fail(file, "triangles", "expected a list of [a, b, c]");
   const auto& jv = j["vertices"];
@@ -160,11 +161,21 @@ MeshData ParseMeshFile(const std::string& text, const std::string& file) {
     uvs.resize(ju.size());
     for (size_t i = 0; i < ju.size(); ++i) ReadFloats<2>(ju[i], &uvs[i].x, file, At("uvs", i));
   }
+  std::vector<Vector4> colors;
+  if (j.contains("colors")) {
+    const auto& jc = j["colors"];
+    if (!jc.is_array() || jc.size() != vertices.size())
+      Fail(file, "colors", "expected one [r, g, b, a] (0..1) per vertex (" + std::to_string(vertices.size()) + ")");
+    colors.resize(jc.size());
+    for (size_t i = 0; i < jc.size(); ++i) ReadFloats<4>(jc[i], &colors[i].x, file, At("colors", i));
+  }
+  const Vector4 white{1, 1, 1, 1};
   MeshData m;
   if (!normals.empty()) {
     m.positions = std::move(vertices);
     m.normals = std::move(normals);
     m.uvs = uvs.empty() ? std::vector<Vector2>(m.positions.size()) : std::move(uvs);
+    m.colors = colors.empty() ? std::vector<Vector4>(m.positions.size(), white) : std::move(colors);
     m.indices = std::move(triangles);
     return m;
   }
@@ -177,6 +188,7 @@ MeshData ParseMeshFile(const std::string& text, const std::string& file) {
       m.positions.push_back(vertices[triangles[t + k]]);
       m.normals.push_back(n);
       m.uvs.push_back(uvs.empty() ? Vector2{} : uvs[triangles[t + k]]);
+      m.colors.push_back(colors.empty() ? white : colors[triangles[t + k]]);
     }
   }
   return m;

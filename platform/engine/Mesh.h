@@ -10,7 +10,8 @@
 //
 // Mesh files: a resource path "Meshes/Name" is the file content/Meshes/Name.json:
 //   {"vertices": [[x, y, z], ...], "triangles": [[a, b, c], ...],
-//    "normals": [[x, y, z], ...] (optional), "uvs": [[u, v], ...] (optional)}
+//    "normals": [[x, y, z], ...] (optional), "uvs": [[u, v], ...] (optional),
+//    "colors": [[r, g, b, a], ...] (optional, 0..1: multiplies the renderer's colour; white)}
 // Both sides of every triangle are drawn. Without normals each face is shaded flat: its corners
 // get the face normal cross(b - a, c - a), so list the corners in the order that makes it point out.
 #include <string>
@@ -24,6 +25,7 @@ struct MeshData {
   std::vector<Vector3> positions;
   std::vector<Vector3> normals;  // one per position
   std::vector<Vector2> uvs;      // one per position
+  std::vector<Vector4> colors;   // one per position (white unless the file gives them)
   std::vector<uint32_t> indices;  // three per triangle
 };
 

@@ -154,7 +154,8 @@ void RawImage::Describe(Fields<RawImage>& f) {
 void Text::Describe(Fields<Text>& f) {
   f("color", &Text::color)("raycastTarget", &Text::raycastTarget)("text", &Text::text)("font", &Text::font)(
       "materialName", &Text::materialName)("fontSize", &Text::fontSize)("alignment", &Text::alignment)("wrap",
-                                                                                                      &Text::wrap);
+                                                                                                      &Text::wrap)(
+      "bestFit", &Text::bestFit)("minFontSize", &Text::minFontSize)("maxFontSize", &Text::maxFontSize);
 }
 
 // ---- events ----
@@ -211,6 +212,55 @@ void Button::OnPointerClick(BaseEventData&) { Click(); }
 void Button::Click() {
   if (!interactable || !IsActiveAndEnabled() || !IsInteractableInHierarchy(GetGameObject())) return;
   onClick.Invoke();
+}
+
+void ButtonPress::Describe(Fields<ButtonPress>& f) {
+  f("pressedScale", &ButtonPress::pressedScale)("speed", &ButtonPress::speed);
+}
+
+void ButtonPress::OnPointerDown(BaseEventData&) {
+  auto* b = GetGameObject()->GetComponent<Button>();
+  if (b && (!b->interactable || !IsInteractableInHierarchy(GetGameObject()))) return;
+  if (!hasBase) {
+    baseScale = GetGameObject()->localScale;
+    hasBase = true;
+  }
+  pressed = true;
+}
+
+void ButtonPress::OnPointerUp(BaseEventData&) { pressed = false; }
+
+void ButtonPress::Update(float) {
+  if (!hasBase) return;
+  float dt = Engine::Current().GetTime().unscaledDeltaTime;
+  float target = pressed ? 1.0f : 0.0f;
+  float step = std::min(1.0f, dt * speed);
+  amount += (target - amount) * step;
+  if (!pressed && amount < 0.01f) amount = 0;
+  float k = 1 + (pressedScale - 1) * amount;
+  GetGameObject()->localScale = {baseScale.x * k, baseScale.y * k, baseScale.z};
+  if (amount == 0) hasBase = false;  // back at rest: the next press reads the scale again
+}
+
+void ButtonPress::OnDisable() {
+  if (hasBase) GetGameObject()->localScale = baseScale;
+  hasBase = pressed = false;
+  amount = 0;
+}
+
+void UISpin::Describe(Fields<UISpin>& f) { f("turnsPerSecond", &UISpin::turnsPerSecond); }
+
+void UISpin::Update(float) {
+  if (!hasBase) {
+    baseX = GetGameObject()->localScale.x;
+    hasBase = true;
+  }
+  angle += Engine::Current().GetTime().unscaledDeltaTime * turnsPerSecond * 2 * 3.14159265358979;
+  angle = std::fmod(angle, 2 * 3.14159265358979);
+  // The face narrows to an edge and widens again; never quite zero so the coin stays visible.
+  float w = static_cast<float>(std::cos(angle));
+  float k = std::copysign(std::max(0.08f, std::fabs(w)), w);
+  GetGameObject()->localScale.x = baseX * k;
 }
 
 void Toggle::Describe(Fields<Toggle>& f) {
@@ -472,6 +522,8 @@ void RegisterUIComponents() {
   r.Register<RawImage>("RawImage");
   r.Register<Text>("Text");
   r.Register<Button>("Button");
+  r.Register<ButtonPress>("ButtonPress");
+  r.Register<UISpin>("UISpin");
   r.Register<Toggle>("Toggle");
   r.Register<RectMask2D>("RectMask2D");
   r.Register<ScrollRect>("ScrollRect");

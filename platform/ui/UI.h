@@ -126,7 +126,12 @@ class Text : public Graphic {
   std::string materialName;  // the font material ("normal", "outline"); "" = plain
   float fontSize = 32;       // canvas units
   Alignment alignment = MIDDLE_CENTER;
-  bool wrap = true;
+  bool wrap = true;  // lines break between words (and between CJK characters), never inside one
+  // Best fit: the largest size from maxFontSize (0: fontSize) down to minFontSize (canvas units)
+  // at which the text fits its rectangle; below that it is drawn at minFontSize.
+  bool bestFit = false;
+  float minFontSize = 20;
+  float maxFontSize = 0;
   static void Describe(Fields<Text>& f);
 };
 
@@ -196,6 +201,39 @@ class Toggle : public Component, public IPointerClickHandler {
 class RectMask2D : public Component {
  public:
   static void Describe(Fields<RectMask2D>&) {}
+};
+
+// Shrinks a button a little while it is held and springs it back on release (real time, so it
+// also works in a paused game). Sits next to the Button.
+class ButtonPress : public Component, public IPointerDownHandler, public IPointerUpHandler {
+ public:
+  float pressedScale = 0.92f;  // of the authored scale
+  float speed = 14;            // how fast the scale follows, per second
+  static void Describe(Fields<ButtonPress>& f);
+  void OnPointerDown(BaseEventData& e) override;
+  void OnPointerUp(BaseEventData& e) override;
+  void Update(float dt) override;
+  void OnDisable() override;
+  bool IsPressed() const { return pressed; }
+
+ private:
+  bool pressed = false;
+  bool hasBase = false;
+  Vector3 baseScale{1, 1, 1};
+  float amount = 0;  // 0 released .. 1 fully pressed
+};
+
+// Turns a picture about its vertical axis, as a coin spinning in place (real time).
+class UISpin : public Component {
+ public:
+  float turnsPerSecond = 0.5f;
+  static void Describe(Fields<UISpin>& f);
+  void Update(float dt) override;
+
+ private:
+  bool hasBase = false;
+  float baseX = 1;
+  double angle = 0;
 };
 
 // Drags its content inside its own rectangle (the viewport), with inertia.

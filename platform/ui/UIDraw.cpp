@@ -1,6 +1,12 @@
 #include "platform/ui/UIDraw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+#include <unordered_map>
 
 #include "platform/engine/Engine.h"
 
@@ -52,6 +58,10 @@ struct Walk {
           item.fillClockwise = img->fillClockwise;
           item.fillAmount = Clamp01(img->fillAmount);
           item.preserveAspect = img->preserveAspect;
+          if (img->type == Image::SLICED && !img->sprite.empty()) {
+            item.border = SpriteBorder(img->sprite);
+            item.borderScale = canvasScale;
+          }
           if (item.imageType == Image::FILLED && item.fillAmount <= 0) continue;
         } else if (auto* raw = dynamic_cast<RawImage*>(graphic)) {
           item.kind = UIDrawItem::QUAD;
@@ -63,9 +73,22 @@ struct Walk {
           item.text = txt->text;
           item.font = txt->font;
           item.materialName = txt->materialName;
-          item.fontSize = txt->fontSize * canvasScale * std::max(0.0f, o->localScale.y);
+          float scale = canvasScale * std::max(0.0f, o->localScale.y);
+          item.fontSize = txt->fontSize * scale;
           item.alignment = txt->alignment;
           item.wrap = txt->wrap;
+          TextFit fit;
+          fit.wrap = txt->wrap;
+          fit.bestFit = txt->bestFit;
+          fit.maxPx = (txt->maxFontSize > 0 ? txt->maxFontSize : txt->fontSize) * scale;
+          fit.minPx = std::min(txt->minFontSize * scale, fit.maxPx);
+          // The rectangle's own size (it may be rotated); the text scale only sizes the letters.
+          float sx = std::max(0.0f, o->localScale.x), sy = std::max(0.0f, o->localScale.y);
+          float rw = (item.corners[3] - item.corners[0]).Magnitude(), rh = (item.corners[1] - item.corners[0]).Magnitude();
+          TextLayout layout = LayoutText(txt->text, txt->font, item.fontSize, sx > 0 ? rw : 0, sy > 0 ? rh : 0, fit);
+          item.fontSize = layout.sizePx;
+          item.lines = std::move(layout.lines);
+          item.fits = layout.fits;
         } else {
           continue;
         }
@@ -128,6 +151,186 @@ Vector2 MeasureText(const std::string& text, const std::string& font, float size
     width = wrapWidthPx;
   }
   return {width, lines * sizePx * 1.2f};
+}
+
+namespace {
+
+size_t CodePointLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+}
+
+uint32_t DecodeAt(const std::string& s, size_t i, size_t n) {
+  auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i + k])); };
+  if (n == 1) return b(0);
+  if (n == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  if (n == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+}
+
+// Scripts written without spaces: a line may break between any two of their characters.
+bool BreaksAround(uint32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Pieces a line may end after: a word with the spaces that follow it, a word up to its hyphen,
+// one CJK character.
+std::vector<std::string> BreakUnits(const std::string& paragraph) {
+  std::vector<std::string> units;
+  std::string cur;
+  bool inSpaces = false;
+  for (size_t i = 0; i < paragraph.size();) {
+    size_t n = std::min(CodePointLength(static_cast<unsigned char>(paragraph[i])), paragraph.size() - i);
+    uint32_t c = DecodeAt(paragraph, i, n);
+    std::string ch = paragraph.substr(i, n);
+    i += n;
+    if (c == ' ') {
+      cur += ch;
+      inSpaces = true;
+      continue;
+    }
+    if (inSpaces && !cur.empty()) {
+      units.push_back(cur);
+      cur.clear();
+    }
+    inSpaces = false;
+    if (BreaksAround(c)) {
+      if (!cur.empty()) units.push_back(cur);
+      cur = ch;
+      // Closing punctuation stays with the character before it.
+      if (i < paragraph.size()) {
+        size_t m = std::min(CodePointLength(static_cast<unsigned char>(paragraph[i])), paragraph.size() - i);
+        uint32_t next = DecodeAt(paragraph, i, m);
+        if (next == 0x3001 || next == 0x3002 || next == 0xFF0C || next == 0xFF01 || next == 0xFF1F) continue;
+      }
+      units.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += ch;
+    if (c == '-') {
+      units.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) units.push_back(cur);
+  return units;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+struct Measured {
+  std::vector<std::string> lines;
+  float width = 0, height = 0;
+};
+
+Measured BreakLines(const std::string& text, const std::string& font, float sizePx, float widthPx, bool wrap) {
+  Measured m;
+  auto width = [&](const std::string& s) { return MeasureText(s, font, sizePx, 0).x; };
+  std::vector<std::string> paragraphs;
+  std::string cur;
+  for (char ch : text) {
+    if (ch == '\n') {
+      paragraphs.push_back(cur);
+      cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  paragraphs.push_back(cur);
+  for (const std::string& p : paragraphs) {
+    if (!wrap || widthPx <= 0) {
+      m.lines.push_back(p);
+      continue;
+    }
+    std::string line;
+    for (const std::string& unit : BreakUnits(p)) {
+      std::string candidate = line + unit;
+      if (line.empty() || width(TrimRight(candidate)) <= widthPx) {
+        line = candidate;
+      } else {
+        m.lines.push_back(TrimRight(line));
+        line = unit;
+      }
+    }
+    m.lines.push_back(TrimRight(line));
+  }
+  for (const std::string& l : m.lines) m.width = std::max(m.width, width(l));
+  float lineHeight = MeasureText("Ag", font, sizePx, 0).y;
+  m.height = lineHeight * static_cast<float>(m.lines.size());
+  return m;
+}
+
+}  // namespace
+
+TextLayout LayoutText(const std::string& text, const std::string& font, float sizePx, float widthPx, float heightPx,
+                      const TextFit& fit) {
+  // Views lay out every frame; the same text in the same box is answered from a cache.
+  using Key = std::tuple<std::string, std::string, float, float, float, bool, bool, float, float, const void*>;
+  static std::map<Key, TextLayout> cache;
+  const void* measurer = nullptr;
+  if (auto* e = Engine::CurrentOrNull()) measurer = e->GetService<ITextMeasurer>();
+  Key key{text, font, sizePx, widthPx, heightPx, fit.wrap, fit.bestFit, fit.minPx, fit.maxPx, measurer};
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (cache.size() > 4096) cache.clear();
+
+  auto fitsBox = [&](const Measured& m) {
+    return (widthPx <= 0 || m.width <= widthPx + 0.5f) && (heightPx <= 0 || m.height <= heightPx + 0.5f);
+  };
+  TextLayout out;
+  if (!fit.bestFit || fit.maxPx <= 0) {
+    Measured m = BreakLines(text, font, sizePx, widthPx, fit.wrap);
+    out.sizePx = sizePx;
+    out.fits = fitsBox(m);
+    out.lines = std::move(m.lines);
+  } else {
+    // Whole pixels from the largest size down: the first that fits wins.
+    float size = std::floor(fit.maxPx);
+    float minimum = std::max(1.0f, std::floor(fit.minPx));
+    for (;;) {
+      Measured m = BreakLines(text, font, size, widthPx, fit.wrap);
+      bool ok = fitsBox(m);
+      if (ok || size <= minimum) {
+        out.sizePx = size;
+        out.fits = ok;
+        out.lines = std::move(m.lines);
+        break;
+      }
+      size = std::max(minimum, size - std::max(1.0f, std::floor(size * 0.04f)));
+    }
+  }
+  cache.emplace(std::move(key), out);
+  return out;
+}
+
+Vector4 SpriteBorder(const std::string& sprite) {
+  // Keyed by the file, so engines over different content folders do not share answers.
+  static std::unordered_map<std::string, Vector4> cache;
+  Engine* e = Engine::CurrentOrNull();
+  if (!e) return {0, 0, 0, 0};
+  std::string file = e->GetResources().FilePath(sprite + ".border.json");
+  if (auto it = cache.find(file); it != cache.end()) return it->second;
+  Vector4 border{0, 0, 0, 0};
+  {
+    std::ifstream in(file);
+    if (in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      try {
+        Json j = Json::parse(text.str());
+        const Json& b = j.at("border");
+        if (!b.is_array() || b.size() != 4) throw std::runtime_error("\"border\" must be four numbers");
+        border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+      } catch (const std::exception& ex) {
+        e->GetLog().Error(file + ": " + ex.what());
+      }
+    }
+  }
+  cache.emplace(file, border);
+  return border;
 }
 
 }  // namespace Platform

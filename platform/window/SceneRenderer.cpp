@@ -25,39 +25,85 @@ uniform vec3 uEye;
 uniform float uCurvePower;
 uniform vec2 uCurve;
 out vec3 vNormal;
+out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
+uniform int uLit;
 void main() {
   // The world bend of the rhythm levels: points ahead of the eye move sideways and up by their
-  // distance raised to uCurvePower times uCurve (0 leaves every point where it is).
+  // distance raised to uCurvePower times uCurve (0 leaves every point where it is). Light is
+  // worked out on the unbent surface.
   vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
   float a = pow(max(world.z - uEye.z, 0.0), uCurvePower);
   world.xy += a * uCurve;
   gl_Position = uMvp * world;
   vNormal = uNormal * aNormal;
   vUv = aUv;
-  vColor = aColor;
+  // Lit surfaces work in linear light: the vertex colour is linearised here, once per corner.
+  vColor = uLit == 1 ? vec4(pow(aColor.rgb, vec3(2.2)), aColor.a) : aColor;
 }
 )";
 
+// Shading.h says the same in C++ (the window tests check drawn pixels against it).
 const char* SCENE_FRAGMENT = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec4 uColor;
+uniform vec4 uColor;      // sRGB (unlit effects)
+uniform vec4 uColorLinear;  // the same colour in linear light (lit surfaces)
+uniform int uTextured;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uAmbient;
+uniform float uSpecular;
+uniform vec3 uEye;
 uniform int uLit;
 uniform sampler2D uTex;
 out vec4 fragColor;
+const float GAMMA = 2.2;
 void main() {
-  vec4 c = uColor * vColor * texture(uTex, vUv);
-  if (uLit == 1) {
-    float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
-    c.rgb *= vec3(uAmbient) + d * uLightColor;
+  if (uLit == 0) {
+    fragColor = uColor * vColor * texture(uTex, vUv);
+    return;
   }
-  fragColor = c;
+  vec4 t = texture(uTex, vUv);
+  if (uTextured == 1) t.rgb = pow(t.rgb, vec3(GAMMA));
+  vec4 c = uColorLinear * vColor * t;
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uEye - vWorld);
+  if (dot(n, v) < 0.0) n = -n;
+  vec3 l = -uLightDir;
+  float d = max(dot(n, l), 0.0);
+  vec3 h = normalize(l + v);
+  // The highlight: cos^24 by squaring (cheaper than pow on a software renderer).
+  float k = max(dot(n, h), 0.0);
+  float k2 = k * k, k4 = k2 * k2, k8 = k4 * k4;
+  float s = d > 0.0 ? k8 * k8 * k8 * uSpecular : 0.0;
+  float a = uAmbient * (1.0 + 0.12 * n.y);
+  vec3 lin = c.rgb * (vec3(a) + d * uLightColor) + s * uLightColor * 0.5;
+  fragColor = vec4(pow(clamp(lin, 0.0, 1.0), vec3(1.0 / GAMMA)), c.a);
+}
+)";
+
+// The sky behind a camera that clears to its skybox: a vertical gradient in screen space.
+const char* SKY_VERTEX = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+out float vHeight;
+void main() {
+  gl_Position = vec4(aPos, 1.0, 1.0);
+  vHeight = aPos.y * 0.5 + 0.5;
+}
+)";
+const char* SKY_FRAGMENT = R"(#version 330 core
+in float vHeight;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+  float t = smoothstep(0.0, 1.0, vHeight);
+  fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
 }
 )";
 
@@ -69,6 +115,16 @@ void NormalMatrix(const Matrix4& model, float out[9]) {
 }
 
 }  // namespace
+
+Shading::Light ShadingLight(const Light& light) {
+  Shading::Light l;
+  l.direction = light.GetGameObject()->Forward().Normalized();
+  float k = light.intensity * (1 - light.ambient);
+  l.colour = {Shading::ToLinear(light.color.r) * k, Shading::ToLinear(light.color.g) * k,
+              Shading::ToLinear(light.color.b) * k};
+  l.ambient = light.ambient;
+  return l;
+}
 
 SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   program = CompileProgram(SCENE_VERTEX, SCENE_FRAGMENT);
@@ -84,6 +140,22 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   uAmbient = glGetUniformLocation(program, "uAmbient");
   uLit = glGetUniformLocation(program, "uLit");
   uTex = glGetUniformLocation(program, "uTex");
+  uModel = glGetUniformLocation(program, "uModel");
+  uEye = glGetUniformLocation(program, "uEye");
+  uSpecular = glGetUniformLocation(program, "uSpecular");
+  uColorLinear = glGetUniformLocation(program, "uColorLinear");
+  uTextured = glGetUniformLocation(program, "uTextured");
+  skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
+  uHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+  uZenith = glGetUniformLocation(skyProgram, "uZenith");
+  glGenVertexArrays(1, &skyVao);
+  glGenBuffers(1, &skyVbo);
+  glBindVertexArray(skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+  const float sky[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+  glBufferData(GL_ARRAY_BUFFER, sizeof(sky), sky, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
   glGenVertexArrays(1, &dynVao);
   glGenBuffers(1, &dynVbo);
@@ -124,6 +196,9 @@ SceneRenderer::~SceneRenderer() {
   glDeleteVertexArrays(1, &dynVao);
   glDeleteBuffers(1, &dynVbo);
   glDeleteTextures(1, &dotTexture);
+  glDeleteVertexArrays(1, &skyVao);
+  glDeleteBuffers(1, &skyVbo);
+  glDeleteProgram(skyProgram);
   glDeleteProgram(program);
 }
 
@@ -147,11 +222,12 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
     }
   }
   std::vector<float> interleaved;
-  interleaved.reserve(data.positions.size() * 8);
+  interleaved.reserve(data.positions.size() * 12);
   for (size_t i = 0; i < data.positions.size(); ++i) {
+    Vector4 c = i < data.colors.size() ? data.colors[i] : Vector4{1, 1, 1, 1};
     interleaved.insert(interleaved.end(), {data.positions[i].x, data.positions[i].y, data.positions[i].z,
                                            data.normals[i].x, data.normals[i].y, data.normals[i].z, data.uvs[i].x,
-                                           data.uvs[i].y});
+                                           data.uvs[i].y, c.x, c.y, c.z, c.w});
   }
   GpuMesh m;
   m.count = static_cast<GLsizei>(data.indices.size());
@@ -165,14 +241,16 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 8 * sizeof(float);
+  const GLsizei stride = 12 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  glDisableVertexAttribArray(3);  // the per-vertex colour is the constant white below
+  // Per-vertex colours (trim parts, soft shadow rims) multiply the renderer's colour.
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
   glBindVertexArray(0);
   return &meshes.emplace(name, m).first->second;
 }
@@ -199,7 +277,21 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
 
 void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   switch (camera.clearFlags) {
-    case Camera::SKYBOX:
+    case Camera::SKYBOX: {
+      // The background colour at the horizon, a deeper and lighter blue overhead.
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      const Color& b = camera.backgroundColor;
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glUseProgram(skyProgram);
+      glUniform3f(uHorizon, std::min(1.0f, b.r * 1.12f + 0.06f), std::min(1.0f, b.g * 1.12f + 0.06f),
+                  std::min(1.0f, b.b * 1.1f + 0.06f));
+      glUniform3f(uZenith, b.r * 0.62f, b.g * 0.72f, std::min(1.0f, b.b * 0.95f + 0.05f));
+      glBindVertexArray(skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+      break;
+    }
     case Camera::SOLID_COLOR:
       glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
       glDepthMask(GL_TRUE);
@@ -228,11 +320,12 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   Vector3 lightColor{0, 0, 0};
   float ambient = 1;
   if (Light* light = engine.FindObjectOfType<Light>(); light && light->IsActiveAndEnabled()) {
-    lightDir = light->GetGameObject()->Forward().Normalized();
-    float k = light->intensity * (1 - light->ambient);
-    lightColor = {light->color.r * k, light->color.g * k, light->color.b * k};
-    ambient = light->ambient;
+    Shading::Light l = ShadingLight(*light);
+    lightDir = l.direction;
+    lightColor = l.colour;
+    ambient = l.ambient;
   }
+  glUniform3f(uEye, eye.x, eye.y, eye.z);
   glUniform3f(uLightDir, lightDir.x, lightDir.y, lightDir.z);
   glUniform3f(uLightColor, lightColor.x, lightColor.y, lightColor.z);
   glUniform1f(uAmbient, ambient);
@@ -256,7 +349,11 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m);
     glUniformMatrix3fv(uNormal, 1, GL_FALSE, normal);
+    glUniform1f(uSpecular, r.specular);
     glUniform4f(uColor, r.color.r, r.color.g, r.color.b, r.color.a);
+    glUniform4f(uColorLinear, Shading::ToLinear(r.color.r), Shading::ToLinear(r.color.g), Shading::ToLinear(r.color.b),
+                r.color.a);
+    glUniform1i(uTextured, r.texture.empty() ? 0 : 1);
     glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
     glBindVertexArray(mesh->vao);
     glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);

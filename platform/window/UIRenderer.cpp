@@ -65,7 +65,8 @@ UIRenderer::~UIRenderer() {
   glDeleteProgram(program);
 }
 
-void UIRenderer::QuadGeometry(const UIDrawItem& item, float spriteAspect, std::vector<Vertex>& out) {
+void UIRenderer::QuadGeometry(const UIDrawItem& item, float spriteAspect, std::vector<Vertex>& out, int spriteW,
+                              int spriteH) {
   const Vector2* c = item.corners;
   Color col = item.color;
   // preserveAspect: the sprite's shape, as large as fits, centred.
@@ -97,6 +98,29 @@ void UIRenderer::QuadGeometry(const UIDrawItem& item, float spriteAspect, std::v
     out.insert(out.end(), {a, b, cc, a, cc, d});
   };
   float amount = Clamp01(item.fillAmount);
+  const Vector4& b = item.border;
+  if (item.imageType == Image::SLICED && (b.x > 0 || b.y > 0 || b.z > 0 || b.w > 0) && spriteW > 0 && spriteH > 0) {
+    // Nine quads: the corners keep their size in pixels, the edges stretch one way, the middle both.
+    float w = (c[3] - c[0]).Magnitude(), h = (c[1] - c[0]).Magnitude();
+    if (w <= 0 || h <= 0) return;
+    float l = b.x * item.borderScale, bo = b.y * item.borderScale, r = b.z * item.borderScale, t = b.w * item.borderScale;
+    // A rectangle smaller than its borders shrinks them alike, so the corners stay round.
+    float k = std::min({1.0f, w / std::max(l + r, 1e-3f), h / std::max(bo + t, 1e-3f)});
+    float xs[4] = {0, l * k / w, 1 - r * k / w, 1};
+    float ys[4] = {0, bo * k / h, 1 - t * k / h, 1};
+    float us[4] = {0, b.x / static_cast<float>(spriteW), 1 - b.z / static_cast<float>(spriteW), 1};
+    float vs[4] = {0, b.y / static_cast<float>(spriteH), 1 - b.w / static_cast<float>(spriteH), 1};
+    auto sv = [&](int i, int j) {
+      Vector2 p = At(c, xs[i], ys[j]);
+      return Vertex{p.x, p.y, us[i], vs[j], col.r, col.g, col.b, col.a};
+    };
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        Vertex a = sv(i, j), bb = sv(i, j + 1), cc = sv(i + 1, j + 1), d = sv(i + 1, j);
+        out.insert(out.end(), {a, bb, cc, a, cc, d});
+      }
+    return;
+  }
   if (item.imageType != Image::FILLED || amount >= 1) {
     quad(0, 0, 1, 1);
     return;
@@ -134,7 +158,7 @@ void UIRenderer::QuadGeometry(const UIDrawItem& item, float spriteAspect, std::v
   for (size_t i = 0; i + 1 < angles.size(); ++i) out.insert(out.end(), {centre, edge(angles[i]), edge(angles[i + 1])});
 }
 
-const UIRenderer::TextTexture* UIRenderer::TextFor(const UIDrawItem& item, int wrapWidth) {
+const UIRenderer::TextTexture* UIRenderer::TextFor(const UIDrawItem& item, const std::string& text, int wrapWidth) {
   int size = static_cast<int>(std::lround(item.fontSize));
   int column = static_cast<int>(item.alignment) % 3;
   int align = column == 0 ? TTF_WRAPPED_ALIGN_LEFT : column == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT;
@@ -148,10 +172,10 @@ const UIRenderer::TextTexture* UIRenderer::TextFor(const UIDrawItem& item, int w
   key += std::to_string(align);
   key += std::to_string(static_cast<int>(effect));
   key += '\x1f';
-  key += item.text;
+  key += text;
   auto it = texts.find(key);
   if (it == texts.end()) {
-    Bitmap b = fonts.Render(item.text, item.font, size, wrapWidth, align, effect);
+    Bitmap b = fonts.Render(text, item.font, size, wrapWidth, align, effect);
     TextTexture t;
     if (b.width > 0 && b.height > 0) {
       FlipRows(b);  // textures run bottom to top
@@ -230,7 +254,7 @@ void UIRenderer::Draw(const std::vector<UIDrawItem>& items, int vx, int vy, int 
     if (item.kind == UIDrawItem::QUAD) {
       int w = 1, h = 1;
       textures.Size(item.sprite, w, h);
-      QuadGeometry(item, item.sprite.empty() ? 0 : static_cast<float>(w) / static_cast<float>(h), batch);
+      QuadGeometry(item, item.sprite.empty() ? 0 : static_cast<float>(w) / static_cast<float>(h), batch, w, h);
       Flush(textures.Get(item.sprite));
       continue;
     }
@@ -239,7 +263,11 @@ void UIRenderer::Draw(const std::vector<UIDrawItem>& items, int vx, int vy, int 
     Vector2 across = c[3] - c[0], up = c[1] - c[0];
     float rw = across.Magnitude(), rh = up.Magnitude();
     if (rw <= 0 || rh <= 0) continue;
-    const TextTexture* t = TextFor(item, item.wrap ? static_cast<int>(rw) : 0);
+    // The lines come broken by the UI layout (between words only); the font draws them as they are.
+    std::string joined;
+    for (size_t i = 0; i < item.lines.size(); ++i) joined += (i ? "\n" : "") + item.lines[i];
+    const TextTexture* t = item.lines.empty() ? TextFor(item, item.text, item.wrap ? static_cast<int>(rw) : 0)
+                                              : TextFor(item, joined, 0);
     if (!t) continue;
     int column = static_cast<int>(item.alignment) % 3, line = static_cast<int>(item.alignment) / 3;
     float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);

@@ -25,7 +25,8 @@ class UIRenderer {
   };
   // The triangles of one quad item in screen pixels, its fill applied and texture coordinates
   // mapped through a raw image's window (exposed for tests).
-  static void QuadGeometry(const UIDrawItem& item, float spriteAspect, std::vector<Vertex>& out);
+  static void QuadGeometry(const UIDrawItem& item, float spriteAspect, std::vector<Vertex>& out, int spriteW = 1,
+                           int spriteH = 1);
 
  private:
   struct TextTexture {
@@ -40,7 +41,7 @@ class UIRenderer {
     GLuint id = 0;
     int lastUsed = 0;
   };
-  const TextTexture* TextFor(const UIDrawItem& item, int wrapWidth);
+  const TextTexture* TextFor(const UIDrawItem& item, const std::string& text, int wrapWidth);
   GLuint PictureFor(const std::shared_ptr<const Bitmap>& picture);
   void Flush(GLuint texture);
 

@@ -35,6 +35,7 @@ struct WindowBackend::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool vsyncOn = false;
+  int samples = 0;  // samples per pixel of the window (0: single-sampled)
   std::unique_ptr<TextureCache> textures;
   std::unique_ptr<SceneRenderer> scene;
   std::unique_ptr<Fonts> fonts;
@@ -196,6 +197,10 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // Multisampled edges. MINICARS_SAMPLES overrides the count (1 = off).
+  int samples = options.samples;
+  const char* forced = std::getenv("MINICARS_SAMPLES");
+  if (forced && *forced) samples = std::atoi(forced);
   int w = options.width, h = options.height;
   if (w <= 0 || h <= 0) {
     // 720 x 1280, shrunk to fit the desktop with a margin for the title bar and panels.
@@ -206,19 +211,45 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl(std::make_uniq
     w = static_cast<int>(AUTHORED_WIDTH * scale);
     h = static_cast<int>(AUTHORED_HEIGHT * scale);
   }
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!impl->window) {
-    std::string e = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("cannot open a window: " + e);
-  }
-  impl->context = SDL_GL_CreateContext(impl->window);
-  if (!impl->context) {
-    std::string e = SDL_GetError();
+  // A window and its context with that many samples per pixel; false (nothing kept) when either fails.
+  auto open = [&](int n) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, n > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, n > 1 ? n : 0);
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window) return false;
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (impl->context) return true;
     SDL_DestroyWindow(impl->window);
+    impl->window = nullptr;
+    return false;
+  };
+  auto closeWindow = [&] {
+    SDL_GL_DeleteContext(impl->context);
+    SDL_DestroyWindow(impl->window);
+    impl->context = nullptr;
+    impl->window = nullptr;
+  };
+  bool opened = samples > 1 && open(samples);
+  if (opened) {
+    // Mesa's software renderer resolves every sample on the processor, which costs it three to
+    // four times the frame time: there the edges stay single-sampled unless asked for.
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = r ? r : "";
+    bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                    renderer.find("swrast") != std::string::npos;
+    if (software && !(forced && *forced)) {
+      closeWindow();
+      opened = false;
+    }
+  }
+  if (opened) {
+    impl->samples = samples;
+    glEnable(GL_MULTISAMPLE);
+  } else if (!open(0)) {
+    std::string e = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + e);
+    throw std::runtime_error("cannot open a window with an OpenGL 3.3 core context: " + e);
   }
   impl->vsyncOn = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!impl->vsyncOn) SDL_GL_SetSwapInterval(0);
@@ -413,7 +444,7 @@ std::string WindowBackend::RendererInfo() const {
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* video = SDL_GetCurrentVideoDriver();
   return std::string(r ? r : "?") + ", OpenGL " + (v ? v : "?") + ", " + (video ? video : "?") +
-         (impl->vsyncOn ? ", vsync" : "");
+         (impl->vsyncOn ? ", vsync" : "") + (impl->samples > 1 ? ", " + std::to_string(impl->samples) + "x MSAA" : "");
 }
 
 int WindowBackend::FramesRendered() const { return impl->framesRendered; }

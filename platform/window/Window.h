@@ -21,6 +21,9 @@ struct WindowOptions {
   // Accept SDL's invisible "offscreen" video driver when no display answers (screenshots);
   // otherwise an unreachable display is an error rather than a game no one can see.
   bool allowOffscreen = false;
+  // Multisampled anti-aliasing, samples per pixel (1 = off). Mesa's software renderer gets none
+  // unless the environment's MINICARS_SAMPLES asks for them (it would cost most of the frame).
+  int samples = 4;
 };
 
 // Whether a display server is named in the environment (X11 or Wayland).

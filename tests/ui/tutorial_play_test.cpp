@@ -203,7 +203,10 @@ TEST(HUDInALevel, TheHUDIsDrawnOverTheLevelAndItsRetryButtonTakesAMouseClick) {
   EXPECT_TRUE(bar);
   // The title is bound to the localized string and the level number.
   EXPECT_EQ(hud->nameTextContext->text, "Level 1") << hud->titleTemplate;
-  EXPECT_EQ(hud->normalButtonGroup->Find("Retry/Label")->GetComponent<Text>()->text, "Retry");
+  // Retry says it with its icon in every language.
+  GameObject* retryIcon = hud->normalButtonGroup->Find("Retry/Icon");
+  ASSERT_NE(retryIcon, nullptr);
+  EXPECT_EQ(retryIcon->GetComponent<Image>()->sprite, "UI/Icons/Retry");
   EXPECT_FALSE(background);  // hidden once the level has loaded
   // The target car's face bubble follows the car's emoji point through the level camera.
   auto* level = dynamic_cast<GetOut::Level*>(game->GetLevel());

@@ -86,6 +86,70 @@ TEST(CanvasUI, RectanglesFollowAnchorsPivotRotationAndCanvasScale) {
   ExpectNear(box->ScreenToLocal({230, 320}), {0, 0});
 }
 
+TEST(CanvasUI, AButtonDipsWhileHeldAndSpringsBackInRealTime) {
+  UIFixture f;
+  RectTransform* r = f.Add(f.canvas->GetGameObject(), "Key", {200, 100});
+  GameObject* key = r->GetGameObject();
+  key->AddComponent<Image>();
+  int clicks = 0;
+  key->AddComponent<Button>()->onClick.AddListener(nullptr, [&] { ++clicks; });
+  auto* press = key->AddComponent<ButtonPress>();
+  key->localScale = {2, 2, 1};
+  f.engine->GetTime().timeScale = 0;  // a paused game: the press still shows
+  f.engine->GetInput().Press({360, 640});
+  f.engine->StepFrames(30);
+  EXPECT_TRUE(press->IsPressed());
+  EXPECT_NEAR(key->localScale.x, 2 * press->pressedScale, 0.01f);
+  EXPECT_NEAR(key->localScale.y, 2 * press->pressedScale, 0.01f);
+  f.engine->GetInput().Release({360, 640});
+  f.engine->StepFrames(60);
+  EXPECT_FALSE(press->IsPressed());
+  EXPECT_FLOAT_EQ(key->localScale.x, 2);
+  EXPECT_FLOAT_EQ(key->localScale.y, 2);
+  EXPECT_EQ(clicks, 1);  // the press animation leaves the click alone
+  // A button that cannot be used does not dip.
+  key->GetComponent<Button>()->interactable = false;
+  f.engine->GetInput().Press({360, 640});
+  f.engine->StepFrames(10);
+  EXPECT_FLOAT_EQ(key->localScale.x, 2);
+  f.engine->GetInput().Release({360, 640});
+  f.engine->StepFrames(1);
+}
+
+TEST(CanvasUI, TheDrawListCarriesASlicedSpritesBorderAndTheLaidOutLines) {
+  UIFixture f;
+  GameObject* root = f.canvas->GetGameObject();
+  RectTransform* panel = f.Add(root, "Panel", {300, 200});
+  auto* img = panel->GetGameObject()->AddComponent<Image>();
+  img->sprite = "UI/Sliced";  // the fixture content has UI/Sliced.border.json
+  img->type = Image::SLICED;
+  RectTransform* label = f.Add(root, "Label", {110, 200});
+  auto* text = label->GetGameObject()->AddComponent<Text>();
+  text->text = "Noch einmal";
+  text->fontSize = 40;
+  text->bestFit = true;
+  text->minFontSize = 10;
+  std::vector<UIDrawItem> items;
+  CollectUIDrawList(items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FLOAT_EQ(items[0].border.x, 10);
+  EXPECT_FLOAT_EQ(items[0].border.w, 16);
+  EXPECT_FLOAT_EQ(items[0].borderScale, f.canvas->ScaleFactor());
+  // A border file that is not four numbers is reported by name and the image drawn unsliced.
+  EXPECT_TRUE(f.errors.empty());
+  img->sprite = "UI/BadSliced";
+  std::vector<UIDrawItem> again;
+  CollectUIDrawList(again);
+  EXPECT_FLOAT_EQ(again[0].border.x, 0);
+  ASSERT_EQ(f.errors.size(), 1u);
+  EXPECT_NE(f.errors[0].find("BadSliced.border.json"), std::string::npos) << f.errors[0];
+  // Two words on two lines, each as large as fits the width (estimate: 0.55 x size a letter).
+  EXPECT_EQ(items[1].lines, (std::vector<std::string>{"Noch", "einmal"}));
+  EXPECT_TRUE(items[1].fits);
+  EXPECT_LE(items[1].fontSize * 0.55f * 6, 110.5f);
+  EXPECT_GT(items[1].fontSize * 0.55f * 6, 100);
+}
+
 TEST(CanvasUI, ClicksReachTheFrontButtonUnlessAGroupBlocksIt) {
   UIFixture f;
   GameObject* root = f.canvas->GetGameObject();

@@ -90,6 +90,22 @@ TEST(Mesh, AFileWithNormalsKeepsItsSharedVertices) {
   ExpectNear(m.normals[0], {0, 1, 0});  // normalised
 }
 
+TEST(Mesh, VertexColoursFollowTheirCornersAndDefaultToWhite) {
+  MeshData flat = ParseMeshFile(R"({"vertices": [[0,0,0], [0,0,1], [1,0,0]], "triangles": [[0,1,2]],
+                                    "colors": [[1,0,0,1], [0,1,0,0.5], [0,0,1,0]]})",
+                                "Meshes/Blob.json");
+  ASSERT_EQ(flat.colors.size(), 3u);
+  EXPECT_FLOAT_EQ(flat.colors[1].y, 1);
+  EXPECT_FLOAT_EQ(flat.colors[1].w, 0.5f);
+  EXPECT_FLOAT_EQ(flat.colors[2].w, 0);
+  MeshData plain = ParseMeshFile(R"({"vertices": [[0,0,0], [0,0,1], [1,0,0]], "triangles": [[0,1,2]],
+                                     "normals": [[0,1,0], [0,1,0], [0,1,0]]})",
+                                 "Meshes/Plain.json");
+  ASSERT_EQ(plain.colors.size(), 3u);
+  EXPECT_FLOAT_EQ(plain.colors[0].x, 1);
+  EXPECT_FLOAT_EQ(plain.colors[0].w, 1);
+}
+
 TEST(Mesh, BadFilesNameTheFileAndThePlace) {
   struct Case {
     const char* text;
@@ -108,6 +124,8 @@ TEST(Mesh, BadFilesNameTheFileAndThePlace) {
        "Meshes/X.json: normals: expected one [x, y, z] per vertex (3)"},
       {R"({"vertices": [[0,0,0], [1,0,0], [0,1,0]], "triangles": [[0,1,2]], "uvs": [[0,0],[0,0],[0]]})",
        "Meshes/X.json: uvs[2]: expected 2 numbers"},
+      {R"({"vertices": [[0,0,0], [1,0,0], [0,1,0]], "triangles": [[0,1,2]], "colors": [[1,1,1,1]]})",
+       "Meshes/X.json: colors: expected one [r, g, b, a] (0..1) per vertex (3)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.text);

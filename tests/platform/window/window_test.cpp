@@ -14,8 +14,11 @@
 #include "platform/console/DebugConsole.h"
 #include "platform/engine/Effects.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Mesh.h"
 #include "platform/storage/Files.h"
 #include "platform/ui/UIDraw.h"
+#include "platform/window/SceneRenderer.h"
+#include "platform/window/Shading.h"
 #include "platform/window/UIRenderer.h"
 #include "platform/window/Window.h"
 #include "tests/support/TestSupport.h"
@@ -40,11 +43,34 @@ Rgb PixelAt(const Bitmap& im, Vector2 screen) {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
 }
 
-// The colour an upward face of this colour takes under the scene's light.
-Rgb LitTop(Color c, Light* light) {
-  float d = std::max(0.0f, Vector3::Dot({0, 1, 0}, -light->GetGameObject()->Forward().Normalized()));
-  float k = light->ambient + d * light->intensity * (1 - light->ambient);
-  return {std::min(1.0f, c.r * k * 1), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k)};
+// The colour an upward face of this colour takes at a world point under the scene's light, seen
+// from the eye (the scene shader's formula: linear light, sky ambient, a soft highlight).
+Rgb LitTop(Color c, Light* light, Vector3 point, Vector3 eye, float specular) {
+  Vector3 lit = Shading::Shade({c.r, c.g, c.b}, {0, 1, 0}, (eye - point).Normalized(), ShadingLight(*light), specular);
+  return {lit.x, lit.y, lit.z};
+}
+
+float Specular(GameObject* o) {
+  auto* r = o->GetComponentInChildren<MeshRenderer>();
+  return r ? r->specular : 0;
+}
+
+// The middle of a mesh's highest flat face (a car's roof), in the mesh's own space.
+Vector3 RoofCentre(Engine& engine, const std::string& mesh) {
+  std::string file = engine.GetResources().FilePath(mesh + ".json");
+  auto text = ReadFile(file);
+  if (!text) return {};
+  MeshData data = ParseMeshFile(*text, file);
+  float top = -1e9f;
+  for (auto& p : data.positions) top = std::max(top, p.y);
+  Vector3 sum{};
+  int n = 0;
+  for (auto& p : data.positions)
+    if (p.y > top - 1e-3f) {
+      sum += p;
+      ++n;
+    }
+  return n ? sum * (1.0f / static_cast<float>(n)) : Vector3{};
 }
 
 void ExpectColour(Rgb actual, Rgb expected, const std::string& what) {
@@ -120,11 +146,13 @@ TEST(Window, AGetOutBoardDrawsTheTargetCarRoadAndTilesWhereTheCameraProjectsThem
   ASSERT_EQ(frame.width, 360);
   ASSERT_EQ(frame.height, 640);
 
-  // The target car: the top of its body near the front, clear of the cabin.
+  Vector3 eye = level->gameCamera->GetGameObject()->GetPosition();
+  // The target car: the middle of its roof.
   GameObject* body = level->targetCar->GetGameObject()->Find("Body");
   ASSERT_NE(body, nullptr);
-  Vector2 carPoint = g.Screen(body->TransformPoint({0, 0.5f, 0.4f}));
-  ExpectColour(PixelAt(frame, carPoint), LitTop(RendererColour(body), light), "target car body");
+  Vector3 roof = body->TransformPoint(RoofCentre(g.session->GetEngine(), body->GetComponent<MeshRenderer>()->mesh));
+  ExpectColour(PixelAt(frame, g.Screen(roof)), LitTop(RendererColour(body), light, roof, eye, Specular(body)),
+               "target car roof");
 
   // The road: the empty cell of the exit row, beside the stripe.
   int row = static_cast<int>(level->road->GetPosition().z);
@@ -132,8 +160,9 @@ TEST(Window, AGetOutBoardDrawsTheTargetCarRoadAndTilesWhereTheCameraProjectsThem
   for (int x = 0; x < level->GetWidth() && freeColumn < 0; ++x)
     if (!level->HasOccupiedCells(x, row, 1, 1)) freeColumn = x;
   ASSERT_GE(freeColumn, 0);
-  Vector2 roadPoint = g.Screen({freeColumn + 0.5f, 0.015f, row + 0.5f + 0.3f});
-  ExpectColour(PixelAt(frame, roadPoint), LitTop(RendererColour(level->road.Get()), light), "road");
+  Vector3 roadWorld{freeColumn + 0.5f, 0.015f, row + 0.5f + 0.3f};
+  ExpectColour(PixelAt(frame, g.Screen(roadWorld)),
+               LitTop(RendererColour(level->road.Get()), light, roadWorld, eye, Specular(level->road.Get())), "road");
 
   // Every free tile shows its own colour at its centre: a checkerboard of two greys.
   int checked = 0;
@@ -144,11 +173,36 @@ TEST(Window, AGetOutBoardDrawsTheTargetCarRoadAndTilesWhereTheCameraProjectsThem
     if (level->HasOccupiedCells(cx, cy, 1, 1)) continue;
     Color c = RendererColour(tile.get());
     tileColours.insert({c.r, c.g, c.b});
-    ExpectColour(PixelAt(frame, g.Screen(p)), LitTop(c, light), "tile " + std::to_string(cx) + "," + std::to_string(cy));
+    ExpectColour(PixelAt(frame, g.Screen(p)), LitTop(c, light, p, eye, Specular(tile.get())),
+                 "tile " + std::to_string(cx) + "," + std::to_string(cy));
     ++checked;
   }
   EXPECT_GE(checked, 10);
   EXPECT_EQ(tileColours.size(), 2u);
+
+  // Cars cast soft shadows: the tile just beside a parked car's body is darker than in the open.
+  int shadows = 0;
+  for (int i = 0; level->GetCar(i); ++i) {
+    GameObject* car = level->GetCar(i)->GetGameObject();
+    GameObject* carBody = car->Find("Body");
+    ASSERT_NE(carBody, nullptr);
+    for (float side : {-1.0f, 1.0f}) {
+      // Just outside the body's side, halfway along the car.
+      Vector3 ground = car->TransformPoint({side * (0.47f * carBody->localScale.x + 0.01f), 0.006f, 0});
+      int cx = static_cast<int>(std::floor(ground.x)), cy = static_cast<int>(std::floor(ground.z));
+      if (cx < 0 || cy < 0 || cx >= level->GetWidth() || cy >= level->GetHeight() || cy == row) continue;
+      GameObject* under = nullptr;
+      for (auto& tile : level->blockRoot->GetChildren())
+        if (static_cast<int>(tile->GetPosition().x) == cx && static_cast<int>(tile->GetPosition().z) == cy) under = tile.get();
+      if (!under) continue;
+      Rgb open = LitTop(RendererColour(under), light, ground, eye, Specular(under));
+      Rgb seen = PixelAt(frame, g.Screen(ground));
+      EXPECT_LT(seen.r + seen.g + seen.b, 0.85f * (open.r + open.g + open.b))
+          << "no shadow beside car " << i << " at " << cx << "," << cy;
+      ++shadows;
+    }
+  }
+  EXPECT_GE(shadows, 1);
 }
 
 TEST(Window, TheMouseDragsACarInTheWindow) {
@@ -508,6 +562,46 @@ TEST(WindowUI, ARawImageShowsOneFrameOfARunTimeSpriteSheet) {
   raw->texture.reset();
   raw->color = {1, 0, 1, 1};
   ExpectColour(PixelAt(ui.Frame(), CanvasPixel({0, 0})), {1, 0, 1}, "no picture");
+}
+
+TEST(WindowUI, ASlicedImageKeepsItsCornersAtAnySizeAndShrinksThemInASmallBox) {
+  // Geometry only: a 64 x 64 sprite with a 24-pixel border, drawn at 1.5 screen pixels per unit.
+  UIDrawItem item;
+  item.imageType = Image::SLICED;
+  item.sprite = "UI/Sprites/Panel";
+  item.border = {24, 24, 24, 24};
+  item.borderScale = 1.5f;
+  auto columns = [&](float w, float h) {
+    item.corners[0] = {10, 20};
+    item.corners[1] = {10, 20 + h};
+    item.corners[2] = {10 + w, 20 + h};
+    item.corners[3] = {10 + w, 20};
+    std::vector<UIRenderer::Vertex> v;
+    UIRenderer::QuadGeometry(item, 1, v, 64, 64);
+    std::set<float> xs, us;
+    for (auto& p : v) {
+      xs.insert(p.x);
+      us.insert(p.u);
+    }
+    EXPECT_EQ(v.size(), 54u);  // nine quads
+    return std::make_pair(std::vector<float>(xs.begin(), xs.end()), std::vector<float>(us.begin(), us.end()));
+  };
+  auto [xs, us] = columns(400, 120);
+  ASSERT_EQ(xs.size(), 4u);
+  EXPECT_NEAR(xs[1] - xs[0], 36, 1e-3f);  // 24 sprite pixels x 1.5
+  EXPECT_NEAR(xs[3] - xs[2], 36, 1e-3f);
+  ASSERT_EQ(us.size(), 4u);
+  EXPECT_NEAR(us[1], 24.0f / 64, 1e-4f);  // the corner's part of the picture, whatever the size
+  EXPECT_NEAR(us[2], 40.0f / 64, 1e-4f);
+  // A box narrower than its two borders: the corners share the width and stay round.
+  auto [small, smallUs] = columns(48, 120);
+  ASSERT_EQ(small.size(), 3u);  // the middle column has no width
+  EXPECT_NEAR(small[1] - small[0], 24, 1e-3f);
+  // Without a border the image is one quad.
+  item.border = {0, 0, 0, 0};
+  std::vector<UIRenderer::Vertex> plain;
+  UIRenderer::QuadGeometry(item, 1, plain, 64, 64);
+  EXPECT_EQ(plain.size(), 6u);
 }
 
 TEST(WindowUI, ARadialFillCoversItsShareOfTheSquare) {

@@ -200,7 +200,7 @@ TEST(SettingsViewTest, EveryLabelOfEveryViewDrawsInTheLanguagesFont) {
       ++labels;
       EXPECT_EQ(t->font, font) << t->GetGameObject()->name << " \"" << t->text << "\"";
     }
-    EXPECT_GT(labels, 2);
+    EXPECT_GT(labels, 1);  // the language view has just its title beside the flags; the others more
   };
   app.LoadLanguage("SC");
   s.Until([] { return false; }, 3);
