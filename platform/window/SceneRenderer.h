@@ -48,7 +48,7 @@ class SceneRenderer {
   GLuint program = 0;
   GLint uModel = -1, uEye = -1, uCurvePower = -1, uCurve = -1;
   GLint uMvp = -1, uNormal = -1, uColor = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uLit = -1, uTex = -1;
-  GLint uModel = -1, uEye = -1, uSpecular = -1, uColorLinear = -1, uTextured = -1;
+  GLint uSpecular = -1, uColorLinear = -1, uTextured = -1;
   GLuint skyProgram = 0, skyVao = 0, skyVbo = 0;
   GLint uHorizon = -1, uZenith = -1;
   std::unordered_map<std::string, GpuMesh> meshes;
