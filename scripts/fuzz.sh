@@ -28,6 +28,9 @@ declare -A content=(
   [records]="content/Config tools/devserver/fixtures" [scene_json]="content/Scenes content/Prefabs"
   [wav]="content/Sounds" [png]="content/UI/Emoji content/UI/Icons"
 )
+# Inputs longer than a target's parser ever needs only slow the run (a template expands within
+# its work budget, but a long one takes the whole budget every time).
+declare -A maxlen=([templates]=4096 [leveldata]=16384 [getout_board]=16384 [ini]=16384)
 declare -A dict=([records]=json [scene_json]=json [preferences]=json [templates]=templates [leveldata]=leveldata
                  [getout_board]=leveldata)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
@@ -40,7 +43,7 @@ run_target() {
     [ -d "$root/$d" ] && find "$root/$d" -type f -size -256k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
   done
   cp -rn "$root/fuzz/seeds/$name/." "$root/fuzz/regressions/$name/." "$corpus/" 2>/dev/null || true
-  local args=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=0
+  local args=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="${maxlen[$name]:-65536}" -print_final_stats=0
               -artifact_prefix="$findings/")
   [ -n "${dict[$name]:-}" ] && args+=(-dict="$root/fuzz/dicts/${dict[$name]}.dict")
   local status=0
