@@ -89,11 +89,16 @@ bool Preferences::Save() {
     else if (v.kind == Value::INT) j[k] = v.i;
     else j[k] = v.f;
   }
+  std::string text = j.dump(2);
+  // A value set to what it already was changes no byte: the file this store wrote stands.
+  if (lastWritten && *lastWritten == text && FileExists(path)) return true;
   std::string error;
-  if (!WriteFileAtomically(path, j.dump(2), &error)) {
+  if (!WriteFileAtomically(path, text, &error)) {
+    lastWritten.reset();
     if (onError) onError("preferences not saved: " + error);
     return false;
   }
+  lastWritten = std::move(text);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // when the game is killed.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -25,7 +26,8 @@ class Preferences {
   void SetString(const std::string& key, const std::string& value);
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
-  // Writes the store now; false when the file could not be written.
+  // Writes the store now (nothing when the file already holds these values from this store's
+  // last write); false when the file could not be written.
   bool Save();
 
  private:
@@ -39,6 +41,7 @@ class Preferences {
   std::string path;
   std::function<void(const std::string&)> onError;
   std::map<std::string, Value> values;
+  std::optional<std::string> lastWritten;  // the text of this store's last successful write
 };
 
 }  // namespace Platform

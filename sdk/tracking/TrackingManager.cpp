@@ -63,11 +63,22 @@ void TrackingManager::OnApplicationQuit() {
 
 void TrackingManager::Update(float) {
   if (!unsaved) return;
+  // Everything sent: the file goes at once (a removal, nothing to flush).
+  if (queue && queue->empty() && inFlight.empty()) return SaveTrackingEvents();
+  // One write a second at most, and none sooner than a second after the first change it
+  // carries: the events of a burst (a level ending, the next one starting) go to disk together.
+  // The slack of a microsecond keeps a second of 60 frames a second (summed in floats) in time.
   double now = GetGameObject()->GetEngine().GetTime().unscaledTime;
-  if (now - lastSaveTime >= SAVE_INTERVAL) SaveTrackingEvents();
+  constexpr double SLACK = 1e-6;
+  if (now - firstUnsavedTime >= SAVE_INTERVAL - SLACK && now - lastSaveTime >= SAVE_INTERVAL - SLACK)
+    SaveTrackingEvents();
 }
 
-void TrackingManager::MarkChanged() { unsaved = true; }
+void TrackingManager::MarkChanged() {
+  if (unsaved) return;
+  unsaved = true;
+  if (auto* engine = Platform::Engine::CurrentOrNull()) firstUnsavedTime = engine->GetTime().unscaledTime;
+}
 
 // ---- identity ----
 

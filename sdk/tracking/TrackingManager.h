@@ -2,7 +2,8 @@
 // Event tracking: named game events with the session id and the configuration id, queued and
 // posted to the publisher's server in batches of at most five (at once when five wait, else ten
 // seconds after the first). The main queue survives restarts in "tracking.bin": it is written
-// within a second of every change, when the game goes to the background and when it quits, so
+// a second after the first change since the last write (so a burst goes in one write, and at
+// most one write a second), when the game goes to the background and when it quits, so
 // a crash loses at most the last second of events; a batch being posted counts as unsent until
 // the server has answered. Cross-promotion events have a second, unsaved queue; ad-revenue
 // impressions are posted one by one. Every event also goes to the social/analytics SDK. The
@@ -106,6 +107,7 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   std::vector<TrackingEvent> inFlight;  // the main-queue batch being posted
   bool unsaved = false;       // the main queue changed since it was last written
   double lastSaveTime = -1e9;  // engine real time of the last write
+  double firstUnsavedTime = 0;  // engine real time of the first change since then
 };
 
 // Registers the manager's component type (idempotent).

@@ -265,8 +265,33 @@ TEST_F(TrackingTest, ADamagedSavedQueueIsReportedAndIgnored) {
   EXPECT_TRUE(m->GetQueue().empty());
   EXPECT_TRUE(Logged("tracking.bin: [0].eventName: expected a string"));
   Send(m, 1);
-  Frames(2);
+  Frames(60);  // within the second the next write comes by
   EXPECT_EQ(Records::FromJson<std::vector<TrackingEvent>>(SavedFile(), "tracking.bin").size(), 1u);
+}
+
+TEST_F(TrackingTest, TheEventsOfASecondGoToDiskInOneWrite) {
+  auto* m = Manager();  // no CV UID yet: the events wait
+  int writes = 0;
+  Platform::FileOps ops = Platform::FileOps::System();
+  auto sysRename = ops.rename;
+  ops.rename = [&](const char* from, const char* to) {
+    writes += std::string(to).ends_with("/tracking.bin");
+    return sysRename(from, to);
+  };
+  Platform::ScopedFileOps counted(ops);
+  Send(m, 1, "start");
+  Frames(30);
+  Send(m, 2, "mid");
+  Frames(28);
+  EXPECT_EQ(writes, 0);  // a second has not passed since the first of them
+  Frames(3);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(Records::FromJson<std::vector<TrackingEvent>>(SavedFile(), "tracking.bin").size(), 3u);
+  Send(m, 1, "late");
+  Frames(61);
+  EXPECT_EQ(writes, 2);
+  Frames(120);
+  EXPECT_EQ(writes, 2);  // nothing changed since
 }
 
 TEST_F(TrackingTest, AnImpressionIsTriedThreeTimesAtMost) {
