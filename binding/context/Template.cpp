@@ -139,7 +139,12 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
     std::string_view format = colon == NPOS ? std::string_view() : inside.substr(colon + 1);
     ContextData value = from->GetData(key);
     bool present = !value.IsNone() && value.GetKind() != ContextData::Kind::NODE;
-    if (present) {
+    if (present && value.GetKind() == ContextData::Kind::INT && !format.empty() && format[0] == ',') {
+      // An integer grouped at once: the text of the integer would read back as the same number.
+      text.clear();
+      Numbers::AppendGrouped(static_cast<double>(value.AsInt()), text);
+      format.remove_prefix(1);
+    } else if (present) {
       AssignText(value, text);
     } else if (colon != NPOS && StringUtils::FormatDefault(format, text)) {
       present = true;
@@ -155,7 +160,7 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
       text = Expand(from, text, depth + (viaAt ? 2 : 1), innerError, budget);
       groupError = innerError;
     }
-    if (colon != NPOS) StringUtils::ApplyFormatTo(text, format);
+    if (!format.empty()) StringUtils::ApplyFormatTo(text, format);
     if (viaAt) {
       // The group's own expansion ends by expanding its text again when it still holds a group.
       if (!budget.Fits(text) || budget.stopped) groupError = true;
