@@ -79,7 +79,20 @@ void Preferences::SetFloat(const std::string& key, float value) {
   Changed();
 }
 
-void Preferences::Changed() { Save(); }
+void Preferences::Changed() {
+  if (batching > 0) batchChanged = true;
+  else Save();
+}
+
+void Preferences::EndBatch() noexcept {
+  if (--batching > 0 || !batchChanged) return;
+  batchChanged = false;
+  try {
+    Save();
+  } catch (const std::exception& e) {  // a scope's end cannot throw: the failure is reported
+    if (onError) onError(std::string("preferences not saved: ") + e.what());
+  }
+}
 
 bool Preferences::Save() {
   if (path.empty()) return true;

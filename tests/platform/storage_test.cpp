@@ -183,3 +183,32 @@ TEST(Storage, PreferencesWriteOnlyWhatChangesAndRetryAFailedWrite) {
   EXPECT_EQ(again.GetString("LANGUAGE"), "en");
   EXPECT_EQ(again.GetInt("PLAY_APART"), 1);
 }
+
+TEST(Storage, ValuesSetInABatchAreWrittenOnceWhenItEnds) {
+  TestSupport::TempDir dir;
+  std::string path = JoinPath(dir.Path(), "prefs.json");
+  Preferences p(path);
+  WatchedOps w;
+  auto renames = [&] {
+    return std::count_if(w.calls.begin(), w.calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
+  };
+  {
+    ScopedFileOps scoped(w.Make());
+    {
+      Preferences::Batch together(p);
+      p.SetString("CFGID", "cfg-2");
+      {
+        Preferences::Batch inner(p);
+        p.SetString("ConfigURL", "");
+      }
+      EXPECT_EQ(renames(), 0);  // the outer batch still holds them
+      EXPECT_FALSE(FileExists(path));
+    }
+    EXPECT_EQ(renames(), 1);
+    { Preferences::Batch nothing(p); }
+    EXPECT_EQ(renames(), 1);
+  }
+  Preferences again(path);
+  EXPECT_EQ(again.GetString("CFGID"), "cfg-2");
+  EXPECT_TRUE(again.HasKey("ConfigURL"));
+}
