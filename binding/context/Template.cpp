@@ -104,15 +104,9 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
     }
     std::string_view inside = templ.substr(open + 1, close - open - 1);
     pos = close + 1;
-    // The first ":" and an "@" before it, in one pass over the short group.
-    size_t colon = NPOS, at = NPOS;
-    for (size_t k = 0; k < inside.size(); ++k) {
-      if (inside[k] == ':') {
-        colon = k;
-        break;
-      }
-      if (inside[k] == '@' && at == NPOS) at = k;
-    }
+    // The first ":" and an "@" before it.
+    size_t colon = inside.find(':');
+    size_t at = inside.substr(0, colon).find('@');
     Context* from = node;  // the node the key is read in
     bool viaAt = at != NPOS;
     std::string_view key = inside.substr(0, viaAt ? at : colon);
