@@ -4,10 +4,13 @@
 // slowest level load, the template parses, the fsyncs, and the boot's work.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "app/Play.h"
@@ -65,24 +68,39 @@ struct FreshFolder {
   ~FreshFolder() { std::filesystem::remove_all(path); }
 };
 
-// Counts the flushes of every atomic write while it lives.
+// Counts the flushes of every atomic write while it lives, and the writes of each file (by the
+// name of the temporary file a write creates: "tracking.bin.tmp.<pid>.<n>").
 struct CountedFsyncs {
   long count = 0;
+  std::map<std::string, long> writes;
   ScopedFileOps ops{[this] {
     FileOps f = FileOps::System();
-    auto real = f.fsync;
-    f.fsync = [this, real](int fd) {
+    auto realSync = f.fsync;
+    f.fsync = [this, realSync](int fd) {
       ++count;
-      return real(fd);
+      return realSync(fd);
+    };
+    auto realOpen = f.open;
+    f.open = [this, realOpen](const char* path, int flags, int mode) {
+      if (flags & O_CREAT) {
+        std::string name = std::filesystem::path(path).filename().string();
+        ++writes[name.substr(0, name.find(".tmp."))];
+      }
+      return realOpen(path, flags, mode);
     };
     return f;
   }()};
 };
+void ReportFileWork(benchmark::State& state, long fsyncs, const std::map<std::string, long>& writes) {
+  state.counters["fsyncs"] = static_cast<double>(fsyncs);
+  for (auto& [name, n] : writes) state.counters["writes:" + name] = static_cast<double>(n);
+}
 
 // The whole level sequence played by the bots, headless, from a fresh data folder.
 void BM_AutoplayRun(benchmark::State& state) {
   double worstFrame = 0, worstLoad = 0;
   long fsyncs = 0, frames = 0, levels = 0, parses = 0;
+  std::map<std::string, long> writes;
   for (auto _ : state) {
     FreshFolder data("run");
     CountedFsyncs counted;
@@ -116,11 +134,12 @@ void BM_AutoplayRun(benchmark::State& state) {
       if (!more) break;
     }
     fsyncs = counted.count;
+    writes = counted.writes;
     frames = s.FramesRun();
     levels = static_cast<long>(s.Results().size());
     parses = static_cast<long>(s.GetEngine().GetResources().TemplateParses());
   }
-  state.counters["fsyncs"] = static_cast<double>(fsyncs);
+  ReportFileWork(state, fsyncs, writes);
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["levels"] = static_cast<double>(levels);
   state.counters["template_parses"] = static_cast<double>(parses);
@@ -133,6 +152,7 @@ BENCHMARK(BM_AutoplayRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 // first level runs (the splash's floor of real time passes on the fake clock, so it costs none).
 void BM_BootFreshFolder(benchmark::State& state) {
   long fsyncs = 0;
+  std::map<std::string, long> writes;
   for (auto _ : state) {
     state.PauseTiming();
     FreshFolder data("boot");
@@ -151,9 +171,10 @@ void BM_BootFreshFolder(benchmark::State& state) {
     for (int i = 0; i < 2000 && !(s.GetGame() && s.GetGame()->IsRunning()); ++i) s.Frame();
     state.PauseTiming();
     fsyncs = counted.count;
+    writes = counted.writes;
     state.ResumeTiming();
   }
-  state.counters["fsyncs"] = static_cast<double>(fsyncs);
+  ReportFileWork(state, fsyncs, writes);
 }
 BENCHMARK(BM_BootFreshFolder)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace

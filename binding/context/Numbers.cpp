@@ -52,21 +52,33 @@ bool ParseInt64(std::string_view text, int64_t& out) {
 }
 
 std::string FormatFloat(float value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  std::string s(buf, ec == std::errc() ? end : buf);
-  for (char& c : s)
-    if (c == 'e') c = 'E';
-  if (s == "-0") s = "0";
+  std::string s;
+  AppendFloat(value, s);
   return s;
 }
 
+void AppendFloat(float value, std::string& out) {
+  if (std::isnan(value)) return void(out += "NaN");
+  if (std::isinf(value)) return void(out += value > 0 ? "Infinity" : "-Infinity");
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec != std::errc()) end = buf;
+  for (char* c = buf; c != end; ++c)
+    if (*c == 'e') *c = 'E';
+  if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') return void(out += '0');
+  out.append(buf, end);
+}
+
 std::string FormatInt(int64_t value) {
+  std::string s;
+  AppendInt(value, s);
+  return s;
+}
+
+void AppendInt(int64_t value, std::string& out) {
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, ec == std::errc() ? end : buf);
+  out.append(buf, ec == std::errc() ? end : buf);
 }
 
 int32_t TruncateToInt(double value) {
@@ -77,23 +89,30 @@ int32_t TruncateToInt(double value) {
 }
 
 std::string FormatGrouped(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  std::string s;
+  AppendGrouped(value, s);
+  return s;
+}
+
+void AppendGrouped(double value, std::string& out) {
+  if (std::isnan(value)) return void(out += "NaN");
+  if (std::isinf(value)) return void(out += value > 0 ? "Infinity" : "-Infinity");
   double r = std::round(value);
   bool negative = r < 0;
   double mag = std::fabs(r);
-  // Whole digits of the magnitude (fixed notation, no fraction).
+  // Whole digits of the magnitude (fixed notation, no fraction); a whole number a double holds
+  // exactly has the digits of the integer, which are quicker to write.
   char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::fixed, 0);
-  std::string digits(buf, ec == std::errc() ? end : buf);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3 + 1);
+  std::to_chars_result written;
+  if (mag < 9007199254740992.0) written = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(mag));
+  else written = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::fixed, 0);
+  size_t n = written.ec == std::errc() ? static_cast<size_t>(written.ptr - buf) : 0;
+  out.reserve(out.size() + n + n / 3 + 1);
   if (negative && mag != 0) out += '-';
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += buf[i];
   }
-  return out;
 }
 
 }  // namespace Binding::Numbers

@@ -17,5 +17,9 @@ std::string FormatInt(int64_t value);
 int32_t TruncateToInt(double value);
 // Rounded (half away from zero) with "," thousands groups and no decimals.
 std::string FormatGrouped(double value);
+// The same forms appended to out (no text of their own: template expansion reuses its buffers).
+void AppendFloat(float value, std::string& out);
+void AppendInt(int64_t value, std::string& out);
+void AppendGrouped(double value, std::string& out);
 
 }  // namespace Binding::Numbers

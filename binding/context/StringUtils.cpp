@@ -4,7 +4,6 @@
 #include <unicode/utf8.h>
 
 #include <cmath>
-#include <vector>
 
 #include "binding/context/Numbers.h"
 
@@ -17,65 +16,80 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
+// Each code rewrites the text in place; one that needs a second buffer writes into this one and
+// swaps, so expansions reuse their buffers instead of allocating per code.
+thread_local std::string scratch;
+
 // Float arithmetic, as the tree's values are floats: 0.5 x 100 shows as 50.00001, not 50.0000100000001.
-std::string Percent(const std::string& text) {
+void Percent(std::string& text) {
   double v = 0;
-  if (!Numbers::ParseDouble(text, v)) return text;
+  if (!Numbers::ParseDouble(text, v)) return;
   float f = static_cast<float>(v) * 100.0f;
   if (f > 0) f += 0.00001f;
   else if (f < 0) f -= 0.00001f;
-  return Numbers::FormatFloat(f);
+  text.clear();
+  Numbers::AppendFloat(f, text);
 }
 
-std::string Grouped(const std::string& text) {
+void Grouped(std::string& text) {
   std::string_view t = TrimView(text);
-  if (t.empty()) return text;
+  if (t.empty()) return;
   int64_t i = 0;
-  if (Numbers::ParseInt64(t, i)) return Numbers::FormatGrouped(static_cast<double>(i));
   double d = 0;
-  if (Numbers::ParseDouble(t, d)) return Numbers::FormatGrouped(d);
-  return text;
+  if (Numbers::ParseInt64(t, i)) d = static_cast<double>(i);
+  else if (!Numbers::ParseDouble(t, d)) return;
+  text.clear();
+  Numbers::AppendGrouped(d, text);
 }
 
-std::string Signed(const std::string& text, bool truncate) {
+void Signed(std::string& text, bool truncate) {
   double v = 0;
-  if (!Numbers::ParseDouble(text, v)) return text;
+  if (!Numbers::ParseDouble(text, v)) return;
   if (truncate) v = std::trunc(v);
-  std::string out = v < 0 ? "-" : "";
-  out += Numbers::FormatGrouped(std::fabs(v));  // the "," rule on |v|, without a float round trip
-  out += '%';
-  return out;
+  text.clear();
+  if (v < 0) text += '-';
+  Numbers::AppendGrouped(std::fabs(v), text);  // the "," rule on |v|, without a float round trip
+  text += '%';
 }
 
-std::string Absolute(const std::string& text) {
+void Absolute(std::string& text) {
   double v = 0;
-  if (!Numbers::ParseDouble(text, v)) return text;
-  return Numbers::FormatFloat(std::fabs(static_cast<float>(v)));
+  if (!Numbers::ParseDouble(text, v)) return;
+  text.clear();
+  Numbers::AppendFloat(std::fabs(static_cast<float>(v)), text);
 }
 
-std::string Inverse(const std::string& text) {
+void Inverse(std::string& text) {
   double v = 0;
-  if (!Numbers::ParseDouble(text, v)) return text;
-  return Numbers::FormatFloat(1.0f - static_cast<float>(v));
+  if (!Numbers::ParseDouble(text, v)) return;
+  text.clear();
+  Numbers::AppendFloat(1.0f - static_cast<float>(v), text);
 }
 
-std::string Field(const std::string& text, int n) {
-  if (text.empty()) return {};
+void Field(std::string& text, int n) {
   size_t start = 0;
   for (int k = 0; k < n; ++k) {
     size_t sep = text.find(':', start);
-    if (sep == std::string::npos) return {};
+    if (sep == std::string::npos) return text.clear();
     start = sep + 1;
   }
   size_t end = text.find(':', start);
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (end != std::string::npos) text.resize(end);
+  text.erase(0, start);
 }
 
 // Invariant case mapping one code point at a time (simple mapping: "ß" stays, "é" -> "É");
-// bytes that are not valid UTF-8 pass through unchanged.
-template <UChar32 (*Map)(UChar32)>
-std::string MapCase(const std::string& s) {
-  std::string out;
+// bytes that are not valid UTF-8 pass through unchanged. ASCII text is mapped in place.
+template <UChar32 (*Map)(UChar32), char (*Ascii)(char)>
+void MapCase(std::string& s) {
+  bool ascii = true;
+  for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    for (char& c : s) c = Ascii(c);
+    return;
+  }
+  std::string& out = scratch;
+  out.clear();
   out.reserve(s.size());
   const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
   const int32_t length = static_cast<int32_t>(s.size());
@@ -95,39 +109,53 @@ std::string MapCase(const std::string& s) {
     if (error) out.append(s, static_cast<size_t>(start), static_cast<size_t>(i - start));
     else out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
   }
-  return out;
+  s.swap(out);
 }
-std::string Upper(const std::string& s) { return MapCase<u_toupper>(s); }
-std::string Lower(const std::string& s) { return MapCase<u_tolower>(s); }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+void Upper(std::string& s) { MapCase<u_toupper, AsciiUpper>(s); }
+void Lower(std::string& s) { MapCase<u_tolower, AsciiLower>(s); }
+
+// The index-th of the comma-separated arguments, if there are that many.
+bool Argument(std::string_view argsText, size_t index, std::string_view& arg) {
+  size_t start = 0;
+  for (size_t k = 0; k < index; ++k) {
+    size_t comma = argsText.find(',', start);
+    if (comma == std::string_view::npos) return false;
+    start = comma + 1;
+  }
+  size_t comma = argsText.find(',', start);
+  arg = argsText.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+  return true;
+}
+
+void CompositeFormatTo(std::string_view pattern, std::string_view argsText, std::string& out) {
+  out.reserve(out.size() + pattern.size() + argsText.size());
+  size_t i = 0;
+  while (i < pattern.size()) {
+    size_t brace = pattern.find('{', i);
+    if (brace == std::string_view::npos) brace = pattern.size();
+    out.append(pattern.substr(i, brace - i));
+    i = brace;
+    if (i == pattern.size()) break;
+    size_t j = i + 1;
+    size_t index = 0;
+    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && j - i < 9) index = index * 10 + size_t(pattern[j++] - '0');
+    std::string_view arg;
+    if (j > i + 1 && j < pattern.size() && pattern[j] == '}' && Argument(argsText, index, arg)) {
+      out.append(arg);
+      i = j + 1;
+      continue;
+    }
+    out += '{';
+    ++i;
+  }
+}
 }  // namespace
 
 std::string CompositeFormat(std::string_view pattern, std::string_view argsText) {
-  std::vector<std::string_view> args;
-  size_t start = 0;
-  while (true) {
-    size_t comma = argsText.find(',', start);
-    args.push_back(argsText.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
   std::string out;
-  out.reserve(pattern.size() + argsText.size());
-  size_t i = 0;
-  while (i < pattern.size()) {
-    char c = pattern[i];
-    if (c == '{') {
-      size_t j = i + 1;
-      size_t index = 0;
-      while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && j - i < 9) index = index * 10 + size_t(pattern[j++] - '0');
-      if (j > i + 1 && j < pattern.size() && pattern[j] == '}' && index < args.size()) {
-        out.append(args[index]);
-        i = j + 1;
-        continue;
-      }
-    }
-    out += c;
-    ++i;
-  }
+  CompositeFormatTo(pattern, argsText, out);
   return out;
 }
 
@@ -146,7 +174,8 @@ bool FormatDefault(std::string_view format, std::string& out) {
       }
       size_t begin = i + 2;
       size_t end = format.find('E', begin);
-      out = begin <= format.size() ? std::string(format.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin)) : std::string();
+      if (begin <= format.size()) out.assign(format.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+      else out.clear();
       return true;
     }
   }
@@ -155,17 +184,24 @@ bool FormatDefault(std::string_view format, std::string& out) {
 
 std::string ApplyFormat(std::string_view input, std::string_view format) {
   std::string text(input);
+  ApplyFormatTo(text, format);
+  return text;
+}
+
+void ApplyFormatTo(std::string& text, std::string_view format) {
   for (size_t i = 0; i < format.size(); ++i) {
     switch (format[i]) {
-      case '%': text = Percent(text); break;
-      case ',': text = Grouped(text); break;
-      case 'F': text = Signed(text, false); break;
-      case 'I': text = Signed(text, true); break;
-      case 'U': text = Upper(text); break;
-      case 'l': text = Lower(text); break;
-      case 'a': text = Absolute(text); break;
-      case 'i': text = Inverse(text); break;
-      case 'f': text = text.substr(0, text.find(' ')); break;
+      case '%': Percent(text); break;
+      case ',': Grouped(text); break;
+      case 'F': Signed(text, false); break;
+      case 'I': Signed(text, true); break;
+      case 'U': Upper(text); break;
+      case 'l': Lower(text); break;
+      case 'a': Absolute(text); break;
+      case 'i': Inverse(text); break;
+      case 'f':
+        if (size_t space = text.find(' '); space != std::string::npos) text.resize(space);
+        break;
       case 'R':
         if (i + 2 < format.size()) {
           char from = format[i + 1], to = format[i + 2];
@@ -177,13 +213,16 @@ std::string ApplyFormat(std::string_view input, std::string_view format) {
       case '|': {
         int n = 0;
         while (i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '8') n = n * 10 + (format[++i] - '0');
-        text = Field(text, n);
+        Field(text, n);
         break;
       }
       case '/': {
         size_t close = format.rfind(')');
         if (i + 1 < format.size() && format[i + 1] == '(' && close != std::string_view::npos && close > i + 1) {
-          text = CompositeFormat(text, format.substr(i + 2, close - i - 2));
+          std::string& out = scratch;
+          out.clear();
+          CompositeFormatTo(text, format.substr(i + 2, close - i - 2), out);
+          text.swap(out);
           i = close;
         }
         break;
@@ -191,7 +230,6 @@ std::string ApplyFormat(std::string_view input, std::string_view format) {
       default: break;  // other characters (also E and its default's characters read as codes) are skipped
     }
   }
-  return text;
 }
 
 }  // namespace Binding::StringUtils

@@ -1,5 +1,6 @@
 // Template expansion: "Level [lvl_id]", "[/s.[/s.B]]", "[v:,]", "[name@/player:U]".
 #include "binding/context/Context.h"
+#include "binding/context/Numbers.h"
 #include "binding/context/StringUtils.h"
 #include "platform/text/Quote.h"
 
@@ -37,6 +38,17 @@ struct Budget {
   }
 };
 
+// The text form of a value (ContextData::ToText) in text's buffer.
+void AssignText(const ContextData& value, std::string& text) {
+  text.clear();
+  switch (value.GetKind()) {
+    case ContextData::Kind::INT: Numbers::AppendInt(value.AsInt(), text); break;
+    case ContextData::Kind::FLOAT: Numbers::AppendFloat(value.AsFloat(), text); break;
+    case ContextData::Kind::STRING: text.assign(value.AsString()); break;
+    default: break;
+  }
+}
+
 std::string Expand(Context* node, std::string_view templ, int depth, bool& hasError, Budget& budget) {
   if (depth > Context::PROCESS_RECURSE_MAX) {
     budget.Report("Process has recursed too many times, current string: " + Platform::QuoteInput(templ));
@@ -52,6 +64,7 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
 
   std::string out;
   out.reserve(templ.size());  // one buffer; text between groups is copied by ranges
+  std::string text;           // a group's value, its buffer reused by every group
   out.append(templ.substr(0, first));
   size_t pos = first;
   while (true) {
@@ -91,47 +104,68 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
     }
     std::string_view inside = templ.substr(open + 1, close - open - 1);
     pos = close + 1;
+    // The first ":" and an "@" before it.
     size_t colon = inside.find(':');
-    size_t at = inside.find('@');
-    if (at != NPOS && (colon == NPOS || at < colon)) {
+    size_t at = inside.substr(0, colon).find('@');
+    Context* from = node;  // the node the key is read in
+    bool viaAt = at != NPOS;
+    std::string_view key = inside.substr(0, viaAt ? at : colon);
+    if (viaAt) {
       std::string_view atPath = inside.substr(at + 1, colon == NPOS ? NPOS : colon - at - 1);
-      Context* target = node->Exists(atPath);
-      if (!target) {
+      from = node->Exists(atPath);
+      if (!from) {
         out += ' ';
         hasError = true;
         continue;
       }
-      std::string group;
-      group.reserve(inside.size() + 2);
-      group += '[';
-      group.append(inside.substr(0, at));
-      if (colon != NPOS) group.append(inside.substr(colon));
-      group += ']';
-      bool innerError = false;
-      out += Expand(target, group, depth + 1, innerError, budget);
-      continue;
+      // "[key@path:codes]" is "[key:codes]" expanded in the node at path: done here without
+      // building that group, spending the budget as its own expansion would. Its errors stay
+      // its own, as the group's text stands for itself.
+      size_t groupSize = at + (colon == NPOS ? 0 : inside.size() - colon) + 2;
+      if (depth + 1 > Context::PROCESS_RECURSE_MAX) {
+        std::string group(inside);
+        group.erase(at, colon == NPOS ? NPOS : colon - at);
+        budget.Report("Process has recursed too many times, current string: " + Platform::QuoteInput("[" + group + "]"));
+        continue;
+      }
+      if (budget.stopped || !budget.Spend(groupSize) || !budget.Spend(groupSize - 1)) continue;
     }
-    std::string_view key = inside.substr(0, colon);
     std::string_view format = colon == NPOS ? std::string_view() : inside.substr(colon + 1);
-    ContextData value = node->GetData(key);
-    std::string text;
+    ContextData value = from->GetData(key);
     bool present = !value.IsNone() && value.GetKind() != ContextData::Kind::NODE;
-    if (present) {
-      text = value.ToText();
+    if (present && value.GetKind() == ContextData::Kind::INT && !format.empty() && format[0] == ',') {
+      // An integer grouped at once: the text of the integer would read back as the same number.
+      text.clear();
+      Numbers::AppendGrouped(static_cast<double>(value.AsInt()), text);
+      format.remove_prefix(1);
+    } else if (present) {
+      AssignText(value, text);
     } else if (colon != NPOS && StringUtils::FormatDefault(format, text)) {
       present = true;
     }
     if (!present) {
       out += ' ';
-      hasError = true;
+      if (!viaAt) hasError = true;
       continue;
     }
+    bool groupError = false;
     if (text.find('[') != std::string::npos) {
       bool innerError = false;
-      text = Expand(node, text, depth + 1, innerError, budget);
-      hasError = hasError || innerError;
+      text = Expand(from, text, depth + (viaAt ? 2 : 1), innerError, budget);
+      groupError = innerError;
     }
-    if (colon != NPOS) text = StringUtils::ApplyFormat(text, format);
+    if (!format.empty()) StringUtils::ApplyFormatTo(text, format);
+    if (viaAt) {
+      // The group's own expansion ends by expanding its text again when it still holds a group.
+      if (!budget.Fits(text) || budget.stopped) groupError = true;
+      if (!groupError) {
+        size_t firstOpen = text.find('[');
+        size_t lastClose = firstOpen == std::string::npos ? std::string::npos : text.rfind(']');
+        if (lastClose != std::string::npos && firstOpen < lastClose) text = Expand(from, text, depth + 2, groupError, budget);
+      }
+    } else {
+      hasError = hasError || groupError;
+    }
     out += text;
   }
 

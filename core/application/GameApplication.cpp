@@ -281,10 +281,21 @@ void GameApplication::SaveData() {
     AppLog().Error("[Exception Catched] " + SavePath() + " not saved: " + e.what());
     return;
   }
-  if (!Platform::WriteFileAtomically(SavePath(), bytes, &error)) AppLog().Error("[Exception Catched] " + error);
+  // The same bytes again (a level credited, then finished) need no second write, as long as the
+  // file this run wrote is still there.
+  std::string path = SavePath();
+  if (lastSavedBytes == bytes && lastSavedPath == path && Platform::FileExists(path)) return;
+  if (!Platform::WriteFileAtomically(path, bytes, &error)) {
+    lastSavedBytes.reset();
+    AppLog().Error("[Exception Catched] " + error);
+    return;
+  }
+  lastSavedBytes = std::move(bytes);
+  lastSavedPath = std::move(path);
 }
 
 void GameApplication::LoadData() {
+  lastSavedBytes.reset();
   savedLevelHashes.clear();
   cashAmount = 0;
   savedItemHashes.clear();

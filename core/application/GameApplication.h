@@ -4,6 +4,7 @@
 // One per running engine (GameApplication::Instance()).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +144,8 @@ class GameApplication {
   void SetupAdNetworks() { hasSetupAdNetworks = true; }
   bool HasSetupAdNetworks() const { return hasSetupAdNetworks; }
 
+  // Writes game.bin at once (atomically, flushed); a write of the very bytes the file already
+  // got from this run is skipped (finishing a credited level changes nothing more).
   void SaveData();
   void LoadData();
   // Marks a shop item owned; saves when asked. Returns whether it was newly owned.
@@ -172,6 +175,8 @@ class GameApplication {
  private:
   ContextTextTree localizedText;
   bool initialised = false;
+  std::optional<std::string> lastSavedBytes;  // what this run last wrote to game.bin, and where
+  std::string lastSavedPath;
 };
 
 

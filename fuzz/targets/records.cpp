@@ -5,6 +5,7 @@
 #include "sdk/crosspromo/CrossPromo.h"
 #include "sdk/foundation/JsonHelper.h"
 #include "sdk/foundation/Records.h"
+#include "sdk/tracking/TrackingManager.h"
 #include "sdk/tracking/TrackingRecords.h"
 
 namespace {
@@ -23,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool strict : {true, false}) {
     Read<Corvane::GameConfig>(text, strict);
     Read<std::vector<Corvane::SDK::TrackingEvent>>(text, strict);
+  }
+  try {
+    // "tracking.bin": the queue line and the appended changes after it.
+    bool damagedTail = false;
+    Corvane::SDK::TrackingManager::ReadSavedQueue(text, "fuzz", &damagedTail);
+  } catch (const Corvane::Records::RecordError&) {
   }
   try {
     JsonHelper::getJsonArray<Corvane::CrossPromoResponse>(text, "fuzz");

@@ -79,7 +79,20 @@ void Preferences::SetFloat(const std::string& key, float value) {
   Changed();
 }
 
-void Preferences::Changed() { Save(); }
+void Preferences::Changed() {
+  if (batching > 0) batchChanged = true;
+  else Save();
+}
+
+void Preferences::EndBatch() noexcept {
+  if (--batching > 0 || !batchChanged) return;
+  batchChanged = false;
+  try {
+    Save();
+  } catch (const std::exception& e) {  // a scope's end cannot throw: the failure is reported
+    if (onError) onError(std::string("preferences not saved: ") + e.what());
+  }
+}
 
 bool Preferences::Save() {
   if (path.empty()) return true;
@@ -89,11 +102,16 @@ bool Preferences::Save() {
     else if (v.kind == Value::INT) j[k] = v.i;
     else j[k] = v.f;
   }
+  std::string text = j.dump(2);
+  // A value set to what it already was changes no byte: the file this store wrote stands.
+  if (lastWritten && *lastWritten == text && FileExists(path)) return true;
   std::string error;
-  if (!WriteFileAtomically(path, j.dump(2), &error)) {
+  if (!WriteFileAtomically(path, text, &error)) {
+    lastWritten.reset();
     if (onError) onError("preferences not saved: " + error);
     return false;
   }
+  lastWritten = std::move(text);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // when the game is killed.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -25,7 +26,20 @@ class Preferences {
   void SetString(const std::string& key, const std::string& value);
   void SetInt(const std::string& key, int value);
   void SetFloat(const std::string& key, float value);
-  // Writes the store now; false when the file could not be written.
+  // Holds the writes of the changes made while it lives and writes them once when it ends: for
+  // several values set in a row, in one call (nesting allowed).
+  class Batch {
+   public:
+    explicit Batch(Preferences& p) : prefs(p) { ++prefs.batching; }
+    ~Batch() { prefs.EndBatch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Preferences& prefs;
+  };
+  // Writes the store now (nothing when the file already holds these values from this store's
+  // last write); false when the file could not be written.
   bool Save();
 
  private:
@@ -36,9 +50,13 @@ class Preferences {
     float f = 0;
   };
   void Changed();
+  void EndBatch() noexcept;
   std::string path;
   std::function<void(const std::string&)> onError;
   std::map<std::string, Value> values;
+  std::optional<std::string> lastWritten;  // the text of this store's last successful write
+  int batching = 0;           // Batch scopes alive
+  bool batchChanged = false;  // a change waits for the last of them
 };
 
 }  // namespace Platform

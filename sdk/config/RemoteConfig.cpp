@@ -173,6 +173,8 @@ Platform::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback
       GameConfig config = Records::FromJsonTolerant<GameConfig>(downloaded, url, problems);
       for (auto& p : problems) Logger::Error(SafeConfigError(p), REMOTE_TAG);
       config.SealDebugCode();
+      // The cached configuration's URL and its id go to the preferences in one write.
+      Platform::Preferences::Batch together(Platform::Engine::Current().Prefs());
       if (config.levelsData.empty()) {
         // Without a level order it is no configuration to keep: a new player would find every
         // level finished. The current order (cached, else the shipped one) stays.
@@ -241,6 +243,8 @@ Platform::Routine RemoteConfig::LoadStreamingAssetConfig(ConfigCallback callback
   co_await Utils::GetStreamingAssetData<GameConfig>(path, [callbackRes](const GameConfig& shipped) {
     GameConfig config = shipped;
     config.SealDebugCode();
+    // The configuration's id and the cleared URL go to the preferences in one write.
+    Platform::Preferences::Batch together(Platform::Engine::Current().Prefs());
     if (callbackRes) callbackRes(config);
     if (!Utils::SaveFile(config, CONFIG_FILE)) Utils::DeleteSaveFile(CONFIG_FILE);
     OfflineData::SetString(SaveString::CONFIG_URL, "");

@@ -121,7 +121,7 @@ class Utils {
   static void DestroyChildren(Platform::GameObject* object);
   static void DestroyChildrenImmediate(Platform::GameObject* object);
 
- private:
+  // Replaces the file with the text (atomically); throws std::runtime_error on any failure.
   static bool SaveText(const std::string& text, const std::string& fileName);
   // The file's text for a record read; Records::RecordError when missing or too large.
   static std::string ReadRecordFile(const std::string& path);

@@ -1,12 +1,18 @@
 #include "sdk/tracking/TrackingManager.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "platform/device/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
+#include "platform/storage/Files.h"
 #include "sdk/device/DeviceInfo.h"
 #include "sdk/foundation/CorvaneSDK.h"
 #include "sdk/foundation/Logger.h"
@@ -63,11 +69,22 @@ void TrackingManager::OnApplicationQuit() {
 
 void TrackingManager::Update(float) {
   if (!unsaved) return;
+  // Everything sent: the file goes at once (a removal, nothing to flush).
+  if (queue && queue->empty() && inFlight.empty()) return SaveTrackingEvents();
+  // One write a second at most, and none sooner than a second after the first change it
+  // carries: the events of a burst (a level ending, the next one starting) go to disk together.
+  // The slack of a microsecond keeps a second of 60 frames a second (summed in floats) in time.
   double now = GetGameObject()->GetEngine().GetTime().unscaledTime;
-  if (now - lastSaveTime >= SAVE_INTERVAL) SaveTrackingEvents();
+  constexpr double SLACK = 1e-6;
+  if (now - firstUnsavedTime >= SAVE_INTERVAL - SLACK && now - lastSaveTime >= SAVE_INTERVAL - SLACK)
+    SaveTrackingEvents();
 }
 
-void TrackingManager::MarkChanged() { unsaved = true; }
+void TrackingManager::MarkChanged() {
+  if (unsaved) return;
+  unsaved = true;
+  if (auto* engine = Platform::Engine::CurrentOrNull()) firstUnsavedTime = engine->GetTime().unscaledTime;
+}
 
 // ---- identity ----
 
@@ -103,7 +120,12 @@ void TrackingManager::SendEvent(const std::string& eventName, std::optional<std:
   SendSocialEvent(eventName, eventValue);
   auto& q = GetQueue();
   q.push_back(MakeEvent(eventName, std::move(eventValue), std::move(level)));
-  if (q.size() > MAX_QUEUE) q.pop_front();
+  ++addedSince;
+  if (q.size() > MAX_QUEUE) {
+    q.pop_front();
+    if (inFlight.empty()) ++droppedSince;
+    else fileKnown = false;  // the oldest waiting event is behind the batch on its way
+  }
   MarkChanged();
   StartCheckSendEvents(false);
 }
@@ -149,8 +171,16 @@ std::deque<TrackingEvent>& TrackingManager::GetQueue() {
   queue.emplace();
   if (Utils::IsSaveFileExist(TRACKING_SAVE)) {
     try {
-      auto saved = Utils::LoadFile<std::vector<TrackingEvent>>(TRACKING_SAVE);
+      std::string path = Platform::JoinPath(Utils::PersistentDataPath(), TRACKING_SAVE);
+      bool damagedTail = false;
+      std::string text = Utils::ReadRecordFile(path);
+      auto saved = ReadSavedQueue(text, path, &damagedTail);
       queue->assign(saved.begin(), saved.end());
+      // A cut-off last line must not have the next line glued to it: the next write is whole.
+      fileKnown = !damagedTail && !text.empty() && text.back() == '\n';
+      fileCount = saved.size();
+      droppedSince = addedSince = 0;
+      appendedLines = 0;
     } catch (const std::exception& e) {
       Logger::Error(e.what(), Logger::TAG);
       queue->clear();
@@ -159,19 +189,89 @@ std::deque<TrackingEvent>& TrackingManager::GetQueue() {
   return *queue;
 }
 
+std::vector<TrackingEvent> TrackingManager::ReadSavedQueue(std::string_view text, const std::string& source,
+                                                           bool* damagedTail) {
+  if (damagedTail) *damagedTail = false;
+  size_t end = text.find('\n');
+  std::vector<TrackingEvent> events = Records::FromJson<std::vector<TrackingEvent>>(text.substr(0, end), source);
+  int line = 1;
+  while (end != std::string_view::npos && end + 1 < text.size()) {
+    size_t start = end + 1;
+    end = text.find('\n', start);
+    ++line;
+    try {
+      if (end == std::string_view::npos) throw std::runtime_error("the line is cut off");
+      auto record = nlohmann::json::parse(text.substr(start, end - start));
+      size_t drop = record.at("drop").get<size_t>();
+      auto added = Records::FromJson<std::vector<TrackingEvent>>(record.at("add").dump(), source);
+      if (drop > events.size()) throw std::runtime_error("it drops more events than there are");
+      events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(drop));
+      events.insert(events.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    } catch (const std::exception& e) {
+      Logger::Error(source + ": line " + std::to_string(line) + " ignored with the rest: " + e.what(), Logger::TAG);
+      if (damagedTail) *damagedTail = true;
+      break;
+    }
+  }
+  return events;
+}
+
+namespace {
+// Appends the line to the existing file and flushes it; false (with the reason) on any failure.
+bool AppendLine(const std::string& path, const std::string& line, std::string& error) {
+  auto& ops = Platform::CurrentFileOps();
+  int fd = ops.open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+  if (fd < 0) return error = "cannot open " + path + ": " + std::strerror(errno), false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < line.size()) {
+    ssize_t n = ops.write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false, error = "cannot write " + path + ": " + std::strerror(errno);
+    else done += static_cast<size_t>(n);
+  }
+  if (ok && ops.fsync(fd) != 0) ok = false, error = "cannot flush " + path + ": " + std::strerror(errno);
+  if (ops.close(fd) != 0 && ok) ok = false, error = "cannot close " + path + ": " + std::strerror(errno);
+  return ok;
+}
+}  // namespace
+
 void TrackingManager::SaveTrackingEvents() {
   try {
     auto& q = GetQueue();
     // A batch on its way is not sent until the server has it: it is kept in front, so a crash
     // during the post sends it again in the next run rather than losing it.
-    if (q.empty() && inFlight.empty()) {
+    std::vector<TrackingEvent> events(inFlight.begin(), inFlight.end());
+    events.insert(events.end(), q.begin(), q.end());
+    std::string path = Platform::JoinPath(Utils::PersistentDataPath(), TRACKING_SAVE);
+    bool appended = false;
+    if (events.empty()) {
       Utils::DeleteSaveFile(TRACKING_SAVE);
-    } else {
-      std::vector<TrackingEvent> events(inFlight.begin(), inFlight.end());
-      events.insert(events.end(), q.begin(), q.end());
-      Utils::SaveFile(events, TRACKING_SAVE);
+      fileKnown = false;
+      appended = true;
+    } else if (fileKnown && appendedLines < MAX_APPENDED && droppedSince <= fileCount &&
+               fileCount - droppedSince + addedSince == events.size() && addedSince <= events.size() &&
+               Platform::FileExists(path)) {
+      // Only sent events left the front and new ones came at the back: one flushed line says so.
+      std::vector<TrackingEvent> added(events.end() - static_cast<std::ptrdiff_t>(addedSince), events.end());
+      std::string line = "{\"drop\":" + std::to_string(droppedSince) + ",\"add\":" + Records::ToJson(added) + "}\n";
+      std::string error;
+      appended = AppendLine(path, line, error);
+      if (appended) ++appendedLines;
+      else Logger::Error("[TrackingEvents]: " + error + "; the file is written whole", Logger::TAG);
     }
+    if (!appended) {
+      // The whole queue on one line (JSON escapes line breaks), replacing the file atomically.
+      fileKnown = false;
+      if (Utils::SaveText(Records::ToJson(events) + "\n", TRACKING_SAVE)) {
+        fileKnown = true;
+        appendedLines = 0;
+      }
+    }
+    fileCount = events.size();
+    droppedSince = addedSince = 0;
   } catch (const std::exception& e) {
+    fileKnown = false;
     Logger::Error(std::string("[TrackingEvents]: ") + e.what(), Logger::TAG);
   }
   unsaved = false;
@@ -237,8 +337,12 @@ Platform::Routine TrackingManager::StartSendingEvents(bool xPromo) {
       q.pop_front();
     }
     if (!xPromo) inFlight = batch;
+    batchReturned = false;
     co_await SendingEvent(xPromo, std::move(batch));
     if (!xPromo) {
+      // Sent, the batch leaves the file's front; put back at the end, the order changed.
+      if (batchReturned) fileKnown = false;
+      else droppedSince += inFlight.size();
       inFlight.clear();
       MarkChanged();
     }
@@ -264,6 +368,7 @@ Platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
     // Back at the end of the queue (past the length limit: nothing that failed is dropped here).
     auto& q = QueueOf(xPromo);
     for (auto& e : events) q.push_back(std::move(e));
+    if (!xPromo) batchReturned = true;
   } else if (op->response.statusCode >= 300 && op->response.statusCode < 400) {
     // A request carrying the token follows no redirect: the batch never reached the server, so
     // it stays queued for the next send.
@@ -273,6 +378,7 @@ Platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
                   Logger::TAG);
     auto& q = QueueOf(xPromo);
     for (auto& e : events) q.push_back(std::move(e));
+    if (!xPromo) batchReturned = true;
   }
   // Any other status than 200 drops the batch: the server saw it and refused it.
   op.reset();

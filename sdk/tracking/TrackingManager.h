@@ -2,7 +2,9 @@
 // Event tracking: named game events with the session id and the configuration id, queued and
 // posted to the publisher's server in batches of at most five (at once when five wait, else ten
 // seconds after the first). The main queue survives restarts in "tracking.bin": it is written
-// within a second of every change, when the game goes to the background and when it quits, so
+// a second after the first change since the last write (so a burst goes in one write, and at
+// most one write a second; a write that only adds events and drops sent ones is appended to the
+// file as one line, flushed, instead of replacing it), when the game goes to the background and when it quits, so
 // a crash loses at most the last second of events; a batch being posted counts as unsent until
 // the server has answered. Cross-promotion events have a second, unsaved queue; ad-revenue
 // impressions are posted one by one. Every event also goes to the social/analytics SDK. The
@@ -12,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/services/Services.h"
@@ -55,6 +58,13 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   const std::deque<TrackingEvent>& GetXPromoQueue() const { return xPromoQueue; }
   // Writes the main queue to "tracking.bin" (deletes the file when the queue is empty).
   void SaveTrackingEvents();
+  // The queue a "tracking.bin" text holds: the events of its first line (a JSON array), then
+  // each complete later line {"drop":n,"add":[...]} applied in turn. A damaged first line throws
+  // Records::RecordError naming source; a damaged or cut-off later line ends the reading there
+  // (*damagedTail is set).
+  static std::vector<TrackingEvent> ReadSavedQueue(std::string_view text, const std::string& source,
+                                                   bool* damagedTail = nullptr);
+  static constexpr int MAX_APPENDED = 64;  // appended lines before the file is written whole again
   // Renews the session id after more than MAX_SESSION_INTERRUPTED_TIME seconds away.
   void GenerateUID();
   // The TrackingMessage of these events as JSON.
@@ -106,6 +116,13 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   std::vector<TrackingEvent> inFlight;  // the main-queue batch being posted
   bool unsaved = false;       // the main queue changed since it was last written
   double lastSaveTime = -1e9;  // engine real time of the last write
+  double firstUnsavedTime = 0;  // engine real time of the first change since then
+  // What the file holds, as changes since the last write: its event count, the events sent off
+  // its front and added at its back since; any other change writes it whole again.
+  bool fileKnown = false;
+  size_t fileCount = 0, droppedSince = 0, addedSince = 0;
+  int appendedLines = 0;
+  bool batchReturned = false;  // the batch being posted went back to the queue's end
 };
 
 // Registers the manager's component type (idempotent).

@@ -82,6 +82,11 @@ TEST_F(TemplateTest, ExpansionTable) {
       {"[name:zz@q]", "abc def", false},
       {"[name@player]", "Ann", false},
       {"[cash@/player:,]", "2,500", false},
+      {"[cash@/player:,R,.]", "2.500", false},
+      {"[big:,U|]", "1,234,567", false},
+      {"[nothing@/player]x", " x", false},  // the group's own error, as an expansion in that node
+      {"[HELLO@/s:U]", "HELLO  ", false},  // "[player.name]" read in /s: missing there
+      {"[TITLE@/s]!", "Level 7!", false},
       {"[name@nowhere]x", " x", true},
       {"[/s.TITLE]", "Level 7", false},
       {"[s.HELLO]", "Hello Ann", false},

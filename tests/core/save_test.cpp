@@ -186,3 +186,38 @@ TEST(SaveFile, ASaveWithMoreHashesThanItsCountHoldsIsRefusedAndTheOldFileStays) 
   EXPECT_EQ(back.levels.size(), MAX_SAVED_HASHES);
   EXPECT_EQ(back.cash, 7);
 }
+
+TEST(SaveFile, ACreditedLevelIsWrittenOnceWhenItIsFinishedAndAFailedWriteIsTriedAgain) {
+  SaveFixture f;
+  f.app.Init();
+  f.app.GenerateLevelList({"A", "B", "C"});
+  f.app.BeginLevel();
+  int writes = 0;
+  bool failing = false;
+  Platform::FileOps ops = Platform::FileOps::System();
+  auto sysRename = ops.rename;
+  ops.rename = [&](const char* from, const char* to) {
+    ++writes;
+    if (failing) return errno = EIO, -1;
+    return sysRename(from, to);
+  };
+  {
+    Platform::ScopedFileOps counted(ops);
+    f.app.CreditLevelCash(100);  // the result screen: the win and its cash on disk at once
+    EXPECT_EQ(writes, 1);
+    f.app.NextLevel();  // moving on adds nothing the file does not hold
+    EXPECT_EQ(writes, 1);
+    failing = true;
+    f.app.CreditLevelCash(50);
+    EXPECT_EQ(writes, 2);
+    failing = false;
+    f.app.NextLevel();  // the same bytes, but the last write failed: written now
+    EXPECT_EQ(writes, 3);
+    Platform::DeleteFile(f.Path());
+    f.app.SaveData();  // the file is gone: written again
+    EXPECT_EQ(writes, 4);
+  }
+  f.app.LoadData();
+  EXPECT_EQ(f.app.cashAmount, 150);
+  EXPECT_EQ(f.app.savedLevelHashes.size(), 2u);
+}

@@ -151,3 +151,64 @@ TEST(Storage, AnAtomicWriteThatFailsAtAnyStepSaysSoAndKeepsTheOldFile) {
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"game.bin"}) << c.failing;
   }
 }
+
+TEST(Storage, PreferencesWriteOnlyWhatChangesAndRetryAFailedWrite) {
+  TestSupport::TempDir dir;
+  std::string path = JoinPath(dir.Path(), "prefs.json");
+  std::string error;
+  Preferences p(path, [&](const std::string& e) { error = e; });
+  WatchedOps w;
+  auto renames = [&] {
+    return std::count_if(w.calls.begin(), w.calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
+  };
+  {
+    ScopedFileOps scoped(w.Make());
+    p.SetInt("PLAY_APART", 1);
+    EXPECT_EQ(renames(), 1);
+    p.SetInt("PLAY_APART", 1);  // the same value: the file already holds it
+    p.SetString("LANGUAGE", "vi");
+    p.SetString("LANGUAGE", "vi");
+    EXPECT_EQ(renames(), 2);
+    w.failing = "rename";
+    p.SetString("LANGUAGE", "en");
+    EXPECT_NE(error.find("preferences not saved"), std::string::npos) << error;
+    w.failing.clear();
+    p.SetString("LANGUAGE", "en");  // the failed write is tried again, though nothing changed
+    EXPECT_EQ(renames(), 4);
+    ASSERT_TRUE(DeleteFile(path));
+    p.SetInt("PLAY_APART", 1);  // the file is gone: written again
+    EXPECT_EQ(renames(), 5);
+  }
+  Preferences again(path);
+  EXPECT_EQ(again.GetString("LANGUAGE"), "en");
+  EXPECT_EQ(again.GetInt("PLAY_APART"), 1);
+}
+
+TEST(Storage, ValuesSetInABatchAreWrittenOnceWhenItEnds) {
+  TestSupport::TempDir dir;
+  std::string path = JoinPath(dir.Path(), "prefs.json");
+  Preferences p(path);
+  WatchedOps w;
+  auto renames = [&] {
+    return std::count_if(w.calls.begin(), w.calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
+  };
+  {
+    ScopedFileOps scoped(w.Make());
+    {
+      Preferences::Batch together(p);
+      p.SetString("CFGID", "cfg-2");
+      {
+        Preferences::Batch inner(p);
+        p.SetString("ConfigURL", "");
+      }
+      EXPECT_EQ(renames(), 0);  // the outer batch still holds them
+      EXPECT_FALSE(FileExists(path));
+    }
+    EXPECT_EQ(renames(), 1);
+    { Preferences::Batch nothing(p); }
+    EXPECT_EQ(renames(), 1);
+  }
+  Preferences again(path);
+  EXPECT_EQ(again.GetString("CFGID"), "cfg-2");
+  EXPECT_TRUE(again.HasKey("ConfigURL"));
+}

@@ -1,6 +1,9 @@
 // Event tracking against the development server: batching and its timing, sessions, the queue
 // limit, the saved queue across restarts, impressions, cross promotion and the social SDK.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "core/services/Services.h"
 #include "platform/storage/Files.h"
@@ -44,6 +47,8 @@ struct TrackingTest : ServicesTest::ServiceFixture {
     return -1;
   }
   std::string SavedFile() { return Platform::ReadFile(data.Path() + "/tracking.bin").value_or(""); }
+  // The queue the file holds (its first line and the lines appended since).
+  std::vector<TrackingEvent> Saved() { return TrackingManager::ReadSavedQueue(SavedFile(), "tracking.bin"); }
 };
 
 TEST_F(TrackingTest, FourEventsWaitTenSecondsThenGoAsOneBatch) {
@@ -201,7 +206,7 @@ TEST_F(TrackingTest, EventsAreWrittenWithinASecondAndSurviveARestart) {
   auto* m = Manager();  // no CV UID yet: the events wait
   Send(m, 3);
   Frames(60);
-  auto saved = Records::FromJson<std::vector<TrackingEvent>>(SavedFile(), "tracking.bin");
+  auto saved = Saved();
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(saved[2].eventName, "e2");
 
@@ -236,7 +241,7 @@ TEST_F(TrackingTest, ABatchCutOffByACrashIsSentAgainInTheNextRun) {
   engine->StepFrames(90);  // a second and a half, the post still open
   Send(m, 1, "meanwhile");
   engine->StepFrames(90);
-  auto saved = Records::FromJson<std::vector<TrackingEvent>>(SavedFile(), "tracking.bin");
+  auto saved = Saved();
   ASSERT_EQ(saved.size(), 6u);
   EXPECT_EQ(saved.front().eventName, "e0");
   EXPECT_EQ(saved.back().eventName, "meanwhile0");
@@ -265,8 +270,81 @@ TEST_F(TrackingTest, ADamagedSavedQueueIsReportedAndIgnored) {
   EXPECT_TRUE(m->GetQueue().empty());
   EXPECT_TRUE(Logged("tracking.bin: [0].eventName: expected a string"));
   Send(m, 1);
-  Frames(2);
-  EXPECT_EQ(Records::FromJson<std::vector<TrackingEvent>>(SavedFile(), "tracking.bin").size(), 1u);
+  Frames(60);  // within the second the next write comes by
+  EXPECT_EQ(Saved().size(), 1u);
+}
+
+TEST_F(TrackingTest, TheEventsOfASecondGoToDiskInOneWrite) {
+  auto* m = Manager();  // no CV UID yet: the events wait
+  int replaced = 0, appended = 0, fsyncs = 0;
+  Platform::FileOps ops = Platform::FileOps::System();
+  auto sysRename = ops.rename;
+  auto sysOpen = ops.open;
+  auto sysFsync = ops.fsync;
+  ops.rename = [&](const char* from, const char* to) {
+    replaced += std::string(to).ends_with("/tracking.bin");
+    return sysRename(from, to);
+  };
+  ops.open = [&](const char* path, int flags, int mode) {
+    appended += (flags & O_APPEND) && std::string(path).ends_with("/tracking.bin");
+    return sysOpen(path, flags, mode);
+  };
+  ops.fsync = [&](int fd) {
+    ++fsyncs;
+    return sysFsync(fd);
+  };
+  Platform::ScopedFileOps counted(ops);
+  Send(m, 1, "start");
+  Frames(30);
+  Send(m, 2, "mid");
+  Frames(28);
+  EXPECT_EQ(replaced + appended, 0);  // a second has not passed since the first of them
+  Frames(3);
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(Saved().size(), 3u);
+  // Only an addition: one line appended and flushed, the file stays in place.
+  fsyncs = 0;
+  Send(m, 1, "late");
+  Frames(61);
+  EXPECT_EQ(replaced, 1);
+  EXPECT_EQ(appended, 1);
+  EXPECT_EQ(fsyncs, 1);
+  Frames(120);
+  EXPECT_EQ(replaced + appended, 2);  // nothing changed since
+  auto saved = Saved();
+  ASSERT_EQ(saved.size(), 4u);
+  EXPECT_EQ(saved.back().eventName, "late0");
+}
+
+TEST_F(TrackingTest, AppendedLinesAreReadInTurnAndACutOffLineIsIgnored) {
+  auto* m = Manager();
+  m->SetCVUID("uid-1");
+  Send(m, 3);
+  Frames(61);  // written whole
+  Send(m, 2, "more");  // five wait: a batch goes at once
+  ASSERT_GE(FramesUntilPosts(1, 5), 0);
+  Send(m, 1, "after");
+  Frames(61);  // appended: the batch left the front, one event came at the back
+  auto saved = Saved();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].eventName, "after0");
+  // A run killed in the middle of an append leaves part of a line behind.
+  std::string text = SavedFile();
+  ASSERT_TRUE(Platform::WriteFileAtomically(data.Path() + "/tracking.bin", text + R"({"drop":0,"add":[{"ev)"));
+  bool damaged = false;
+  EXPECT_EQ(TrackingManager::ReadSavedQueue(*Platform::ReadFile(data.Path() + "/tracking.bin"), "tracking.bin", &damaged).size(), 1u);
+  EXPECT_TRUE(damaged);
+  StartEngine();
+  auto* again = Manager();
+  ASSERT_EQ(again->GetQueue().size(), 1u);
+  EXPECT_TRUE(Logged("ignored with the rest"));
+  Send(again, 1, "next");
+  Frames(61);  // written whole, so nothing is glued to the cut-off line
+  saved = Saved();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[1].eventName, "next0");
+  std::string whole = SavedFile();
+  EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 1) << whole;
 }
 
 TEST_F(TrackingTest, AnImpressionIsTriedThreeTimesAtMost) {
