@@ -14,6 +14,7 @@
   Prefabs/Shop/Cars/<model>.json  the shop's turntable cars (ShopCar renderers = the body)
   Prefabs/GetOut/Car*.json, Player.json  GetOut's cars keep their components, get the models
   Prefabs/ParkingJam/Car*.json     ParkingJam's cars, the same way
+  Prefabs/RoadFill/Car.json        RoadFill's car, the same way
 
 A car's frame: front towards +z, width along x, the ground at y = 0. Faces are flat shaded (each
 polygon has its own corners) and every corner has texture coordinates: the body's are a planar
@@ -612,6 +613,19 @@ def parkingjam_car(name, model):
     return old
 
 
+# Cars of other games whose templates are kept by hand: the model, the length of the old body
+# box and where its middle was (the pivot and collider stay where they are).
+RESTYLED = {"RoadFill/Car": ("classic", 0.8, (0, 0, 0))}
+
+
+def restyled_car(name, model, length, centre):
+    path = os.path.join(ROOT, "Prefabs", name + ".json")
+    old = json.load(open(path))
+    old["children"] = placed_car(model, body_colour(old, COLOURS["red"]), length, centre) + \
+        visual_parts_removed(old.get("children", []))
+    return old
+
+
 # ---- scenery ----
 
 def scenery():
@@ -821,6 +835,8 @@ def main():
         put_json("Prefabs/GetOut/%s.json" % name, getout_car(name, model, color))
     for name, model in PARKINGJAM.items():
         put_json("Prefabs/ParkingJam/%s.json" % name, parkingjam_car(name, model))
+    for name, (model, length, centre) in RESTYLED.items():
+        put_json("Prefabs/%s.json" % name, restyled_car(name, model, length, centre))
 
 
 def read_items():
