@@ -15,6 +15,7 @@
   Prefabs/GetOut/Car*.json, Player.json  GetOut's cars keep their components, get the models
   Prefabs/ParkingJam/Car*.json     ParkingJam's cars, the same way
   Prefabs/RoadFill/Car.json        RoadFill's car, the same way
+  Prefabs/Amaze/Car_*.json         Amaze's cars, the same way
 
 A car's frame: front towards +z, width along x, the ground at y = 0. Faces are flat shaded (each
 polygon has its own corners) and every corner has texture coordinates: the body's are a planar
@@ -615,7 +616,9 @@ def parkingjam_car(name, model):
 
 # Cars of other games whose templates are kept by hand: the model, the length of the old body
 # box and where its middle was (the pivot and collider stay where they are).
-RESTYLED = {"RoadFill/Car": ("classic", 0.8, (0, 0, 0))}
+RESTYLED = {"RoadFill/Car": ("classic", 0.8, (0, 0, 0)),
+            "Amaze/Car_Red": ("racer", 0.84, (0, 0, 0)), "Amaze/Car_Green": ("jeep", 0.84, (0, 0, 0)),
+            "Amaze/Car_Orange": ("sport", 0.84, (0, 0, 0))}
 
 
 def restyled_car(name, model, length, centre):
