@@ -13,6 +13,9 @@
   Prefabs/Shared/Scenery/*.json   scenery templates
   Prefabs/Shop/Cars/<model>.json  the shop's turntable cars (ShopCar renderers = the body)
   Prefabs/GetOut/Car*.json, Player.json  GetOut's cars keep their components, get the models
+  Prefabs/ParkingJam/Car*.json     ParkingJam's cars, the same way
+  Prefabs/RoadFill/Car.json        RoadFill's car, the same way
+  Prefabs/Amaze/Car_*.json         Amaze's cars, the same way
 
 A car's frame: front towards +z, width along x, the ground at y = 0. Faces are flat shaded (each
 polygon has its own corners) and every corner has texture coordinates: the body's are a planar
@@ -569,6 +572,63 @@ def getout_car(name, model, color):
     return old
 
 
+def placed_car(model, color, length, centre=(0.0, 0.0, 0.0), wheel_ids=True, parked=False):
+    """The child objects of a model scaled to `length` (metres, front to back) and moved so its
+    middle is at `centre`: for a game's car whose collider and pivot stay as they are."""
+    kids = car_children(model, color, wheel_ids=wheel_ids, scale=round(length / MODELS[model]["L"], 4), parked=parked)
+    for k in kids:
+        pos = k.get("position", [0, 0, 0])
+        k["position"] = [round(pos[i] + centre[i], 4) for i in range(3)]
+    return kids
+
+
+def visual_parts_removed(children):
+    """A car's children without its drawn parts: what behaviour needs (sounds, emoji root, the
+    driver, the centre of mass) stays, so a prefab can be given a model again and again."""
+    wheel_id = {"w%d" % i for i in range(4)}
+    return [c for c in children
+            if "template" in c or c.get("name") in ("EmojiRoot", "Driver", "CenterOfMass")
+            or (c.get("id") and c["id"] not in wheel_id and c["id"] != "body")]
+
+
+def body_colour(prefab, fallback):
+    for c in prefab.get("children", []):
+        if c.get("name") == "Body":
+            for comp in c.get("components", []):
+                if comp.get("type") == "MeshRenderer":
+                    return comp.get("color", fallback)
+    return fallback
+
+
+# ParkingJam: the pivot is the car's front cell edge, the car reaches back along -z.
+PARKINGJAM = {"Car2_Red": "classic", "Car2_Blue": "muscle", "Car2_Green": "pickup",
+              "Car3_Yellow": "bus", "Car3_Purple": "van"}
+
+
+def parkingjam_car(name, model):
+    path = os.path.join(ROOT, "Prefabs", "ParkingJam", name + ".json")
+    old = json.load(open(path))
+    cells = next(c for c in old["components"] if c["type"] == "ParkingJam.Car")["height"]
+    color = body_colour(old, COLOURS["red"])
+    old["children"] = placed_car(model, color, cells - 0.14, (0, 0, -cells / 2.0)) + visual_parts_removed(old.get("children", []))
+    return old
+
+
+# Cars of other games whose templates are kept by hand: the model, the length of the old body
+# box and where its middle was (the pivot and collider stay where they are).
+RESTYLED = {"RoadFill/Car": ("classic", 0.8, (0, 0, 0)),
+            "Amaze/Car_Red": ("racer", 0.84, (0, 0, 0)), "Amaze/Car_Green": ("jeep", 0.84, (0, 0, 0)),
+            "Amaze/Car_Orange": ("sport", 0.84, (0, 0, 0))}
+
+
+def restyled_car(name, model, length, centre):
+    path = os.path.join(ROOT, "Prefabs", name + ".json")
+    old = json.load(open(path))
+    old["children"] = placed_car(model, body_colour(old, COLOURS["red"]), length, centre) + \
+        visual_parts_removed(old.get("children", []))
+    return old
+
+
 # ---- scenery ----
 
 def scenery():
@@ -776,6 +836,10 @@ def main():
             put_json(path + ".json", shop_car(model, it.get("iconColor", "#ffffff")))
     for name, (model, color) in GETOUT.items():
         put_json("Prefabs/GetOut/%s.json" % name, getout_car(name, model, color))
+    for name, model in PARKINGJAM.items():
+        put_json("Prefabs/ParkingJam/%s.json" % name, parkingjam_car(name, model))
+    for name, (model, length, centre) in RESTYLED.items():
+        put_json("Prefabs/%s.json" % name, restyled_car(name, model, length, centre))
 
 
 def read_items():

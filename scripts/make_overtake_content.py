@@ -15,6 +15,9 @@ import sys
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
 PREFABS = os.path.join(ROOT, "Prefabs", "Overtake")
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_car_models import placed_car  # noqa: E402  the shared low-poly car models
+
 ROAD_HALF_WIDTH = 3.0
 LANE_OFFSET = 1.5
 CURVE_RADIUS = 50.0
@@ -147,47 +150,14 @@ def transform(origin, yaw, local):
 
 # ---- cars ----
 
-def wheel(i, x, z, radius):
-    return {"id": "w%d" % i, "name": "Wheel%d" % i, "position": r3([x, radius, z]), "children": [
-        mesh("Tyre", "cylinder", [0, 0, 0], [radius * 2, 0.22, radius * 2], "#1c1c1c", rot=[0, 0, 90]),
-        mesh("Hub", "cylinder", [0.12 if x > 0 else -0.12, 0, 0], [radius * 0.9, 0.02, radius * 0.9], "#c8c8c8",
-             rot=[0, 0, 90]),
-    ]}
-
-
-def car_body(color, length, width, height, cabin, open_top):
-    half = length / 2
-    parts = [
-        box("Shadow", [0, 0.01, 0], [width + 0.1, 0.01, length + 0.1], "#00000055", transparent=True),
-        box("Body", [0, 0.25 + height / 2, 0], [width, height, length], color),
-        box("Bumper", [0, 0.3, half], [width + 0.04, 0.16, 0.08], "#333333"),
-        box("BumperRear", [0, 0.3, -half], [width + 0.04, 0.16, 0.08], "#333333"),
-        box("HeadLightL", [-width * 0.32, 0.25 + height * 0.6, half + 0.01], [0.22, 0.1, 0.02], "#fff4c2"),
-        box("HeadLightR", [width * 0.32, 0.25 + height * 0.6, half + 0.01], [0.22, 0.1, 0.02], "#fff4c2"),
-        box("TailLightL", [-width * 0.32, 0.25 + height * 0.6, -half - 0.01], [0.22, 0.1, 0.02], "#d0202a"),
-        box("TailLightR", [width * 0.32, 0.25 + height * 0.6, -half - 0.01], [0.22, 0.1, 0.02], "#d0202a"),
-    ]
-    top = 0.25 + height
-    if open_top:
-        parts.append(box("Windshield", [0, top + 0.18, 0.35], [width * 0.9, 0.34, 0.04], "#9fd3ffaa",
-                         rot=[-20, 0, 0], transparent=True))
-        parts.append(box("Seat", [0, top + 0.12, -0.35], [width * 0.7, 0.25, 0.5], "#3a3a3a"))
-    elif cabin:
-        cl = cabin
-        parts.append(box("Cabin", [0, top + 0.2, -0.1], [width * 0.86, 0.4, cl], color))
-        parts.append(box("Glass", [0, top + 0.2, -0.1 + cl / 2 + 0.005], [width * 0.78, 0.32, 0.02], "#9fd3ff"))
-        parts.append(box("GlassRear", [0, top + 0.2, -0.1 - cl / 2 - 0.005], [width * 0.78, 0.3, 0.02], "#9fd3ff"))
-        parts.append(box("GlassL", [-width * 0.435, top + 0.2, -0.1], [0.02, 0.3, cl * 0.85], "#9fd3ff"))
-        parts.append(box("GlassR", [width * 0.435, top + 0.2, -0.1], [0.02, 0.3, cl * 0.85], "#9fd3ff"))
-    r = 0.3
-    wx, wz = width / 2 + 0.02, half - 0.5
-    parts += [wheel(0, -wx, -wz, r), wheel(1, wx, -wz, r), wheel(2, -wx, wz, r), wheel(3, wx, wz, r)]
-    return parts
+def car_body(model, color, length):
+    """The model scaled to the car's length, its middle on the pivot; wheels w0..w3 spin."""
+    return placed_car(model, color, length)
 
 
 def player_car(name, color):
     length, width, height = 2.2, 1.1, 0.42
-    children = car_body(color, length, width, height, None, True)
+    children = car_body("sport", color, length)
     top = 0.25 + height
     children.append({"id": "driver", "name": "Driver", "position": [0, top, -0.3],
                      "components": [{"type": "Animator", "controller": "Animations/OvertakeDriver"}],
@@ -208,8 +178,8 @@ def player_car(name, color):
         "id": "self", "children": children}
 
 
-def traffic_car(name, color, length=2.2, width=1.1, height=0.45, cabin=1.1):
-    children = car_body(color, length, width, height, cabin, False)
+def traffic_car(name, model, color, length=2.2, width=1.1):
+    children = car_body(model, color, length)
     children.append({"id": "com", "name": "CenterOfMass", "position": [0, 0.3, 0]})
     children.append({"id": "emoji", "name": "EmojiRoot", "position": [0, 2.2, 0]})
     return {"name": name, "layer": "Car", "id": "self", "components": [
@@ -352,11 +322,11 @@ def main():
     write(os.path.join(PREFABS, "Road", "CurveRight.json"), curve_piece(False, rng))
     write(os.path.join(PREFABS, "Player", "Red.json"), player_car("PlayerRed", "#e2382b"))
     write(os.path.join(PREFABS, "Player", "Orange.json"), player_car("PlayerOrange", "#ff8a1e"))
-    write(os.path.join(PREFABS, "Traffic", "Blue.json"), traffic_car("TrafficBlue", "#2f6fd6"))
-    write(os.path.join(PREFABS, "Traffic", "Green.json"), traffic_car("TrafficGreen", "#3fa34d"))
-    write(os.path.join(PREFABS, "Traffic", "Taxi.json"), traffic_car("TrafficTaxi", "#f5c518"))
-    write(os.path.join(PREFABS, "Traffic", "White.json"), traffic_car("TrafficWhite", "#eeeeee", length=2.4, height=0.6, cabin=1.5))
-    write(os.path.join(PREFABS, "Traffic", "Purple.json"), traffic_car("TrafficPurple", "#8a4fc4"))
+    write(os.path.join(PREFABS, "Traffic", "Blue.json"), traffic_car("TrafficBlue", "classic", "#2f6fd6"))
+    write(os.path.join(PREFABS, "Traffic", "Green.json"), traffic_car("TrafficGreen", "pickup", "#3fa34d"))
+    write(os.path.join(PREFABS, "Traffic", "Taxi.json"), traffic_car("TrafficTaxi", "taxi", "#f5c518"))
+    write(os.path.join(PREFABS, "Traffic", "White.json"), traffic_car("TrafficWhite", "van", "#eeeeee", length=2.4))
+    write(os.path.join(PREFABS, "Traffic", "Purple.json"), traffic_car("TrafficPurple", "muscle", "#8a4fc4"))
     write(os.path.join(PREFABS, "FinishSign.json"), finish_sign())
     write(os.path.join(ROOT, "Animations", "OvertakeDriver.json"), driver_animation())
     write(os.path.join(ROOT, "Scenes", "Overtake.json"), scene())

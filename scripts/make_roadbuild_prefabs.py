@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes the RoadBuild object templates under content/Prefabs/RoadBuild: the road blocks with
 their links, neighbour masks, paths and height curves, the source garages, the sinks, the cars
-(the GetOut car shapes at road-block scale), floor tiles, the barrier and the decorations."""
-import copy
+(the shared low-poly car models at road-block scale), floor tiles, the barrier and the decorations."""
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_car_models import placed_car  # noqa: E402  the shared low-poly car models
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content", "Prefabs")
 OUT = os.path.join(ROOT, "RoadBuild")
@@ -136,15 +139,12 @@ def blocks():
 
 
 def cars():
-    with open(os.path.join(ROOT, "GetOut", "Car2_Red.json")) as f:
-        model = json.load(f)
-    colors = {"Car_Red": "#d9483b", "Car_Blue": "#3f73d9", "Car_Green": "#3fae55", "Car_Orange": "#ff8a1e"}
+    # The model is 1.85 long inside "Model", which shrinks it to a road block's lane.
+    models = {"Car_Red": ("classic", "#d9483b"), "Car_Blue": ("muscle", "#3f73d9"),
+              "Car_Green": ("pickup", "#3fae55"), "Car_Orange": ("sport", "#ff8a1e")}
     out = {}
-    for name, color in colors.items():
-        kids = copy.deepcopy(model["children"])
-        for k in kids:
-            if k["name"] in ("Body", "Roof"):
-                k["components"][0]["color"] = color
+    for name, (model, color) in models.items():
+        kids = placed_car(model, color, 1.85)
         kids.append({"template": "Prefabs/Shared/EngineSound", "id": "engine", "position": [0, 0.4, 0.6]})
         out[name] = {"name": name, "components": [
             {"type": "RoadBuild.Car", "speed": 2.2, "checkLength": 0.4, "wheels": ["#w0", "#w1", "#w2", "#w3"],
