@@ -158,7 +158,7 @@ def car_body(model, color, length):
 def player_car(name, color):
     length, width, height = 2.2, 1.1, 0.42
     children = car_body("sport", color, length)
-    top = 0.25 + height
+    top = 0.25 + height - 0.38  # seated in the cabin: the helmet shows through the sunroof
     children.append({"id": "driver", "name": "Driver", "position": [0, top, -0.3],
                      "components": [{"type": "Animator", "controller": "Animations/OvertakeDriver"}],
                      "children": [
