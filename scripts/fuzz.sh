@@ -8,8 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 limit=(-max_total_time="${1:-60}")
 what="${1:-60} s"
+runs=""
 if [ "${1:-}" = "--runs" ]; then
-  limit=(-runs="$2" -seed=1)
+  runs="$2"
   what="$2 inputs"
   shift
 fi
@@ -30,7 +31,10 @@ declare -A content=(
 )
 # Inputs longer than a target's parser ever needs only slow the run (a template expands within
 # its work budget, but a long one takes the whole budget every time).
-declare -A maxlen=([templates]=4096 [leveldata]=16384 [getout_board]=16384 [ini]=16384)
+declare -A maxlen=([templates]=512 [leveldata]=16384 [getout_board]=16384 [ini]=16384)
+# A template input often spends the expansion's whole work budget (milliseconds), so a fixed run
+# gives that target a sixth of the inputs.
+declare -A slowness=([templates]=6)
 declare -A dict=([records]=json [scene_json]=json [preferences]=json [templates]=templates [leveldata]=leveldata
                  [getout_board]=leveldata)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
@@ -43,6 +47,7 @@ run_target() {
     [ -d "$root/$d" ] && find "$root/$d" -type f -size -256k -exec cp -n {} "$corpus/" \; 2>/dev/null || true
   done
   cp -rn "$root/fuzz/seeds/$name/." "$root/fuzz/regressions/$name/." "$corpus/" 2>/dev/null || true
+  [ -n "$runs" ] && limit=(-runs="$((runs / ${slowness[$name]:-1}))" -seed=1)
   local args=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="${maxlen[$name]:-65536}" -print_final_stats=0
               -artifact_prefix="$findings/")
   [ -n "${dict[$name]:-}" ] && args+=(-dict="$root/fuzz/dicts/${dict[$name]}.dict")
