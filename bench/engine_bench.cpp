@@ -17,6 +17,7 @@
 #include "app/Registry.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 
 namespace {
 using namespace Platform;
@@ -72,6 +73,7 @@ struct FreshFolder {
 // name of the temporary file a write creates: "tracking.bin.tmp.<pid>.<n>").
 struct CountedFsyncs {
   long count = 0;
+  long commitsBefore = SaveWriter::Commits();
   std::map<std::string, long> writes;
   ScopedFileOps ops{[this] {
     FileOps f = FileOps::System();
@@ -91,15 +93,17 @@ struct CountedFsyncs {
     return f;
   }()};
 };
-void ReportFileWork(benchmark::State& state, long fsyncs, const std::map<std::string, long>& writes) {
+// Per file, its commits ("game.bin") and its pending copies ("game.bin.pending", no fsync).
+void ReportFileWork(benchmark::State& state, long fsyncs, const std::map<std::string, long>& writes, long commits) {
   state.counters["fsyncs"] = static_cast<double>(fsyncs);
+  state.counters["commits"] = static_cast<double>(commits);
   for (auto& [name, n] : writes) state.counters["writes:" + name] = static_cast<double>(n);
 }
 
 // The whole level sequence played by the bots, headless, from a fresh data folder.
 void BM_AutoplayRun(benchmark::State& state) {
   double worstFrame = 0, worstLoad = 0;
-  long fsyncs = 0, frames = 0, levels = 0, parses = 0;
+  long fsyncs = 0, frames = 0, levels = 0, parses = 0, commits = 0;
   std::map<std::string, long> writes;
   for (auto _ : state) {
     FreshFolder data("run");
@@ -133,13 +137,15 @@ void BM_AutoplayRun(benchmark::State& state) {
       }
       if (!more) break;
     }
+    s.GetEngine().FlushSaves();  // what the end of the session commits is part of the run
     fsyncs = counted.count;
     writes = counted.writes;
+    commits = SaveWriter::Commits() - counted.commitsBefore;
     frames = s.FramesRun();
     levels = static_cast<long>(s.Results().size());
     parses = static_cast<long>(s.GetEngine().GetResources().TemplateParses());
   }
-  ReportFileWork(state, fsyncs, writes);
+  ReportFileWork(state, fsyncs, writes, commits);
   state.counters["frames"] = static_cast<double>(frames);
   state.counters["levels"] = static_cast<double>(levels);
   state.counters["template_parses"] = static_cast<double>(parses);
@@ -151,7 +157,7 @@ BENCHMARK(BM_AutoplayRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The boot with a fresh data folder: setting the session up and every frame's work until the
 // first level runs (the splash's floor of real time passes on the fake clock, so it costs none).
 void BM_BootFreshFolder(benchmark::State& state) {
-  long fsyncs = 0;
+  long fsyncs = 0, commits = 0;
   std::map<std::string, long> writes;
   for (auto _ : state) {
     state.PauseTiming();
@@ -170,11 +176,13 @@ void BM_BootFreshFolder(benchmark::State& state) {
     }
     for (int i = 0; i < 2000 && !(s.GetGame() && s.GetGame()->IsRunning()); ++i) s.Frame();
     state.PauseTiming();
+    s.GetEngine().FlushSaves();
     fsyncs = counted.count;
     writes = counted.writes;
+    commits = SaveWriter::Commits() - counted.commitsBefore;
     state.ResumeTiming();
   }
-  ReportFileWork(state, fsyncs, writes);
+  ReportFileWork(state, fsyncs, writes, commits);
 }
 BENCHMARK(BM_BootFreshFolder)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace

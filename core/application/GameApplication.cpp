@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 
 
 
@@ -271,7 +272,6 @@ std::string GameApplication::SavePath() const {
 
 void GameApplication::SaveData() {
   SaveContents c{savedLevelHashes, cashAmount, savedItemHashes, bonusActiveStamina};
-  std::string error;
   if (Platform::Engine::Current().DataFolder().empty()) return;  // an in-memory run (tools)
   std::string bytes;
   try {
@@ -281,21 +281,11 @@ void GameApplication::SaveData() {
     AppLog().Error("[Exception Catched] " + SavePath() + " not saved: " + e.what());
     return;
   }
-  // The same bytes again (a level credited, then finished) need no second write, as long as the
-  // file this run wrote is still there.
-  std::string path = SavePath();
-  if (lastSavedBytes == bytes && lastSavedPath == path && Platform::FileExists(path)) return;
-  if (!Platform::WriteFileAtomically(path, bytes, &error)) {
-    lastSavedBytes.reset();
-    AppLog().Error("[Exception Catched] " + error);
-    return;
-  }
-  lastSavedBytes = std::move(bytes);
-  lastSavedPath = std::move(path);
+  // Off the frame; the same bytes again (a level credited, then finished) cost no second write.
+  Platform::SaveWriter::Write(SavePath(), std::move(bytes));
 }
 
 void GameApplication::LoadData() {
-  lastSavedBytes.reset();
   savedLevelHashes.clear();
   cashAmount = 0;
   savedItemHashes.clear();

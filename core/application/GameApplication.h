@@ -175,8 +175,6 @@ class GameApplication {
  private:
   ContextTextTree localizedText;
   bool initialised = false;
-  std::optional<std::string> lastSavedBytes;  // what this run last wrote to game.bin, and where
-  std::string lastSavedPath;
 };
 
 

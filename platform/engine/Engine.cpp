@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "platform/engine/HeadlessBackend.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 
 namespace Platform {
 
@@ -50,6 +52,8 @@ Engine::Engine(EngineOptions options) : dataDir(std::move(options.dataDir)), ran
   resources = std::make_unique<Resources>(options.contentDir);
   if (!dataDir.empty()) {
     if (!MakeFolders(dataDir)) log.Error("cannot create the data folder " + dataDir);
+    // Saves a killed run handed over but did not commit come back before anything reads them.
+    for (auto& line : SaveWriter::RecoverFolder(dataDir)) log.Warning(line);
     prefs = std::make_unique<Preferences>(JoinPath(dataDir, "prefs.json"),
                                           [this](const std::string& e) { log.Error(e); });
   } else {
@@ -71,7 +75,21 @@ Engine::~Engine() {
   services.clear();
   framePumps.clear();
   scenes.reset();
+  // The log's listeners may have gone with their owners by now: failures go to stderr.
+  std::string error;
+  if (!SaveWriter::Flush(&error)) std::fprintf(stderr, "minicars: saves not written: %s\n", error.c_str());
+  SaveWriter::TakeErrors();
   current = previous;
+}
+
+void Engine::FlushSaves() {
+  std::string error;
+  if (!SaveWriter::Flush(&error)) log.Error("saves not written: " + error);
+  ReportSaveErrors();
+}
+
+void Engine::ReportSaveErrors() {
+  for (auto& e : SaveWriter::TakeErrors()) log.Error(e);
 }
 
 std::vector<Scene*> Engine::AllScenes() {
@@ -268,6 +286,7 @@ void Engine::Step(float realSeconds) {
   });
   backend->Render(*this);
   FlushDestroyed();
+  ReportSaveErrors();
   lastStepMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
 }
 
@@ -437,18 +456,22 @@ void Engine::RunRoutines() {
                  routines.end());
 }
 
+// A game in the background may be stopped without a word: what it saved goes to disk now.
 void Engine::SetApplicationFocus(bool focused) {
   ForEachLive([focused](Component* c) { c->OnApplicationFocus(focused); });
+  if (!focused) FlushSaves();
 }
 
 void Engine::SetApplicationPause(bool paused) {
   ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
+  if (paused) FlushSaves();
 }
 
 void Engine::Quit() {
   if (quitRequested) return;
   ForEachLive([](Component* c) { c->OnApplicationQuit(); });
   quitRequested = true;
+  FlushSaves();
 }
 
 void Engine::RegisterCollider(Collider* c) { physicsScene->Register(c); }

@@ -137,6 +137,9 @@ class Engine {
   void SetApplicationPause(bool paused);
   void Quit();
   bool QuitRequested() const { return quitRequested; }
+  // Commits every save handed to the background writer (done on pause, focus loss, quit and at
+  // the end), logging any that failed.
+  void FlushSaves();
 
   // Colliders keep their bodies in step with their objects.
   void RegisterCollider(Collider* c);
@@ -179,6 +182,7 @@ class Engine {
   std::unique_ptr<Backend> backend;
   std::unique_ptr<Resources> resources;
   std::unique_ptr<Preferences> prefs;
+  void ReportSaveErrors();
   std::unique_ptr<PhysicsWorld> physics;
   std::unique_ptr<PhysicsScene> physicsScene;
   std::unique_ptr<SceneManager> scenes;

@@ -1,5 +1,7 @@
 #include "platform/storage/Files.h"
 
+#include "platform/storage/SaveWriter.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -37,7 +39,10 @@ FileOps& CurrentFileOps() {
   return ops;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+namespace detail {
+// Writes bytes beside path and renames them over it; with flush, the bytes reach the disk before
+// the rename, so a power loss leaves the old file or the new one, never a torn one.
+bool ReplaceFile(const std::string& path, std::string_view bytes, bool flush, std::string* error) {
   FileOps& ops = CurrentFileOps();
   // A name of its own per write, so two writers of one file never share a temporary file.
   static std::atomic<unsigned> serial{0};
@@ -61,7 +66,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     }
     done += static_cast<size_t>(n);
   }
-  if (ops.fsync(fd) != 0) return abandon("cannot flush " + tmp);
+  if (flush && ops.fsync(fd) != 0) return abandon("cannot flush " + tmp);
   // close() can report a write error that fsync did not (network file systems).
   if (ops.close(fd) != 0) {
     Fail(error, "cannot close " + tmp);
@@ -73,10 +78,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     ops.unlink(tmp.c_str());
     return false;
   }
-  // Flush the folder entry too, so the rename itself survives a power loss; until it is flushed
-  // the write is not safe, and the caller hears so.
-  std::string dir = std::filesystem::path(path).parent_path().string();
-  if (dir.empty()) dir = ".";
+  return true;
+}
+
+// Flushes the folder's entries, so renames and removals in it survive a power loss.
+bool FlushFolder(const std::string& dir, std::string* error) {
+  FileOps& ops = CurrentFileOps();
   int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dfd < 0) return Fail(error, "cannot open the folder " + dir + " to flush it");
   bool flushed = ops.fsync(dfd) == 0;
@@ -85,7 +92,20 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   return flushed;
 }
 
+std::string FolderOf(const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  return dir.empty() ? "." : dir;
+}
+}  // namespace detail
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+  if (!detail::ReplaceFile(path, bytes, true, error)) return false;
+  // Until the folder entry is flushed too the write is not safe, and the caller hears so.
+  return detail::FlushFolder(detail::FolderOf(path), error);
+}
+
 std::optional<std::string> ReadFile(const std::string& path) {
+  if (auto handed = SaveWriter::Uncommitted(path)) return *handed;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
@@ -95,11 +115,16 @@ std::optional<std::string> ReadFile(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
+  if (auto handed = SaveWriter::Uncommitted(path)) return handed->has_value();
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
 
 bool DeleteFile(const std::string& path) {
+  if (auto handed = SaveWriter::Uncommitted(path)) {
+    SaveWriter::Remove(path);
+    return handed->has_value();
+  }
   std::error_code ec;
   return std::filesystem::remove(path, ec);
 }

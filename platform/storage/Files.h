@@ -26,8 +26,10 @@ FileOps& CurrentFileOps();
 // Installs other operations for its lifetime (tests), restoring the previous ones after.
 class ScopedFileOps {
  public:
-  explicit ScopedFileOps(FileOps ops) : saved(CurrentFileOps()) { CurrentFileOps() = std::move(ops); }
-  ~ScopedFileOps() { CurrentFileOps() = saved; }
+  // Both ends flush the background saves first, so each save goes through the operations in use
+  // when it was handed over.
+  explicit ScopedFileOps(FileOps ops);
+  ~ScopedFileOps();
   ScopedFileOps(const ScopedFileOps&) = delete;
   ScopedFileOps& operator=(const ScopedFileOps&) = delete;
 
@@ -39,7 +41,7 @@ class ScopedFileOps {
 // the folder; false (with the reason in *error) when any step fails. Until the rename the old
 // file is untouched, so a crash or a failed write never loses it.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
-// Whole file contents, or none when it cannot be read.
+// Whole file contents, or none when it cannot be read (saves handed to SaveWriter included).
 std::optional<std::string> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 bool DeleteFile(const std::string& path);

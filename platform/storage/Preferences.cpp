@@ -1,5 +1,7 @@
 #include "platform/storage/Preferences.h"
 
+#include "platform/storage/SaveWriter.h"
+
 #include <nlohmann/json.hpp>
 
 #include "platform/storage/Files.h"
@@ -103,15 +105,8 @@ bool Preferences::Save() {
     else j[k] = v.f;
   }
   std::string text = j.dump(2);
-  // A value set to what it already was changes no byte: the file this store wrote stands.
-  if (lastWritten && *lastWritten == text && FileExists(path)) return true;
-  std::string error;
-  if (!WriteFileAtomically(path, text, &error)) {
-    lastWritten.reset();
-    if (onError) onError("preferences not saved: " + error);
-    return false;
-  }
-  lastWritten = std::move(text);
+  // Off the frame; a value set to what it already was changes no byte and costs no write.
+  SaveWriter::Write(path, std::move(text));
   return true;
 }
 

@@ -38,8 +38,8 @@ class Preferences {
    private:
     Preferences& prefs;
   };
-  // Writes the store now (nothing when the file already holds these values from this store's
-  // last write); false when the file could not be written.
+  // Hands the store to the background writer (nothing to write when the bytes are the same as
+  // last time); a failed write is reported by the writer, on a later frame.
   bool Save();
 
  private:
@@ -54,7 +54,6 @@ class Preferences {
   std::string path;
   std::function<void(const std::string&)> onError;
   std::map<std::string, Value> values;
-  std::optional<std::string> lastWritten;  // the text of this store's last successful write
   int batching = 0;           // Batch scopes alive
   bool batchChanged = false;  // a change waits for the last of them
 };

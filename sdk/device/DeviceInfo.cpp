@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/http/HttpClient.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 #include "sdk/foundation/CorvaneSDK.h"
 #include "sdk/foundation/Logger.h"
 #include "sdk/foundation/OfflineData.h"
@@ -96,12 +97,8 @@ void DesktopDevice::LoadIds() {
   // First use (or a damaged file): new ids, kept from now on as a phone keeps its own.
   advertisingId = IdSource::Current().NewGuid();
   deviceId = IdSource::Current().NewGuid();
-  if (!path.empty()) {
-    std::string error;
-    if (!::Platform::WriteFileAtomically(path, nlohmann::json{{"advertisingId", advertisingId}, {"deviceId", deviceId}}.dump(),
-                                         &error))
-      ::Platform::Engine::Current().GetLog().Error(error);
-  }
+  if (!path.empty())
+    ::Platform::SaveWriter::Write(path, nlohmann::json{{"advertisingId", advertisingId}, {"deviceId", deviceId}}.dump());
 }
 
 const std::string& DesktopDevice::AdvertisingId() {

@@ -8,6 +8,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/device/Device.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 
 namespace Corvane {
 
@@ -56,15 +57,17 @@ std::string Utils::PersistentDataPath() { return Platform::Engine::Current().Dat
 bool Utils::SaveText(const std::string& text, const std::string& fileName) {
   std::string folder = PersistentDataPath();
   if (folder.empty()) throw std::runtime_error(fileName + ": the game has no persistent data folder");
-  std::string error;
-  if (!Platform::WriteFileAtomically(Platform::JoinPath(folder, fileName), text, &error))
-    throw std::runtime_error(fileName + ": " + error);
+  // Off the frame: the writer reports a failure on a later frame (the engine logs it).
+  Platform::SaveWriter::Write(Platform::JoinPath(folder, fileName), text);
   return true;
 }
 
 std::string Utils::ReadRecordFile(const std::string& path) {
   std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);
+  // A save not yet committed is read as it was handed over.
+  auto handed = Platform::SaveWriter::Uncommitted(path);
+  auto size = handed ? (*handed ? (*handed)->size() : 0) : std::filesystem::file_size(path, ec);
+  if (handed && !*handed) throw Records::RecordError(path + ": cannot be read: it was removed");
   if (ec) throw Records::RecordError(path + ": cannot be read: " + ec.message());
   if (size > Records::MAX_BYTES)
     throw Records::RecordError(path + ": " + std::to_string(size) + " bytes is more than the limit of " +
@@ -81,6 +84,7 @@ bool Utils::IsSaveFileExist(const std::string& fileName) {
 bool Utils::DeleteSaveFile(const std::string& fileName) {
   std::string path = Platform::JoinPath(PersistentDataPath(), fileName);
   if (!Platform::FileExists(path)) return false;
+  if (Platform::SaveWriter::Uncommitted(path)) return Platform::DeleteFile(path);
   std::error_code ec;
   if (!std::filesystem::remove(path, ec)) {
     Logger::Error(path + ": cannot be deleted: " + (ec ? ec.message() : std::string("unknown failure")), Logger::TAG);

@@ -1,7 +1,5 @@
 #include "sdk/tracking/TrackingManager.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -120,12 +118,7 @@ void TrackingManager::SendEvent(const std::string& eventName, std::optional<std:
   SendSocialEvent(eventName, eventValue);
   auto& q = GetQueue();
   q.push_back(MakeEvent(eventName, std::move(eventValue), std::move(level)));
-  ++addedSince;
-  if (q.size() > MAX_QUEUE) {
-    q.pop_front();
-    if (inFlight.empty()) ++droppedSince;
-    else fileKnown = false;  // the oldest waiting event is behind the batch on its way
-  }
+  if (q.size() > MAX_QUEUE) q.pop_front();
   MarkChanged();
   StartCheckSendEvents(false);
 }
@@ -172,15 +165,8 @@ std::deque<TrackingEvent>& TrackingManager::GetQueue() {
   if (Utils::IsSaveFileExist(TRACKING_SAVE)) {
     try {
       std::string path = Platform::JoinPath(Utils::PersistentDataPath(), TRACKING_SAVE);
-      bool damagedTail = false;
-      std::string text = Utils::ReadRecordFile(path);
-      auto saved = ReadSavedQueue(text, path, &damagedTail);
+      auto saved = ReadSavedQueue(Utils::ReadRecordFile(path), path);
       queue->assign(saved.begin(), saved.end());
-      // A cut-off last line must not have the next line glued to it: the next write is whole.
-      fileKnown = !damagedTail && !text.empty() && text.back() == '\n';
-      fileCount = saved.size();
-      droppedSince = addedSince = 0;
-      appendedLines = 0;
     } catch (const std::exception& e) {
       Logger::Error(e.what(), Logger::TAG);
       queue->clear();
@@ -216,26 +202,6 @@ std::vector<TrackingEvent> TrackingManager::ReadSavedQueue(std::string_view text
   return events;
 }
 
-namespace {
-// Appends the line to the existing file and flushes it; false (with the reason) on any failure.
-bool AppendLine(const std::string& path, const std::string& line, std::string& error) {
-  auto& ops = Platform::CurrentFileOps();
-  int fd = ops.open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
-  if (fd < 0) return error = "cannot open " + path + ": " + std::strerror(errno), false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < line.size()) {
-    ssize_t n = ops.write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false, error = "cannot write " + path + ": " + std::strerror(errno);
-    else done += static_cast<size_t>(n);
-  }
-  if (ok && ops.fsync(fd) != 0) ok = false, error = "cannot flush " + path + ": " + std::strerror(errno);
-  if (ops.close(fd) != 0 && ok) ok = false, error = "cannot close " + path + ": " + std::strerror(errno);
-  return ok;
-}
-}  // namespace
-
 void TrackingManager::SaveTrackingEvents() {
   try {
     auto& q = GetQueue();
@@ -243,35 +209,10 @@ void TrackingManager::SaveTrackingEvents() {
     // during the post sends it again in the next run rather than losing it.
     std::vector<TrackingEvent> events(inFlight.begin(), inFlight.end());
     events.insert(events.end(), q.begin(), q.end());
-    std::string path = Platform::JoinPath(Utils::PersistentDataPath(), TRACKING_SAVE);
-    bool appended = false;
-    if (events.empty()) {
-      Utils::DeleteSaveFile(TRACKING_SAVE);
-      fileKnown = false;
-      appended = true;
-    } else if (fileKnown && appendedLines < MAX_APPENDED && droppedSince <= fileCount &&
-               fileCount - droppedSince + addedSince == events.size() && addedSince <= events.size() &&
-               Platform::FileExists(path)) {
-      // Only sent events left the front and new ones came at the back: one flushed line says so.
-      std::vector<TrackingEvent> added(events.end() - static_cast<std::ptrdiff_t>(addedSince), events.end());
-      std::string line = "{\"drop\":" + std::to_string(droppedSince) + ",\"add\":" + Records::ToJson(added) + "}\n";
-      std::string error;
-      appended = AppendLine(path, line, error);
-      if (appended) ++appendedLines;
-      else Logger::Error("[TrackingEvents]: " + error + "; the file is written whole", Logger::TAG);
-    }
-    if (!appended) {
-      // The whole queue on one line (JSON escapes line breaks), replacing the file atomically.
-      fileKnown = false;
-      if (Utils::SaveText(Records::ToJson(events) + "\n", TRACKING_SAVE)) {
-        fileKnown = true;
-        appendedLines = 0;
-      }
-    }
-    fileCount = events.size();
-    droppedSince = addedSince = 0;
+    // The whole queue on one line (JSON escapes line breaks), handed to the background writer.
+    if (events.empty()) Utils::DeleteSaveFile(TRACKING_SAVE);
+    else Utils::SaveText(Records::ToJson(events) + "\n", TRACKING_SAVE);
   } catch (const std::exception& e) {
-    fileKnown = false;
     Logger::Error(std::string("[TrackingEvents]: ") + e.what(), Logger::TAG);
   }
   unsaved = false;
@@ -337,12 +278,8 @@ Platform::Routine TrackingManager::StartSendingEvents(bool xPromo) {
       q.pop_front();
     }
     if (!xPromo) inFlight = batch;
-    batchReturned = false;
     co_await SendingEvent(xPromo, std::move(batch));
     if (!xPromo) {
-      // Sent, the batch leaves the file's front; put back at the end, the order changed.
-      if (batchReturned) fileKnown = false;
-      else droppedSince += inFlight.size();
       inFlight.clear();
       MarkChanged();
     }
@@ -368,7 +305,6 @@ Platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
     // Back at the end of the queue (past the length limit: nothing that failed is dropped here).
     auto& q = QueueOf(xPromo);
     for (auto& e : events) q.push_back(std::move(e));
-    if (!xPromo) batchReturned = true;
   } else if (op->response.statusCode >= 300 && op->response.statusCode < 400) {
     // A request carrying the token follows no redirect: the batch never reached the server, so
     // it stays queued for the next send.
@@ -378,7 +314,6 @@ Platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
                   Logger::TAG);
     auto& q = QueueOf(xPromo);
     for (auto& e : events) q.push_back(std::move(e));
-    if (!xPromo) batchReturned = true;
   }
   // Any other status than 200 drops the batch: the server saw it and refused it.
   op.reset();

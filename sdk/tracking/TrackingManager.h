@@ -64,7 +64,6 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   // (*damagedTail is set).
   static std::vector<TrackingEvent> ReadSavedQueue(std::string_view text, const std::string& source,
                                                    bool* damagedTail = nullptr);
-  static constexpr int MAX_APPENDED = 64;  // appended lines before the file is written whole again
   // Renews the session id after more than MAX_SESSION_INTERRUPTED_TIME seconds away.
   void GenerateUID();
   // The TrackingMessage of these events as JSON.
@@ -117,12 +116,6 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   bool unsaved = false;       // the main queue changed since it was last written
   double lastSaveTime = -1e9;  // engine real time of the last write
   double firstUnsavedTime = 0;  // engine real time of the first change since then
-  // What the file holds, as changes since the last write: its event count, the events sent off
-  // its front and added at its back since; any other change writes it whole again.
-  bool fileKnown = false;
-  size_t fileCount = 0, droppedSince = 0, addedSince = 0;
-  int appendedLines = 0;
-  bool batchReturned = false;  // the batch being posted went back to the queue's end
 };
 
 // Registers the manager's component type (idempotent).

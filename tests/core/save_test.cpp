@@ -1,9 +1,12 @@
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include "core/application/GameApplication.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 #include "tests/support/TestSupport.h"
 
 using Platform::JoinPath;
@@ -13,6 +16,12 @@ std::string Bytes(std::initializer_list<int> b) {
   std::string s;
   for (int x : b) s.push_back(static_cast<char>(x));
   return s;
+}
+
+// The file as the disk holds it, past what was handed over and not yet committed.
+std::string OnDisk(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct SaveFixture {
@@ -158,10 +167,17 @@ TEST(SaveFile, ASaveThatFailsHalfwayLeavesThePreviousGameBinAsItWas) {
   {
     Platform::ScopedFileOps full(ops);
     f.app.AddCash(400, true);
+    EXPECT_FALSE(Platform::SaveWriter::Flush());
   }
-  EXPECT_EQ(*Platform::ReadFile(f.Path()), before);
+  EXPECT_EQ(OnDisk(f.Path()), before);
+  // The save stays handed over and lands once the disk has room again.
+  auto errors = Platform::SaveWriter::TakeErrors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("cannot save " + f.Path()), std::string::npos) << errors[0];
+  ASSERT_TRUE(Platform::SaveWriter::Flush());
   f.app.LoadData();
-  EXPECT_EQ(f.app.cashAmount, 500);
+  EXPECT_EQ(f.app.cashAmount, 900);
+  EXPECT_NE(OnDisk(f.Path()), before);
 }
 
 TEST(SaveFile, ASaveWithMoreHashesThanItsCountHoldsIsRefusedAndTheOldFileStays) {
@@ -197,26 +213,33 @@ TEST(SaveFile, ACreditedLevelIsWrittenOnceWhenItIsFinishedAndAFailedWriteIsTried
   Platform::FileOps ops = Platform::FileOps::System();
   auto sysRename = ops.rename;
   ops.rename = [&](const char* from, const char* to) {
-    ++writes;
+    writes += std::string(to) == f.Path();  // commits of the file, not of its pending copy
     if (failing) return errno = EIO, -1;
     return sysRename(from, to);
   };
+  auto flush = [] { Platform::SaveWriter::Flush(); };
   {
     Platform::ScopedFileOps counted(ops);
-    f.app.CreditLevelCash(100);  // the result screen: the win and its cash on disk at once
+    f.app.CreditLevelCash(100);  // the result screen: the win and its cash saved at once
+    flush();
     EXPECT_EQ(writes, 1);
     f.app.NextLevel();  // moving on adds nothing the file does not hold
+    flush();
     EXPECT_EQ(writes, 1);
     failing = true;
     f.app.CreditLevelCash(50);
+    flush();
     EXPECT_EQ(writes, 2);
     failing = false;
     f.app.NextLevel();  // the same bytes, but the last write failed: written now
+    flush();
     EXPECT_EQ(writes, 3);
     Platform::DeleteFile(f.Path());
     f.app.SaveData();  // the file is gone: written again
+    flush();
     EXPECT_EQ(writes, 4);
   }
+  Platform::SaveWriter::TakeErrors();
   f.app.LoadData();
   EXPECT_EQ(f.app.cashAmount, 150);
   EXPECT_EQ(f.app.savedLevelHashes.size(), 2u);

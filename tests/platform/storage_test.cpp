@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Preferences.h"
+#include "platform/storage/SaveWriter.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -152,33 +159,43 @@ TEST(Storage, AnAtomicWriteThatFailsAtAnyStepSaysSoAndKeepsTheOldFile) {
   }
 }
 
+// The commits of one file: the renames of its own temporary files (not of its pending copy's).
+static long CommitsOf(const WatchedOps& w, const std::string& path) {
+  return std::count_if(w.calls.begin(), w.calls.end(),
+                       [&](const std::string& c) { return c.rfind("rename " + path + ".tmp.", 0) == 0; });
+}
+
 TEST(Storage, PreferencesWriteOnlyWhatChangesAndRetryAFailedWrite) {
   TestSupport::TempDir dir;
   std::string path = JoinPath(dir.Path(), "prefs.json");
-  std::string error;
-  Preferences p(path, [&](const std::string& e) { error = e; });
+  Preferences p(path);
   WatchedOps w;
-  auto renames = [&] {
-    return std::count_if(w.calls.begin(), w.calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
-  };
   {
     ScopedFileOps scoped(w.Make());
     p.SetInt("PLAY_APART", 1);
-    EXPECT_EQ(renames(), 1);
+    ASSERT_TRUE(SaveWriter::Flush());
+    EXPECT_EQ(CommitsOf(w, path), 1);
     p.SetInt("PLAY_APART", 1);  // the same value: the file already holds it
     p.SetString("LANGUAGE", "vi");
     p.SetString("LANGUAGE", "vi");
-    EXPECT_EQ(renames(), 2);
+    ASSERT_TRUE(SaveWriter::Flush());
+    EXPECT_EQ(CommitsOf(w, path), 2);
     w.failing = "rename";
     p.SetString("LANGUAGE", "en");
-    EXPECT_NE(error.find("preferences not saved"), std::string::npos) << error;
+    std::string error;
+    EXPECT_FALSE(SaveWriter::Flush(&error));
+    EXPECT_NE(error.find("cannot save " + path), std::string::npos) << error;
+    EXPECT_EQ(Preferences(path).GetString("LANGUAGE"), "en") << "read as handed over";
     w.failing.clear();
     p.SetString("LANGUAGE", "en");  // the failed write is tried again, though nothing changed
-    EXPECT_EQ(renames(), 4);
+    ASSERT_TRUE(SaveWriter::Flush());
+    EXPECT_EQ(CommitsOf(w, path), 4);
     ASSERT_TRUE(DeleteFile(path));
     p.SetInt("PLAY_APART", 1);  // the file is gone: written again
-    EXPECT_EQ(renames(), 5);
+    ASSERT_TRUE(SaveWriter::Flush());
+    EXPECT_EQ(CommitsOf(w, path), 5);
   }
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"prefs.json"});
   Preferences again(path);
   EXPECT_EQ(again.GetString("LANGUAGE"), "en");
   EXPECT_EQ(again.GetInt("PLAY_APART"), 1);
@@ -189,9 +206,6 @@ TEST(Storage, ValuesSetInABatchAreWrittenOnceWhenItEnds) {
   std::string path = JoinPath(dir.Path(), "prefs.json");
   Preferences p(path);
   WatchedOps w;
-  auto renames = [&] {
-    return std::count_if(w.calls.begin(), w.calls.end(), [](const std::string& c) { return c.rfind("rename ", 0) == 0; });
-  };
   {
     ScopedFileOps scoped(w.Make());
     {
@@ -201,14 +215,125 @@ TEST(Storage, ValuesSetInABatchAreWrittenOnceWhenItEnds) {
         Preferences::Batch inner(p);
         p.SetString("ConfigURL", "");
       }
-      EXPECT_EQ(renames(), 0);  // the outer batch still holds them
-      EXPECT_FALSE(FileExists(path));
+      EXPECT_FALSE(FileExists(path)) << "the outer batch still holds them";
     }
-    EXPECT_EQ(renames(), 1);
+    EXPECT_TRUE(FileExists(path));
+    SaveWriter::Flush();
+    EXPECT_EQ(CommitsOf(w, path), 1);
     { Preferences::Batch nothing(p); }
-    EXPECT_EQ(renames(), 1);
+    SaveWriter::Flush();
+    EXPECT_EQ(CommitsOf(w, path), 1);
   }
   Preferences again(path);
   EXPECT_EQ(again.GetString("CFGID"), "cfg-2");
   EXPECT_TRUE(again.HasKey("ConfigURL"));
+}
+
+// Saves leave the frame at once and are read back as handed over; changes within the commit
+// delay reach the disk as one flushed write of each file, whatever their number.
+TEST(SaveWriter, ChangesOfACommitDelayAreOneFlushedWriteAndAreReadAsHandedOver) {
+  TestSupport::TempDir dir;
+  std::string game = JoinPath(dir.Path(), "game.bin"), prefs = JoinPath(dir.Path(), "prefs.json");
+  double delay = SaveWriter::CommitDelay();
+  SaveWriter::SetCommitDelay(3600);
+  WatchedOps w;
+  {
+    ScopedFileOps scoped(w.Make());
+    for (int i = 1; i <= 100; ++i) SaveWriter::Write(game, "cash " + std::to_string(i));
+    SaveWriter::Write(prefs, "{}");
+    EXPECT_EQ(*ReadFile(game), "cash 100");
+    EXPECT_TRUE(FileExists(prefs));
+    SaveWriter::WaitUntilSafe();
+    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "fsync"), 0) << "a pending copy is not flushed";
+    ASSERT_TRUE(SaveWriter::Flush());
+    EXPECT_EQ(CommitsOf(w, game), 1);
+    EXPECT_EQ(CommitsOf(w, prefs), 1);
+    // The two files and their one folder.
+    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "fsync"), 3);
+    // Removed before its commit: read as gone at once, and gone from the disk after.
+    SaveWriter::Write(game, "cash 101");
+    ASSERT_TRUE(DeleteFile(game));
+    EXPECT_FALSE(FileExists(game));
+    EXPECT_FALSE(ReadFile(game));
+  }
+  SaveWriter::SetCommitDelay(delay);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"prefs.json"});
+  EXPECT_FALSE(SaveWriter::Uncommitted(game));
+}
+
+TEST(SaveWriter, ACommitComesByItselfOnceTheDelayHasPassed) {
+  TestSupport::TempDir dir;
+  std::string game = JoinPath(dir.Path(), "game.bin");
+  double delay = SaveWriter::CommitDelay();
+  SaveWriter::SetCommitDelay(0.01);
+  long before = SaveWriter::Commits();
+  SaveWriter::Write(game, "cash 5");
+  // Waits on the writer's own clock, not the test's: no timing is asserted, only that it comes.
+  for (int i = 0; i < 2000 && SaveWriter::Uncommitted(game); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(SaveWriter::Uncommitted(game));
+  EXPECT_GT(SaveWriter::Commits(), before);
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"game.bin"});
+  SaveWriter::SetCommitDelay(delay);
+}
+
+TEST(SaveWriter, APendingCopyIsCommittedByTheNextRunUnlessItIsDamaged) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;  // of the pending copy's text
+    const char* expected;                                   // game.bin after the recovery
+    const char* report;
+  } cases[] = {
+      {"whole", [](const std::string& t) { return t; }, "cash 9", "is committed"},
+      {"cut off", [](const std::string& t) { return t.substr(0, t.size() - 2); }, "cash 1", "damaged"},
+      {"empty", [](const std::string&) { return std::string(); }, "cash 1", "damaged"},
+      {"changed byte", [](const std::string& t) { return t.substr(0, t.size() - 1) + "8"; }, "cash 1", "damaged"},
+  };
+  for (auto& c : cases) {
+    TestSupport::TempDir dir;
+    std::string game = JoinPath(dir.Path(), "game.bin");
+    ASSERT_TRUE(WriteFileAtomically(game, "cash 1"));
+    ASSERT_TRUE(WriteFileAtomically(game + ".pending", c.damage(SaveWriter::EncodePending("cash 9"))));
+    auto report = SaveWriter::RecoverFolder(dir.Path());
+    ASSERT_EQ(report.size(), 1u) << c.name;
+    EXPECT_NE(report[0].find(c.report), std::string::npos) << c.name << ": " << report[0];
+    EXPECT_EQ(*ReadFile(game), c.expected) << c.name;
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"game.bin"}) << c.name;
+  }
+}
+
+// The first half of the test below, in a process of its own (started by exec): it hands saves
+// over, waits only until the writer has them beside their files, and is killed.
+TEST(SaveWriter, DISABLED_KilledProcessHandsOverAndDies) {
+  const char* dir = std::getenv("MINICARS_KILLED_SAVES");
+  if (!dir) GTEST_SKIP() << "started by ASaveHandedOverSurvivesTheKilledProcess";
+  SaveWriter::SetCommitDelay(3600);
+  for (int i = 1; i <= 50; ++i) SaveWriter::Write(JoinPath(dir, "game.bin"), "cash " + std::to_string(i));
+  SaveWriter::Write(JoinPath(dir, "prefs.json"), "{\"LANGUAGE\": \"vi\"}");
+  SaveWriter::WaitUntilSafe();
+  raise(SIGKILL);
+}
+
+TEST(SaveWriter, ASaveHandedOverSurvivesTheKilledProcess) {
+  TestSupport::TempDir dir;
+  ASSERT_TRUE(WriteFileAtomically(JoinPath(dir.Path(), "game.bin"), "cash 0"));
+  std::string env = "MINICARS_KILLED_SAVES=" + dir.Path();
+  std::vector<char*> envp{env.data()};
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string filter = "--gtest_filter=SaveWriter.DISABLED_KilledProcessHandsOverAndDies";
+  std::string disabled = "--gtest_also_run_disabled_tests";
+  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(*ReadFile(JoinPath(dir.Path(), "game.bin")), "cash 0") << "nothing was committed";
+  // The next run finds the saves beside their files and commits them before reading.
+  auto report = SaveWriter::RecoverFolder(dir.Path());
+  EXPECT_EQ(report.size(), 2u);
+  EXPECT_EQ(*ReadFile(JoinPath(dir.Path(), "game.bin")), "cash 50");
+  EXPECT_EQ(Preferences(JoinPath(dir.Path(), "prefs.json")).GetString("LANGUAGE"), "vi");
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"game.bin", "prefs.json"}));
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Registry.h"
+#include "platform/storage/SaveWriter.h"
 
 namespace TestSupport {
 
@@ -19,6 +20,9 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  // What the background writer still holds for the folder goes first (or with it, if it fails).
+  Platform::SaveWriter::Flush();
+  Platform::SaveWriter::Forget(path);
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
 }

@@ -23,6 +23,7 @@
 #include "core/boot/Boot.h"
 #include "core/game/Game.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 #include "sdk/config/RemoteConfig.h"
 #include "sdk/crosspromo/CrossPromo.h"
 #include "sdk/foundation/OfflineData.h"
@@ -409,6 +410,8 @@ TEST(KilledRun, DISABLED_FirstRunPlaysTwoSecondsAndIsKilled) {
   OfflineBoot b(TestSupport::ContentDir(), dataDir);
   b.Until([&] { return b.boot->isBootLoaded; });
   for (int i = 0; i < 120; ++i) b.engine->Step(FRAME);
+  // A kill may come at any moment: what the writer has beside its files a moment later survives.
+  Platform::SaveWriter::WaitUntilSafe();
   raise(SIGKILL);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 #include "sdk/config/DefaultConfig.h"
 #include "sdk/config/RemoteConfig.h"
 #include "sdk/foundation/OfflineData.h"
@@ -316,6 +317,7 @@ TEST_F(RemoteConfigTest, TheDebugCodeIsCachedOnlyAsASaltedHash) {
   old.cfgId = "old";
   old.debugCode = "OLD-777";
   old.levelsData = {"GetOut_01"};
+  ASSERT_TRUE(Platform::SaveWriter::Flush());
   ASSERT_TRUE(Platform::WriteFileAtomically(data.Path() + "/save.bin", Records::ToJson(old)));
   OfflineData::SetString(SaveString::BUILD_NUMBER, "7");
   delivered.clear();

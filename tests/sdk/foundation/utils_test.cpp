@@ -138,17 +138,20 @@ TEST(Utils, DamagedOversizedOrForeignFilesAreErrorsAndTheFileIsKept) {
   EXPECT_EQ(Utils::LoadFile<Other>("other.bin").volume, 0.5f);
 }
 
-TEST(Utils, SaveFileFailuresAreFalseWithAnError) {
+TEST(Utils, SaveFileFailuresAreReportedWithAnError) {
   SdkTest::SdkEngine noFolder("", false);
   EXPECT_FALSE(Utils::SaveFile(Cached{}, "save.bin"));
   ASSERT_EQ(noFolder.log.size(), 1u);
   EXPECT_EQ(noFolder.log[0].level, LogLevel::ERROR);
   EXPECT_EQ(noFolder.log[0].text.rfind("[Exception Catched]", 0), 0u);
 
+  // Handed to the background writer, a write that fails is logged when the saves are flushed.
   SdkTest::SdkEngine e;
   std::filesystem::create_directories(e->DataFolder() + "/save.bin/inside");  // a folder in the way
-  EXPECT_FALSE(Utils::SaveFile(Cached{}, "save.bin"));
-  EXPECT_FALSE(e.log.empty());
+  EXPECT_TRUE(Utils::SaveFile(Cached{}, "save.bin"));
+  e->FlushSaves();
+  ASSERT_FALSE(e.log.empty());
+  EXPECT_NE(e.log.back().text.find("save.bin"), std::string::npos) << e.log.back().text;
   EXPECT_TRUE(std::filesystem::is_directory(e->DataFolder() + "/save.bin"));
 }
 

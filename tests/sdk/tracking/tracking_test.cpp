@@ -7,6 +7,7 @@
 
 #include "core/services/Services.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 #include "sdk/foundation/OfflineData.h"
 #include "sdk/foundation/Utils.h"
 #include "sdk/tracking/SocialSdk.h"
@@ -276,47 +277,37 @@ TEST_F(TrackingTest, ADamagedSavedQueueIsReportedAndIgnored) {
 
 TEST_F(TrackingTest, TheEventsOfASecondGoToDiskInOneWrite) {
   auto* m = Manager();  // no CV UID yet: the events wait
-  int replaced = 0, appended = 0, fsyncs = 0;
+  int written = 0;      // the queue handed to the writer, which puts each beside the file
   Platform::FileOps ops = Platform::FileOps::System();
   auto sysRename = ops.rename;
-  auto sysOpen = ops.open;
-  auto sysFsync = ops.fsync;
   ops.rename = [&](const char* from, const char* to) {
-    replaced += std::string(to).ends_with("/tracking.bin");
+    written += std::string(to).ends_with("/tracking.bin.pending");
     return sysRename(from, to);
   };
-  ops.open = [&](const char* path, int flags, int mode) {
-    appended += (flags & O_APPEND) && std::string(path).ends_with("/tracking.bin");
-    return sysOpen(path, flags, mode);
-  };
-  ops.fsync = [&](int fd) {
-    ++fsyncs;
-    return sysFsync(fd);
-  };
   Platform::ScopedFileOps counted(ops);
+  auto frames = [&](int n) {
+    Frames(n);
+    Platform::SaveWriter::WaitUntilSafe();
+  };
   Send(m, 1, "start");
-  Frames(30);
+  frames(30);
   Send(m, 2, "mid");
-  Frames(28);
-  EXPECT_EQ(replaced + appended, 0);  // a second has not passed since the first of them
-  Frames(3);
-  EXPECT_EQ(replaced, 1);
+  frames(28);
+  EXPECT_EQ(written, 0);  // a second has not passed since the first of them
+  frames(3);
+  EXPECT_EQ(written, 1);
   EXPECT_EQ(Saved().size(), 3u);
-  // Only an addition: one line appended and flushed, the file stays in place.
-  fsyncs = 0;
   Send(m, 1, "late");
-  Frames(61);
-  EXPECT_EQ(replaced, 1);
-  EXPECT_EQ(appended, 1);
-  EXPECT_EQ(fsyncs, 1);
-  Frames(120);
-  EXPECT_EQ(replaced + appended, 2);  // nothing changed since
+  frames(61);
+  EXPECT_EQ(written, 2);
+  frames(120);
+  EXPECT_EQ(written, 2);  // nothing changed since
   auto saved = Saved();
   ASSERT_EQ(saved.size(), 4u);
   EXPECT_EQ(saved.back().eventName, "late0");
 }
 
-TEST_F(TrackingTest, AppendedLinesAreReadInTurnAndACutOffLineIsIgnored) {
+TEST_F(TrackingTest, TheLinesOfAnOlderFileAreReadInTurnAndACutOffLineIsIgnored) {
   auto* m = Manager();
   m->SetCVUID("uid-1");
   Send(m, 3);
@@ -324,25 +315,29 @@ TEST_F(TrackingTest, AppendedLinesAreReadInTurnAndACutOffLineIsIgnored) {
   Send(m, 2, "more");  // five wait: a batch goes at once
   ASSERT_GE(FramesUntilPosts(1, 5), 0);
   Send(m, 1, "after");
-  Frames(61);  // appended: the batch left the front, one event came at the back
+  Frames(61);  // the batch left the front, one event came at the back
   auto saved = Saved();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].eventName, "after0");
-  // A run killed in the middle of an append leaves part of a line behind.
+  // An older version appended changes as lines: one that drops the event and adds two, then
+  // one that a run killed in the middle of its append left cut off.
   std::string text = SavedFile();
-  ASSERT_TRUE(Platform::WriteFileAtomically(data.Path() + "/tracking.bin", text + R"({"drop":0,"add":[{"ev)"));
+  std::string two = Records::ToJson(std::vector<TrackingEvent>{saved[0], saved[0]});
+  ASSERT_TRUE(Platform::SaveWriter::Flush());
+  ASSERT_TRUE(Platform::WriteFileAtomically(data.Path() + "/tracking.bin",
+                                            text + R"({"drop":1,"add":)" + two + "}\n" + R"({"drop":0,"add":[{"ev)"));
   bool damaged = false;
-  EXPECT_EQ(TrackingManager::ReadSavedQueue(*Platform::ReadFile(data.Path() + "/tracking.bin"), "tracking.bin", &damaged).size(), 1u);
+  EXPECT_EQ(TrackingManager::ReadSavedQueue(*Platform::ReadFile(data.Path() + "/tracking.bin"), "tracking.bin", &damaged).size(), 2u);
   EXPECT_TRUE(damaged);
   StartEngine();
   auto* again = Manager();
-  ASSERT_EQ(again->GetQueue().size(), 1u);
+  ASSERT_EQ(again->GetQueue().size(), 2u);
   EXPECT_TRUE(Logged("ignored with the rest"));
   Send(again, 1, "next");
   Frames(61);  // written whole, so nothing is glued to the cut-off line
   saved = Saved();
-  ASSERT_EQ(saved.size(), 2u);
-  EXPECT_EQ(saved[1].eventName, "next0");
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[2].eventName, "next0");
   std::string whole = SavedFile();
   EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 1) << whole;
 }

@@ -1,0 +1,411 @@
+#include "platform/storage/SaveWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "platform/storage/Files.h"
+
+namespace Platform {
+
+namespace detail {
+bool ReplaceFile(const std::string& path, std::string_view bytes, bool flush, std::string* error);
+bool FlushFolder(const std::string& dir, std::string* error);
+std::string FolderOf(const std::string& path);
+}  // namespace detail
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr char kPendingSuffix[] = ".pending";
+constexpr char kPendingMagic[] = "minicars pending save 1\n";
+
+uint64_t Checksum(std::string_view bytes) {  // FNV-1a: a torn or stale copy, not an attacker
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+class Writer {
+ public:
+  Writer() {
+    CurrentFileOps();  // built first, so it outlives this writer's last commit at exit
+  }
+  ~Writer() {
+    {
+      std::lock_guard lock(state);
+      stopping = true;
+      flushWanted = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+
+  void Write(const std::string& path, std::string bytes) {
+    uint64_t sum = Checksum(bytes);
+    std::unique_lock lock(state);
+    auto known = handedSums.find(path);
+    if (known != handedSums.end() && known->second == sum) {
+      auto it = entries.find(path);
+      // The same bytes are already on their way, or on disk where the file still stands.
+      if (it != entries.end() ? it->second.bytes && *it->second.bytes == bytes : FileOnDisk(path)) return;
+    }
+    handedSums[path] = sum;
+    Entry& e = entries[path];
+    e.bytes = std::make_shared<const std::string>(std::move(bytes));
+    Changed(e);
+    lock.unlock();
+    wake.notify_all();
+  }
+
+  void Remove(const std::string& path) {
+    std::unique_lock lock(state);
+    handedSums.erase(path);
+    Entry& e = entries[path];
+    e.bytes.reset();
+    Changed(e);
+    lock.unlock();
+    wake.notify_all();
+  }
+
+  bool Flush(std::string* error) {
+    std::unique_lock lock(state);
+    if (entries.empty()) return true;
+    uint64_t wanted = ++flushRequests;
+    flushWanted = true;
+    StartThread();
+    wake.notify_all();
+    done.wait(lock, [&] { return flushesDone >= wanted; });
+    if (lastFlushErrors.empty()) return true;
+    if (error) *error = lastFlushErrors;
+    return false;
+  }
+
+  void Forget(const std::string& folder) {
+    std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+    std::lock_guard ioLock(io);  // no write of them is under way once this holds
+    std::lock_guard lock(state);
+    for (auto it = entries.begin(); it != entries.end();)
+      it = it->first.rfind(prefix, 0) == 0 ? entries.erase(it) : std::next(it);
+    for (auto it = handedSums.begin(); it != handedSums.end();)
+      it = it->first.rfind(prefix, 0) == 0 ? handedSums.erase(it) : std::next(it);
+    entryCount.store(entries.size(), std::memory_order_release);
+    done.notify_all();
+  }
+
+  void WaitUntilSafe() {
+    std::unique_lock lock(state);
+    done.wait(lock, [&] {
+      for (auto& [path, e] : entries)
+        if (e.safeVersion != e.version && !e.safeFailed) return false;
+      return true;
+    });
+  }
+
+  std::optional<std::optional<std::string>> Uncommitted(const std::string& path) {
+    if (entryCount.load(std::memory_order_acquire) == 0) return std::nullopt;  // the usual case: content files
+    std::lock_guard lock(state);
+    auto it = entries.find(path);
+    if (it == entries.end()) return std::nullopt;
+    if (!it->second.bytes) return std::optional<std::string>{};
+    return std::optional<std::string>{*it->second.bytes};
+  }
+
+  std::vector<std::string> TakeErrors() {
+    std::lock_guard lock(state);
+    return std::exchange(errors, {});
+  }
+
+  void SetCommitDelay(double seconds) {
+    {
+      std::lock_guard lock(state);
+      delay = seconds;
+    }
+    wake.notify_all();
+  }
+  double CommitDelay() {
+    std::lock_guard lock(state);
+    return delay;
+  }
+  long Commits() {
+    std::lock_guard lock(state);
+    return commits;
+  }
+
+  // Swaps the file operations while no write is under way (tests).
+  std::mutex io;
+
+ private:
+  struct Entry {
+    std::shared_ptr<const std::string> bytes;  // none: the file is to be removed
+    uint64_t version = 0;
+    uint64_t safeVersion = 0;      // the version the pending copy (or the removal) holds
+    bool safeFailed = false;       // the pending copy of this version could not be written
+    uint64_t failedVersion = 0;    // a commit of this version failed: retried at a flush only
+    Clock::time_point since;       // when the first change not yet committed came
+  };
+
+  static bool FileOnDisk(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+  }
+
+  void Changed(Entry& e) {
+    // The delay counts from the first change not yet committed (or from this one after a failure).
+    if (e.version == 0 || e.failedVersion == e.version) e.since = Clock::now();
+    ++e.version;
+    e.safeFailed = false;
+    entryCount.store(entries.size(), std::memory_order_release);
+    StartThread();
+  }
+
+  void StartThread() {
+    if (!thread.joinable()) thread = std::thread([this] { Run(); });
+  }
+
+  bool CommitDue(Clock::time_point now) const {
+    if (flushWanted) return true;
+    for (auto& [path, e] : entries)
+      if (e.failedVersion != e.version && now - e.since >= std::chrono::duration<double>(delay)) return true;
+    return false;
+  }
+  bool UnsafeWork() const {
+    for (auto& [path, e] : entries)
+      if (e.safeVersion != e.version && !e.safeFailed) return true;
+    return false;
+  }
+  Clock::time_point NextDeadline() const {
+    Clock::time_point next = Clock::time_point::max();
+    for (auto& [path, e] : entries)
+      if (e.failedVersion != e.version)
+        next = std::min(next, e.since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay)));
+    return next;
+  }
+
+  struct Job {
+    std::string path;
+    std::shared_ptr<const std::string> bytes;
+    uint64_t version;
+  };
+
+  void Run() {
+    std::unique_lock lock(state);
+    for (;;) {
+      if (stopping && entries.empty()) return;
+      if (!UnsafeWork() && !CommitDue(Clock::now())) {
+        if (stopping) flushWanted = true;
+        Clock::time_point deadline = NextDeadline();
+        if (deadline == Clock::time_point::max()) wake.wait(lock);
+        else wake.wait_until(lock, deadline);
+        continue;
+      }
+      // First the pending copies of whatever changed: a kill from now on loses none of it.
+      std::vector<Job> jobs;
+      for (auto& [path, e] : entries)
+        if (e.safeVersion != e.version && !e.safeFailed) jobs.push_back({path, e.bytes, e.version});
+      if (!jobs.empty()) {
+        lock.unlock();
+        std::vector<std::pair<bool, std::string>> results;
+        {
+          std::lock_guard ioLock(io);
+          for (auto& j : jobs) results.push_back(MakeSafe(j));
+        }
+        lock.lock();
+        for (size_t i = 0; i < jobs.size(); ++i) {
+          auto it = entries.find(jobs[i].path);
+          if (it == entries.end() || it->second.version != jobs[i].version) continue;
+          if (results[i].first) it->second.safeVersion = jobs[i].version;
+          else it->second.safeFailed = true, errors.push_back(results[i].second);
+        }
+        done.notify_all();
+      }
+      if (!CommitDue(Clock::now())) continue;
+      bool flushing = flushWanted;
+      uint64_t answering = flushRequests;
+      flushWanted = false;
+      jobs.clear();
+      for (auto& [path, e] : entries)
+        if (flushing || e.failedVersion != e.version) jobs.push_back({path, e.bytes, e.version});
+      lock.unlock();
+      std::vector<std::pair<bool, std::string>> results;
+      {
+        std::lock_guard ioLock(io);
+        results = Commit(jobs);
+      }
+      lock.lock();
+      ++commits;
+      std::string failures;
+      for (size_t i = 0; i < jobs.size(); ++i) {
+        auto it = entries.find(jobs[i].path);
+        if (!results[i].first) {
+          failures += (failures.empty() ? "" : "; ") + results[i].second;
+          errors.push_back(results[i].second);
+          if (handedSums.count(jobs[i].path) && it != entries.end() && it->second.version == jobs[i].version)
+            handedSums.erase(jobs[i].path);  // handing the same bytes over again retries
+        }
+        if (it == entries.end()) continue;
+        if (it->second.version != jobs[i].version) {
+          it->second.since = Clock::now();  // changed meanwhile: its own delay starts now
+        } else if (results[i].first) {
+          entries.erase(it);
+        } else {
+          it->second.failedVersion = jobs[i].version;
+        }
+      }
+      entryCount.store(entries.size(), std::memory_order_release);
+      if (flushing) {
+        lastFlushErrors = failures;
+        flushesDone = answering;
+      }
+      done.notify_all();
+      if (stopping) return;  // the process ends: what failed now has no later flush
+    }
+  }
+
+  // Writes the pending copy (or removes the file); no flush to disk, which the commit does.
+  static std::pair<bool, std::string> MakeSafe(const Job& j) {
+    std::string error;
+    std::string pending = j.path + kPendingSuffix;
+    if (!j.bytes) {
+      CurrentFileOps().unlink(pending.c_str());
+      if (CurrentFileOps().unlink(j.path.c_str()) != 0 && errno != ENOENT)
+        return {false, "cannot remove " + j.path + ": " + std::strerror(errno)};
+      return {true, ""};
+    }
+    if (!detail::ReplaceFile(pending, SaveWriter::EncodePending(*j.bytes), false, &error))
+      return {false, "cannot save " + j.path + ": " + error};
+    return {true, ""};
+  }
+
+  // Replaces each file flushed, flushes each folder once, then drops the pending copies.
+  static std::vector<std::pair<bool, std::string>> Commit(const std::vector<Job>& jobs) {
+    std::vector<std::pair<bool, std::string>> results(jobs.size(), {true, ""});
+    std::map<std::string, std::vector<size_t>> folders;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const Job& j = jobs[i];
+      std::string error;
+      if (j.bytes) {
+        if (!detail::ReplaceFile(j.path, *j.bytes, true, &error)) results[i] = {false, "cannot save " + j.path + ": " + error};
+      } else if (CurrentFileOps().unlink(j.path.c_str()) != 0 && errno != ENOENT) {
+        results[i] = {false, "cannot remove " + j.path + ": " + std::strerror(errno)};
+      }
+      folders[detail::FolderOf(j.path)].push_back(i);
+    }
+    for (auto& [folder, members] : folders) {
+      std::string error;
+      if (!detail::FlushFolder(folder, &error))
+        for (size_t i : members)
+          if (results[i].first) results[i] = {false, "cannot save " + jobs[i].path + ": " + error};
+    }
+    // The files are in place and flushed: their pending copies say nothing more. A copy whose
+    // removal a power loss undoes holds the same bytes as its file.
+    for (size_t i = 0; i < jobs.size(); ++i)
+      if (results[i].first) CurrentFileOps().unlink((jobs[i].path + kPendingSuffix).c_str());
+    return results;
+  }
+
+  std::mutex state;
+  std::condition_variable wake, done;
+  std::map<std::string, Entry> entries;
+  std::atomic<size_t> entryCount{0};
+  std::map<std::string, uint64_t> handedSums;  // what each file was last handed over as
+  std::vector<std::string> errors;
+  std::string lastFlushErrors;
+  uint64_t flushRequests = 0, flushesDone = 0;
+  bool flushWanted = false, stopping = false;
+  double delay = 2.0;
+  long commits = 0;
+  std::thread thread;
+};
+
+Writer& TheWriter() {
+  static Writer writer;
+  return writer;
+}
+
+}  // namespace
+
+void SaveWriter::Write(const std::string& path, std::string bytes) { TheWriter().Write(path, std::move(bytes)); }
+void SaveWriter::Remove(const std::string& path) { TheWriter().Remove(path); }
+bool SaveWriter::Flush(std::string* error) { return TheWriter().Flush(error); }
+void SaveWriter::WaitUntilSafe() { TheWriter().WaitUntilSafe(); }
+void SaveWriter::Forget(const std::string& folder) { TheWriter().Forget(folder); }
+std::optional<std::optional<std::string>> SaveWriter::Uncommitted(const std::string& path) {
+  return TheWriter().Uncommitted(path);
+}
+std::vector<std::string> SaveWriter::TakeErrors() { return TheWriter().TakeErrors(); }
+void SaveWriter::SetCommitDelay(double seconds) { TheWriter().SetCommitDelay(seconds); }
+double SaveWriter::CommitDelay() { return TheWriter().CommitDelay(); }
+long SaveWriter::Commits() { return TheWriter().Commits(); }
+
+std::string SaveWriter::EncodePending(const std::string& bytes) {
+  char head[64];
+  std::snprintf(head, sizeof head, "%zu %016llx\n", bytes.size(), static_cast<unsigned long long>(Checksum(bytes)));
+  return kPendingMagic + std::string(head) + bytes;
+}
+
+std::optional<std::string> SaveWriter::DecodePending(const std::string& text) {
+  std::string_view t(text);
+  std::string_view magic(kPendingMagic);
+  if (t.substr(0, magic.size()) != magic) return std::nullopt;
+  t.remove_prefix(magic.size());
+  size_t eol = t.find('\n');
+  if (eol == std::string_view::npos || eol > 40) return std::nullopt;
+  std::string head(t.substr(0, eol));
+  unsigned long long size = 0, sum = 0;
+  int used = 0;
+  if (std::sscanf(head.c_str(), "%llu %llx%n", &size, &sum, &used) != 2 || used != static_cast<int>(head.size()))
+    return std::nullopt;
+  t.remove_prefix(eol + 1);
+  if (t.size() != size || Checksum(t) != sum) return std::nullopt;
+  return std::string(t);
+}
+
+std::vector<std::string> SaveWriter::RecoverFolder(const std::string& folder) {
+  std::vector<std::string> report;
+  Flush();  // what is left now is a killed run's
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    if (it->path().extension() == kPendingSuffix) found.push_back(it->path());
+  for (auto& p : found) {
+    std::string pending = p.string();
+    std::string target = pending.substr(0, pending.size() - std::strlen(kPendingSuffix));
+    auto text = ReadFile(pending);
+    auto bytes = text ? DecodePending(*text) : std::nullopt;
+    std::string error;
+    if (!bytes) {
+      report.push_back(pending + ": the copy of an interrupted save is damaged; " + target + " stays as it was");
+    } else if (!WriteFileAtomically(target, *bytes, &error)) {
+      report.push_back(pending + ": cannot commit the interrupted save: " + error);
+      continue;  // kept for the next run
+    } else {
+      report.push_back(target + ": the save an interrupted run left is committed");
+    }
+    CurrentFileOps().unlink(pending.c_str());
+  }
+  return report;
+}
+
+ScopedFileOps::ScopedFileOps(FileOps ops) : saved((SaveWriter::Flush(), CurrentFileOps())) {
+  std::lock_guard lock(TheWriter().io);
+  CurrentFileOps() = std::move(ops);
+}
+
+ScopedFileOps::~ScopedFileOps() {
+  SaveWriter::Flush();
+  std::lock_guard lock(TheWriter().io);
+  CurrentFileOps() = saved;
+}
+
+}  // namespace Platform

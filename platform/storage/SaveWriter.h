@@ -1,0 +1,51 @@
+#pragma once
+// Saves of the data folder, written off the game's frame by one background thread.
+//
+// Write() returns at once. Within moments the thread puts the bytes beside the file as
+// "<file>.pending" (replaced atomically, with their length and checksum), where a killed process
+// cannot lose them. At most every CommitDelay() seconds of real time, and at every Flush() (the
+// engine flushes when the game pauses, loses focus, quits or ends), the thread replaces the files
+// themselves atomically, flushed to disk, and removes the pending copies: a power loss keeps every
+// file whole and loses at most the changes of that delay. Pending copies a killed run left are
+// committed by RecoverFolder() before the folder is read. Reads through Platform::ReadFile and
+// FileExists see what was handed over, committed or not.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+class SaveWriter {
+ public:
+  // Hands the file's new contents over; equal to what was last handed over, it costs nothing.
+  static void Write(const std::string& path, std::string bytes);
+  // Removes the file (and any copy of it not yet committed).
+  static void Remove(const std::string& path);
+  // Blocks until everything handed over is committed to disk; false (reasons in *error) when a
+  // file could not be written, which stays handed over and is tried again at the next flush.
+  static bool Flush(std::string* error = nullptr);
+  // Drops what was handed over for files in folder (or below it) and not committed: the folder
+  // is about to be removed (temporary folders of tools and tests).
+  static void Forget(const std::string& folder);
+  // Blocks until everything handed over is at least in its pending copy (safe from a kill).
+  static void WaitUntilSafe();
+  // Commits the pending copies a killed run left in the folder, after flushing this process's
+  // own saves; returns one line for each copy committed or dropped as damaged.
+  static std::vector<std::string> RecoverFolder(const std::string& folder);
+  // What was handed over for path and is not committed yet: none when nothing is, a none inside
+  // when the file is to be removed.
+  static std::optional<std::optional<std::string>> Uncommitted(const std::string& path);
+  // Reasons of failed writes since the last call (the engine logs them on its frame).
+  static std::vector<std::string> TakeErrors();
+  // Seconds of real time a handed-over change may wait for its commit (default 2).
+  static void SetCommitDelay(double seconds);
+  static double CommitDelay();
+  // Durable commits done since the start of the process (benchmarks and tests).
+  static long Commits();
+  // The pending copy's bytes for contents, and back (none when damaged).
+  static std::string EncodePending(const std::string& bytes);
+  static std::optional<std::string> DecodePending(const std::string& text);
+};
+
+}  // namespace Platform
