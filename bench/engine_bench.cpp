@@ -102,7 +102,7 @@ void ReportFileWork(benchmark::State& state, long fsyncs, const std::map<std::st
 
 // The whole level sequence played by the bots, headless, from a fresh data folder.
 void BM_AutoplayRun(benchmark::State& state) {
-  double worstFrame = 0, worstLoad = 0;
+  double worstFrame = 0, worstLoad = 0, worstPlay = 0;
   long fsyncs = 0, frames = 0, levels = 0, parses = 0, commits = 0;
   std::map<std::string, long> writes;
   for (auto _ : state) {
@@ -119,7 +119,7 @@ void BM_AutoplayRun(benchmark::State& state) {
       return;
     }
     bool booted = false;
-    worstFrame = worstLoad = 0;
+    worstFrame = worstLoad = worstPlay = 0;
     for (;;) {
       size_t scenesBefore = s.GetEngine().Scenes().GetLoadedScenes().size();
       bool more = s.Frame();
@@ -134,6 +134,7 @@ void BM_AutoplayRun(benchmark::State& state) {
           std::fprintf(stderr, "slow frame %d: %.0f us, scenes %s\n", s.FramesRun(), us, names.c_str());
         }
         if (s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore) worstLoad = std::max(worstLoad, us);
+        else worstPlay = std::max(worstPlay, us);
       }
       if (!more) break;
     }
@@ -151,6 +152,7 @@ void BM_AutoplayRun(benchmark::State& state) {
   state.counters["template_parses"] = static_cast<double>(parses);
   state.counters["worst_frame_us"] = worstFrame;
   state.counters["worst_load_frame_us"] = worstLoad;
+  state.counters["worst_other_frame_us"] = worstPlay;
 }
 BENCHMARK(BM_AutoplayRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -24,6 +24,8 @@ AudioSystem::~AudioSystem() { device.reset(); }
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> d) {
   device.reset();
   device = d ? std::move(d) : std::make_unique<NullAudioDevice>();
+  if (!device->DrivenByFrames())  // songs loaded before the device opened will be heard now
+    for (auto& [path, clip] : clips) clip->DecodeInBackground();
 }
 
 void AudioSystem::Tick(int frameCount, float realSeconds) {
@@ -43,7 +45,11 @@ std::shared_ptr<const AudioClip> AudioSystem::LoadClip(Resources& resources, con
   std::string file = resources.FilePath(path + ".wav");
   if (!std::filesystem::exists(file)) file = resources.FilePath(path + ".ogg");
   if (!std::filesystem::exists(file)) return nullptr;
-  auto clip = LoadClipFile(file);
+  // Songs are decoded when heard (never, headless), or at once in the background when a real
+  // device plays them, so that loading one costs no frame the decoding.
+  bool ogg = file.size() > 4 && file.compare(file.size() - 4, 4, ".ogg") == 0;
+  auto clip = ogg ? LoadOggDeferred(file) : LoadClipFile(file);
+  if (ogg && !device->DrivenByFrames()) clip->DecodeInBackground();
   clip->name = path;
   clips[path] = clip;
   return clip;

@@ -60,7 +60,7 @@ void Mixer::Play(int id, std::shared_ptr<const AudioClip> clip, bool loop) {
   v.loop = loop;
   v.paused = false;
   v.startAt = -1;
-  v.playing = v.clip != nullptr && !v.clip->samples.empty();
+  v.playing = v.clip != nullptr && v.clip->SampleCount() > 0;
 }
 
 void Mixer::PlayScheduled(int id, std::shared_ptr<const AudioClip> clip, bool loop, double atSeconds) {
@@ -179,12 +179,12 @@ void Mixer::Run(float* out, int frames, int rate) {
 void Mixer::RunVoice(Voice& v, float* out, int frames, int rate) {
   if (frames <= 0) return;
   {
-    const std::vector<float>& s = v.clip->samples;
-    const double n = static_cast<double>(s.size());
+    const double n = static_cast<double>(v.clip->SampleCount());
     const double step = static_cast<double>(v.clip->sampleRate) / rate * std::max(0.0f, v.pitch);
     const float gain = v.volume * GroupGainLocked(v.group);
     int done = frames;
     if (out && gain > 0) {
+      const std::vector<float>& s = v.clip->Samples();  // a song is decoded once it is heard
       for (int i = 0; i < frames; ++i) {
         if (v.position >= n) {
           if (!v.loop) {

@@ -1,6 +1,8 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <future>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -51,15 +53,12 @@ struct Opened {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> DecodeOgg(const std::string& bytes, const std::string& file) {
-  Opened o(bytes, file);
-  vorbis_info* info = ov_info(&o.vf, -1);
-  if (!info || info->channels < 1 || info->rate <= 0) Fail(file, "no audio stream");
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = file;
-  clip->sampleRate = static_cast<int>(info->rate);
+namespace {
+// Decodes the whole stream into out (mixed down to mono); with a known count, a stream damaged
+// midway keeps what decoded and is filled with silence to that count instead of throwing.
+void DecodeInto(Opened& o, std::vector<float>& out, const std::string& file, size_t known) {
   ogg_int64_t total = ov_pcm_total(&o.vf, -1);
-  if (total > 0) clip->samples.reserve(static_cast<size_t>(total));
+  if (total > 0) out.reserve(static_cast<size_t>(total));
   int section = 0;
   for (;;) {
     float** pcm = nullptr;
@@ -67,32 +66,96 @@ std::shared_ptr<AudioClip> DecodeOgg(const std::string& bytes, const std::string
     if (n == 0) break;
     if (n < 0) {
       if (n == OV_HOLE) continue;  // a gap in the stream: carry on with what follows
-      Fail(file, "damaged audio data after " + std::to_string(clip->samples.size()) + " samples");
+      if (known) break;
+      Fail(file, "damaged audio data after " + std::to_string(out.size()) + " samples");
     }
     int channels = ov_info(&o.vf, section)->channels;
     for (long i = 0; i < n; ++i) {
       float s = 0;
       for (int c = 0; c < channels; ++c) s += pcm[c][i];
-      clip->samples.push_back(s / static_cast<float>(channels));  // stereo is mixed down
+      out.push_back(s / static_cast<float>(channels));  // stereo is mixed down
     }
   }
+  if (known) out.resize(known, 0.0f);
+}
+
+std::string ReadWhole(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) Fail(file, "cannot be opened");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+struct AudioClip::Deferred {
+  std::string bytes, file;
+  size_t count = 0;
+  std::once_flag once;
+  std::vector<float> decoded;
+  std::future<void> background;  // waited for when the clip goes
+
+  void Decode() {
+    std::call_once(once, [&] {
+      try {
+        Opened o(bytes, file);
+        DecodeInto(o, decoded, file, count);
+      } catch (const AudioError&) {
+        decoded.assign(count, 0.0f);  // the headers read at load: nothing else can fail loudly here
+      }
+      std::string().swap(bytes);
+    });
+  }
+};
+
+size_t AudioClip::SampleCount() const { return deferred ? deferred->count : samples.size(); }
+
+const std::vector<float>& AudioClip::Samples() const {
+  if (!deferred) return samples;
+  deferred->Decode();
+  return deferred->decoded;
+}
+
+void AudioClip::DecodeInBackground() const {
+  if (!deferred || deferred->background.valid()) return;
+  Deferred* d = deferred.get();  // outlives the task: its end waits for it
+  d->background = std::async(std::launch::async, [d] { d->Decode(); });
+}
+
+std::shared_ptr<AudioClip> DecodeOgg(const std::string& bytes, const std::string& file) {
+  Opened o(bytes, file);
+  vorbis_info* info = ov_info(&o.vf, -1);
+  if (!info || info->channels < 1 || info->rate <= 0) Fail(file, "no audio stream");
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = file;
+  clip->sampleRate = static_cast<int>(info->rate);
+  DecodeInto(o, clip->samples, file, 0);
   return clip;
 }
 
-std::shared_ptr<AudioClip> LoadOgg(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file, "cannot be opened");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return DecodeOgg(ss.str(), file);
+std::shared_ptr<AudioClip> LoadOggDeferred(const std::string& file) {
+  auto d = std::make_shared<AudioClip::Deferred>();
+  d->bytes = ReadWhole(file);
+  d->file = file;
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = file;
+  {
+    Opened o(d->bytes, file);
+    vorbis_info* info = ov_info(&o.vf, -1);
+    if (!info || info->channels < 1 || info->rate <= 0) Fail(file, "no audio stream");
+    ogg_int64_t total = ov_pcm_total(&o.vf, -1);
+    if (total <= 0) Fail(file, "has no readable length");
+    clip->sampleRate = static_cast<int>(info->rate);
+    d->count = static_cast<size_t>(total);
+  }
+  clip->deferred = std::move(d);
+  return clip;
 }
 
+std::shared_ptr<AudioClip> LoadOgg(const std::string& file) { return DecodeOgg(ReadWhole(file), file); }
+
 double OggDuration(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file, "cannot be opened");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+  std::string bytes = ReadWhole(file);
   Opened o(bytes, file);
   double t = ov_time_total(&o.vf, -1);
   if (t < 0) Fail(file, "has no readable length");

@@ -286,6 +286,7 @@ void Engine::Step(float realSeconds) {
   });
   backend->Render(*this);
   FlushDestroyed();
+  SaveWriter::SetTime(time.unscaledTime);
   ReportSaveErrors();
   lastStepMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +24,6 @@ std::string FolderOf(const std::string& path);
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr char kPendingSuffix[] = ".pending";
 constexpr char kPendingMagic[] = "minicars pending save 1\n";
 
@@ -125,6 +123,16 @@ class Writer {
     return std::exchange(errors, {});
   }
 
+  void SetTime(double seconds) {
+    std::unique_lock lock(state);
+    if (seconds < now)  // another engine's clock: the delays start again on it
+      for (auto& [path, e] : entries) e.since = seconds;
+    now = seconds;
+    if (entries.empty() || !CommitDue()) return;
+    lock.unlock();
+    wake.notify_all();
+  }
+
   void SetCommitDelay(double seconds) {
     {
       std::lock_guard lock(state);
@@ -151,7 +159,7 @@ class Writer {
     uint64_t safeVersion = 0;      // the version the pending copy (or the removal) holds
     bool safeFailed = false;       // the pending copy of this version could not be written
     uint64_t failedVersion = 0;    // a commit of this version failed: retried at a flush only
-    Clock::time_point since;       // when the first change not yet committed came
+    double since = 0;              // game time of the first change not yet committed
   };
 
   static bool FileOnDisk(const std::string& path) {
@@ -161,7 +169,7 @@ class Writer {
 
   void Changed(Entry& e) {
     // The delay counts from the first change not yet committed (or from this one after a failure).
-    if (e.version == 0 || e.failedVersion == e.version) e.since = Clock::now();
+    if (e.version == 0 || e.failedVersion == e.version) e.since = now;
     ++e.version;
     e.safeFailed = false;
     entryCount.store(entries.size(), std::memory_order_release);
@@ -172,23 +180,16 @@ class Writer {
     if (!thread.joinable()) thread = std::thread([this] { Run(); });
   }
 
-  bool CommitDue(Clock::time_point now) const {
+  bool CommitDue() const {
     if (flushWanted) return true;
     for (auto& [path, e] : entries)
-      if (e.failedVersion != e.version && now - e.since >= std::chrono::duration<double>(delay)) return true;
+      if (e.failedVersion != e.version && now - e.since >= delay) return true;
     return false;
   }
   bool UnsafeWork() const {
     for (auto& [path, e] : entries)
       if (e.safeVersion != e.version && !e.safeFailed) return true;
     return false;
-  }
-  Clock::time_point NextDeadline() const {
-    Clock::time_point next = Clock::time_point::max();
-    for (auto& [path, e] : entries)
-      if (e.failedVersion != e.version)
-        next = std::min(next, e.since + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay)));
-    return next;
   }
 
   struct Job {
@@ -201,11 +202,9 @@ class Writer {
     std::unique_lock lock(state);
     for (;;) {
       if (stopping && entries.empty()) return;
-      if (!UnsafeWork() && !CommitDue(Clock::now())) {
+      if (!UnsafeWork() && !CommitDue()) {
         if (stopping) flushWanted = true;
-        Clock::time_point deadline = NextDeadline();
-        if (deadline == Clock::time_point::max()) wake.wait(lock);
-        else wake.wait_until(lock, deadline);
+        else wake.wait(lock);  // woken by a change, a flush, or the game's clock passing a delay
         continue;
       }
       // First the pending copies of whatever changed: a kill from now on loses none of it.
@@ -228,7 +227,7 @@ class Writer {
         }
         done.notify_all();
       }
-      if (!CommitDue(Clock::now())) continue;
+      if (!CommitDue()) continue;
       bool flushing = flushWanted;
       uint64_t answering = flushRequests;
       flushWanted = false;
@@ -254,7 +253,7 @@ class Writer {
         }
         if (it == entries.end()) continue;
         if (it->second.version != jobs[i].version) {
-          it->second.since = Clock::now();  // changed meanwhile: its own delay starts now
+          it->second.since = now;  // changed meanwhile: its own delay starts now
         } else if (results[i].first) {
           entries.erase(it);
         } else {
@@ -322,7 +321,8 @@ class Writer {
   std::string lastFlushErrors;
   uint64_t flushRequests = 0, flushesDone = 0;
   bool flushWanted = false, stopping = false;
-  double delay = 2.0;
+  double delay = 60.0;
+  double now = 0;  // the game's clock (seconds), as the engine last told
   long commits = 0;
   std::thread thread;
 };
@@ -343,6 +343,7 @@ std::optional<std::optional<std::string>> SaveWriter::Uncommitted(const std::str
   return TheWriter().Uncommitted(path);
 }
 std::vector<std::string> SaveWriter::TakeErrors() { return TheWriter().TakeErrors(); }
+void SaveWriter::SetTime(double seconds) { TheWriter().SetTime(seconds); }
 void SaveWriter::SetCommitDelay(double seconds) { TheWriter().SetCommitDelay(seconds); }
 double SaveWriter::CommitDelay() { return TheWriter().CommitDelay(); }
 long SaveWriter::Commits() { return TheWriter().Commits(); }

@@ -3,10 +3,10 @@
 //
 // Write() returns at once. Within moments the thread puts the bytes beside the file as
 // "<file>.pending" (replaced atomically, with their length and checksum), where a killed process
-// cannot lose them. At most every CommitDelay() seconds of real time, and at every Flush() (the
-// engine flushes when the game pauses, loses focus, quits or ends), the thread replaces the files
-// themselves atomically, flushed to disk, and removes the pending copies: a power loss keeps every
-// file whole and loses at most the changes of that delay. Pending copies a killed run left are
+// cannot lose them. CommitDelay() seconds of the game's clock after the first change not yet
+// committed, and at every Flush() (the engine flushes when the game pauses, loses focus, quits or
+// ends), the thread replaces the files themselves atomically, flushed to disk, and removes the
+// pending copies: a power loss keeps every file whole and loses at most the changes of that delay. Pending copies a killed run left are
 // committed by RecoverFolder() before the folder is read. Reads through Platform::ReadFile and
 // FileExists see what was handed over, committed or not.
 #include <memory>
@@ -38,7 +38,9 @@ class SaveWriter {
   static std::optional<std::optional<std::string>> Uncommitted(const std::string& path);
   // Reasons of failed writes since the last call (the engine logs them on its frame).
   static std::vector<std::string> TakeErrors();
-  // Seconds of real time a handed-over change may wait for its commit (default 2).
+  // The game's clock in seconds (the engine's real time, every frame), which the delay counts.
+  static void SetTime(double seconds);
+  // Seconds of the game's clock a handed-over change may wait for its commit (default 60).
   static void SetCommitDelay(double seconds);
   static double CommitDelay();
   // Durable commits done since the start of the process (benchmarks and tests).

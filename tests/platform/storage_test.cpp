@@ -261,19 +261,28 @@ TEST(SaveWriter, ChangesOfACommitDelayAreOneFlushedWriteAndAreReadAsHandedOver) 
   EXPECT_FALSE(SaveWriter::Uncommitted(game));
 }
 
-TEST(SaveWriter, ACommitComesByItselfOnceTheDelayHasPassed) {
+TEST(SaveWriter, ACommitComesByItselfOnceTheDelayHasPassedOnTheGamesClock) {
   TestSupport::TempDir dir;
   std::string game = JoinPath(dir.Path(), "game.bin");
   double delay = SaveWriter::CommitDelay();
-  SaveWriter::SetCommitDelay(0.01);
-  long before = SaveWriter::Commits();
+  SaveWriter::SetCommitDelay(30);
+  SaveWriter::SetTime(100);
   SaveWriter::Write(game, "cash 5");
-  // Waits on the writer's own clock, not the test's: no timing is asserted, only that it comes.
-  for (int i = 0; i < 2000 && SaveWriter::Uncommitted(game); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  SaveWriter::SetTime(110);
+  SaveWriter::Write(game, "cash 6");  // the delay still counts from the first change
+  SaveWriter::SetTime(129);
+  SaveWriter::WaitUntilSafe();
+  EXPECT_TRUE(SaveWriter::Uncommitted(game));
+  long before = SaveWriter::Commits();
+  SaveWriter::SetTime(130.5);
+  // The commit is the writer's to do: the test waits for it, asserting no time.
+  for (int i = 0; i < 4000 && SaveWriter::Uncommitted(game); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(SaveWriter::Uncommitted(game));
-  EXPECT_GT(SaveWriter::Commits(), before);
+  EXPECT_EQ(SaveWriter::Commits(), before + 1);
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"game.bin"});
+  EXPECT_EQ(*ReadFile(game), "cash 6");
   SaveWriter::SetCommitDelay(delay);
+  SaveWriter::SetTime(0);
 }
 
 TEST(SaveWriter, APendingCopyIsCommittedByTheNextRunUnlessItIsDamaged) {

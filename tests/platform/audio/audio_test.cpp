@@ -360,6 +360,40 @@ TEST(OggVorbis, TheShippedSongsDecodeAndBadFilesNameThemselves) {
   EXPECT_THROW(LoadOgg("/nonexistent/x.ogg"), AudioError);
 }
 
+// A song loads as far as its headers: its length is known at once, its samples are the full
+// decode's when first asked for (on any thread), and a stream damaged past its headers plays
+// silence from the damage instead of failing where it is heard.
+TEST(OggVorbis, ADeferredSongKnowsItsLengthAndDecodesToTheSameSamplesWhenHeard) {
+  std::string file = JoinPath(TestSupport::ContentDir(), "Songs/cruise/music.ogg");
+  auto whole = LoadOgg(file);
+  auto deferred = LoadOggDeferred(file);
+  EXPECT_TRUE(deferred->samples.empty());
+  EXPECT_EQ(deferred->SampleCount(), whole->samples.size());
+  EXPECT_EQ(deferred->sampleRate, whole->sampleRate);
+  EXPECT_FLOAT_EQ(deferred->Length(), whole->Length());
+  deferred->DecodeInBackground();
+  EXPECT_EQ(deferred->Samples(), whole->samples);
+
+  // The same file with its middle third overwritten: the headers still read, and the song keeps
+  // its length whatever its decoding makes of the damage.
+  std::string bytes = *ReadFile(file);
+  std::fill(bytes.begin() + static_cast<long>(bytes.size() / 3), bytes.begin() + static_cast<long>(2 * bytes.size() / 3), 'x');
+  TestSupport::TempDir dir;
+  std::string broken = JoinPath(dir.Path(), "broken.ogg");
+  ASSERT_TRUE(WriteFileAtomically(broken, bytes));
+  auto damaged = LoadOggDeferred(broken);
+  EXPECT_GT(damaged->SampleCount(), 0u);
+  EXPECT_EQ(damaged->Samples().size(), damaged->SampleCount());
+  EXPECT_THROW(LoadOggDeferred(JoinPath(dir.Path(), "none.ogg")), AudioError);
+
+  // The audio system loads songs deferred (the null device never hears them).
+  TestSupport::TestEngine t;
+  auto song = Audio(*t.engine).LoadClip(t.engine->GetResources(), "Songs/cruise/music");
+  ASSERT_TRUE(song);
+  EXPECT_TRUE(song->deferred);
+  EXPECT_FLOAT_EQ(song->Length(), whole->Length());
+}
+
 TEST(SdlAudio, TheOutputClockFollowsTheBuffersTheDeviceTakes) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TestSupport::TestEngine t;
