@@ -59,7 +59,7 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
     return {};
   }
   size_t first = templ.find('[');
-  if (first == NPOS || templ.find(']') == NPOS) return std::string(templ);
+  if (first == NPOS || templ.find(']', first) == NPOS) return std::string(templ);
   hasError = false;
 
   std::string out;
@@ -105,8 +105,14 @@ std::string Expand(Context* node, std::string_view templ, int depth, bool& hasEr
     std::string_view inside = templ.substr(open + 1, close - open - 1);
     pos = close + 1;
     // The first ":" and an "@" before it.
-    size_t colon = inside.find(':');
-    size_t at = inside.substr(0, colon).find('@');
+    size_t colon = NPOS, at = NPOS;  // one pass: groups are short
+    for (size_t k = 0; k < inside.size(); ++k) {
+      if (inside[k] == ':') {
+        colon = k;
+        break;
+      }
+      if (inside[k] == '@' && at == NPOS) at = k;
+    }
     Context* from = node;  // the node the key is read in
     bool viaAt = at != NPOS;
     std::string_view key = inside.substr(0, viaAt ? at : colon);
