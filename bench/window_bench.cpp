@@ -30,6 +30,8 @@ void BM_GetOutWindowFrame(benchmark::State& state, const char* level) {
     return;
   }
   for (int i = 0; i < 20 && !s.GetGame()->IsRunning(); ++i) s.Frame();
+  // A second into play, as a player sees the board: the pieces at rest have been merged.
+  for (int i = 0; i < 60; ++i) s.Frame();
   for (auto _ : state) s.Frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = s.GetWindow()->SceneDrawCalls();

@@ -211,6 +211,9 @@ SceneRenderer::~SceneRenderer() {
   glDeleteTextures(1, &dotTexture);
   glDeleteVertexArrays(1, &skyVao);
   glDeleteBuffers(1, &skyVbo);
+  if (still.fbo) glDeleteFramebuffers(1, &still.fbo);
+  if (still.colour) glDeleteRenderbuffers(1, &still.colour);
+  if (still.depth) glDeleteRenderbuffers(1, &still.depth);
   for (Batch& b : batches) {
     glDeleteVertexArrays(1, &b.vao);
     glDeleteBuffers(1, &b.vbo);
@@ -282,6 +285,13 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
     if (c->IsActiveAndEnabled()) cameras.push_back(c);
   // Lower depth draws first; later cameras draw over it.
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // A camera that clears the colour covers the whole game area, so the ones before it would be
+  // drawn for nothing.
+  for (size_t i = cameras.size(); i-- > 1;)
+    if (cameras[i]->clearFlags == Camera::SKYBOX || cameras[i]->clearFlags == Camera::SOLID_COLOR) {
+      cameras.erase(cameras.begin(), cameras.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
   // Batches are ordered near to far for the camera drawn last (the one on top).
   CollectPieces(engine, cameras.empty() ? Vector3{} : cameras.back()->GetGameObject()->GetPosition());
   glViewport(vx, vy, vw, vh);
@@ -291,7 +301,8 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (Camera* c : cameras) DrawCamera(engine, *c, static_cast<float>(vw) / static_cast<float>(std::max(vh, 1)));
+  const int viewport[4] = {vx, vy, vw, vh};
+  for (Camera* c : cameras) DrawCamera(engine, *c, viewport, cameras.size() == 1);
   glDisable(GL_SCISSOR_TEST);
   if (!glow) glow = std::make_unique<GlowPass>();
   glow->Apply(engine, vx, vy, vw, vh);
@@ -311,10 +322,19 @@ void SceneRenderer::CollectPieces(Engine& engine, Vector3 eye) {
   for (const Item& o : opaque)
     pieces.push_back({o.renderer, o.renderer->mesh, o.renderer->texture, o.color, o.renderer->specular, o.model.m});
   statics.Update(pieces);
+  pieces.clear();
+  for (const Item& t : transparent)
+    pieces.push_back({t.renderer, t.renderer->mesh, t.renderer->texture, t.color, t.renderer->specular, t.model.m});
+  blends.Update(pieces);
+  for (const StaticBatches::Group& g : blends.Groups())
+    if (g.rebuild) ++blendVersion;
   const std::vector<StaticBatches::Group>& groups = statics.Groups();
   if (batches.size() < groups.size()) batches.resize(groups.size());
   for (size_t g = 0; g < groups.size(); ++g)
-    if (groups[g].rebuild) Bake(batches[g], groups[g], eye);
+    if (groups[g].rebuild) {
+      Bake(batches[g], groups[g], eye);
+      ++batchVersion;
+    }
 }
 
 void SceneRenderer::Bake(Batch& batch, const StaticBatches::Group& group, Vector3 eye) {
@@ -380,7 +400,66 @@ void SceneRenderer::Use(int kind) {
   inUse = kind;
 }
 
-void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
+bool SceneRenderer::StillFrameUsable() {
+  if (still.usable >= 0) return still.usable >= 1;
+  // Only a single-sampled 8-bit screen takes the copy unchanged; its depth format decides ours.
+  GLint samples = 0, red = 0, green = 0, blue = 0, depth = 0, stencil = 0, depthType = 0, hasStencil = GL_NONE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &hasStencil);
+  if (hasStencil != GL_NONE)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &depthType);
+  if (glGetError() != GL_NO_ERROR || samples != 0 || red != 8 || green != 8 || blue != 8) {
+    still.usable = 0;
+  } else if (depth == 32 && stencil == 0 && depthType == GL_FLOAT) {
+    still.depthFormat = GL_DEPTH_COMPONENT32F;
+  } else if (depth == 24 && stencil == 8) {
+    still.depthFormat = GL_DEPTH24_STENCIL8;
+  } else if (depth == 24 && stencil == 0) {
+    still.depthFormat = GL_DEPTH_COMPONENT24;
+  } else if (depth == 32 && stencil == 0) {
+    still.depthFormat = GL_DEPTH_COMPONENT32;
+  } else if (depth == 16 && stencil == 0) {
+    still.depthFormat = GL_DEPTH_COMPONENT16;
+  } else {
+    still.usable = 0;
+  }
+  if (still.usable != 0) still.usable = 1;
+  return still.usable >= 1;
+}
+
+bool SceneRenderer::EnsureStillFrame(int width, int height) {
+  if (still.fbo && still.width == width && still.height == height) return true;
+  if (!still.fbo) {
+    glGenFramebuffers(1, &still.fbo);
+    glGenRenderbuffers(1, &still.colour);
+    glGenRenderbuffers(1, &still.depth);
+  }
+  still.width = width;
+  still.height = height;
+  glBindRenderbuffer(GL_RENDERBUFFER, still.colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, still.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, still.depthFormat, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, still.fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, still.colour);
+  GLenum attach = still.depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, attach, GL_RENDERBUFFER, still.depth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) still.usable = 0;
+  return complete;
+}
+
+void SceneRenderer::Clear(Camera& camera) {
   switch (camera.clearFlags) {
     case Camera::SKYBOX: {
       // The background colour at the horizon, a deeper and lighter blue overhead.
@@ -390,6 +469,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
       glDisable(GL_DEPTH_TEST);
       glDisable(GL_BLEND);
       glUseProgram(skyProgram);
+      inUse = -1;
       glUniform3f(uHorizon, std::min(1.0f, b.r * 1.12f + 0.06f), std::min(1.0f, b.g * 1.12f + 0.06f),
                   std::min(1.0f, b.b * 1.1f + 0.06f));
       glUniform3f(uZenith, b.r * 0.62f, b.g * 0.72f, std::min(1.0f, b.b * 0.95f + 0.05f));
@@ -409,6 +489,10 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     case Camera::NOTHING:
       break;
   }
+}
+
+void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewport[4], bool alone) {
+  float aspect = static_cast<float>(viewport[2]) / static_cast<float>(std::max(viewport[3], 1));
   Matrix4 view = camera.ViewMatrix();
   Matrix4 viewProj = camera.ProjectionMatrix(aspect) * view;
   Vector3 eye = camera.GetGameObject()->GetPosition();
@@ -439,10 +523,14 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   }
   inUse = -1;
   glActiveTexture(GL_TEXTURE0);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);  // scaled and mirrored objects show both sides
-  glVertexAttrib4f(3, 1, 1, 1, 1);
+  auto prepare = [] {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // scaled and mirrored objects show both sides
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  };
 
   auto drawOne = [&](const Item& item) {
     MeshRenderer& r = *item.renderer;
@@ -478,8 +566,6 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
   auto distance = [&](const Item& item) {
     return Vector3::Distance({item.model.m[12], item.model.m[13], item.model.m[14]}, eye);
   };
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
   // Near draws first: what they hide fails the depth test before it is shaded. A batch counts
   // as near as its nearest member.
   struct Draw {
@@ -487,23 +573,95 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     const Item* item;  // or a batch when null
     size_t group;
   };
-  std::vector<Draw> draws;
-  for (size_t i : statics.Loose()) draws.push_back({distance(opaque[i]), &opaque[i], 0});
+  std::vector<Draw> batchDraws, draws;
   for (size_t g = 0; g < groups.size(); ++g) {
     if (groups[g].members.empty() || batches[g].count == 0) continue;
     float nearest = INFINITY;
     for (Vector3 o : batches[g].origins) nearest = std::min(nearest, Vector3::Distance(o, eye));
-    draws.push_back({nearest, nullptr, g});
+    batchDraws.push_back({nearest, nullptr, g});
   }
-  std::stable_sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
-  for (const Draw& d : draws) d.item ? drawOne(*d.item) : drawBatch(d.group);
+  auto drawInOrder = [&](std::vector<Draw>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
+    for (const Draw& d : list) d.item ? drawOne(*d.item) : drawBatch(d.group);
+  };
+
+  // The still frame is used once the camera has kept still for a frame, so a moving camera
+  // does not pay for drawing it every frame. Its key is everything its pixels depend on.
+  const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+  bool steady = false;
+  // Transparent pieces go in too when nothing at all moves: drawn after every opaque piece, as
+  // they would be.
+  bool withBlends = statics.Loose().empty() && blends.Loose().empty() && !transparent.empty();
+  auto drawBlends = [&] {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::vector<std::pair<float, const Item*>> back;
+    for (const Item& t : transparent) back.push_back({distance(t), &t});
+    std::stable_sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [d, t] : back) drawOne(*t);
+  };
+  if (alone && (camera.clearFlags == Camera::SKYBOX || camera.clearFlags == Camera::SOLID_COLOR) &&
+      StillFrameUsable()) {
+    const Color& bg = camera.backgroundColor;
+    std::vector<float> key(viewProj.m, viewProj.m + 16);
+    key.insert(key.end(), {eye.x, eye.y, eye.z, curve.x, curve.y, curvePower, lightDir.x, lightDir.y, lightDir.z,
+                           lightColor.x, lightColor.y, lightColor.z, ambient, static_cast<float>(camera.clearFlags),
+                           bg.r, bg.g, bg.b, static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw),
+                           static_cast<float>(vh), static_cast<float>(batchVersion & 0xffffff),
+                           static_cast<float>(batchVersion >> 24), withBlends ? 1.0f : 0.0f});
+    if (withBlends)
+      key.insert(key.end(), {static_cast<float>(blendVersion & 0xffffff), static_cast<float>(blendVersion >> 24)});
+    steady = key == still.lastKey;
+    if (steady && !(still.valid && still.key == key)) {
+      steady = EnsureStillFrame(vw, vh);
+      if (steady) {
+        glBindFramebuffer(GL_FRAMEBUFFER, still.fbo);
+        glViewport(0, 0, vw, vh);
+        glScissor(0, 0, vw, vh);
+        Clear(camera);
+        prepare();
+        drawInOrder(batchDraws);
+        if (withBlends) drawBlends();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(vx, vy, vw, vh);
+        glScissor(vx, vy, vw, vh);
+        still.valid = true;
+        still.key = key;
+      }
+    }
+    still.lastKey = std::move(key);
+  } else {
+    still.lastKey.clear();
+  }
+  if (steady) {
+    bool first = still.usable == 1;
+    if (first)
+      while (glGetError() != GL_NO_ERROR) {
+      }
+    glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, vw, vh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (first) {
+      // A driver that refuses the copy draws every frame in full from now on.
+      still.usable = glGetError() == GL_NO_ERROR ? 2 : 0;
+      steady = still.usable == 2;
+    }
+  }
+  if (!steady) {
+    still.valid = false;
+    Clear(camera);
+  }
+  prepare();
+  if (!steady) draws = batchDraws;
+  for (size_t i : statics.Loose()) draws.push_back({distance(opaque[i]), &opaque[i], 0});
+  drawInOrder(draws);
+  if (!steady || !withBlends) drawBlends();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  std::vector<std::pair<float, const Item*>> back;
-  for (const Item& t : transparent) back.push_back({distance(t), &t});
-  std::stable_sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [d, t] : back) drawOne(*t);
 
   // Effects: unlit, blended, in world space.
   Use(UNLIT);

@@ -68,7 +68,11 @@ class SceneRenderer {
   const GpuMesh* MeshFor(Engine& engine, const std::string& name);
   void CollectPieces(Engine& engine, Vector3 eye);
   void Bake(Batch& batch, const StaticBatches::Group& group, Vector3 eye);
-  void DrawCamera(Engine& engine, Camera& camera, float aspect);
+  // Draws one camera into the viewport; alone says it is the only camera this frame.
+  void DrawCamera(Engine& engine, Camera& camera, const int viewport[4], bool alone);
+  void Clear(Camera& camera);
+  bool StillFrameUsable();
+  bool EnsureStillFrame(int width, int height);
   void Use(int kind);
   void DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture, GLenum mode = GL_TRIANGLES);
   void DrawPhysics(Engine& engine);
@@ -90,6 +94,22 @@ class SceneRenderer {
   std::vector<StaticBatches::Piece> pieces;
   StaticBatches statics;
   std::vector<Batch> batches;  // by StaticBatches group
+  uint64_t batchVersion = 0;   // counts rebuilds of any batch
+  // The same bookkeeping for transparent pieces: they are never merged (they are drawn sorted),
+  // but when all of them and all opaque ones keep still, the still frame holds them too.
+  StaticBatches blends;
+  uint64_t blendVersion = 0;
+  // The still frame: for a lone camera that clears the screen, its background and batches (and
+  // the transparent pieces when nothing moves) as drawn, kept while nothing they depend on changes (camera, light, viewport, batches). A frame
+  // then starts by copying it in, colour and depth, and draws only what moves or blends.
+  struct StillFrame {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+    bool valid = false;
+    int usable = -1;  // -1 not yet known, 0 the screen cannot take it, 1 usable, 2 copied fine once
+    GLenum depthFormat = 0;  // the screen's, as a depth copy needs the same
+    std::vector<float> key, lastKey;  // what it shows; what the last frame showed
+  } still;
 };
 
 }  // namespace Platform
