@@ -586,7 +586,8 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
   };
 
   // The still frame is used once the camera has kept still for a frame, so a moving camera
-  // does not pay for drawing it every frame. Its key is everything its pixels depend on.
+  // does not pay for drawing it every frame. Its key is everything its pixels depend on: the
+  // view (camera, light, bend, viewport) and the batches.
   const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
   bool steady = false;
   // Transparent pieces go in too when nothing at all moves: drawn after every opaque piece, as
@@ -608,11 +609,15 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
     key.insert(key.end(), {eye.x, eye.y, eye.z, curve.x, curve.y, curvePower, lightDir.x, lightDir.y, lightDir.z,
                            lightColor.x, lightColor.y, lightColor.z, ambient, static_cast<float>(camera.clearFlags),
                            bg.r, bg.g, bg.b, static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw),
-                           static_cast<float>(vh), static_cast<float>(batchVersion & 0xffffff),
-                           static_cast<float>(batchVersion >> 24), withBlends ? 1.0f : 0.0f});
+                           static_cast<float>(vh)});
+    // A view unchanged since the last frame; the pieces may have changed (the still frame is
+    // then drawn again at once).
+    steady = key == still.lastKey;
+    still.lastKey = key;
+    key.insert(key.end(), {static_cast<float>(batchVersion & 0xffffff), static_cast<float>(batchVersion >> 24),
+                           withBlends ? 1.0f : 0.0f});
     if (withBlends)
       key.insert(key.end(), {static_cast<float>(blendVersion & 0xffffff), static_cast<float>(blendVersion >> 24)});
-    steady = key == still.lastKey;
     if (steady && !(still.valid && still.key == key)) {
       steady = EnsureStillFrame(vw, vh);
       if (steady) {
@@ -630,7 +635,6 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
         still.key = key;
       }
     }
-    still.lastKey = std::move(key);
   } else {
     still.lastKey.clear();
   }

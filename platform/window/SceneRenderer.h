@@ -108,7 +108,7 @@ class SceneRenderer {
     bool valid = false;
     int usable = -1;  // -1 not yet known, 0 the screen cannot take it, 1 usable, 2 copied fine once
     GLenum depthFormat = 0;  // the screen's, as a depth copy needs the same
-    std::vector<float> key, lastKey;  // what it shows; what the last frame showed
+    std::vector<float> key, lastKey;  // what it shows; the last frame's view
   } still;
 };
 
