@@ -30,8 +30,11 @@ void BM_GetOutWindowFrame(benchmark::State& state, const char* level) {
     return;
   }
   for (int i = 0; i < 20 && !s.GetGame()->IsRunning(); ++i) s.Frame();
+  // A second into play, as a player sees the board: the pieces at rest have been merged.
+  for (int i = 0; i < 60; ++i) s.Frame();
   for (auto _ : state) s.Frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draws"] = s.GetWindow()->SceneDrawCalls();
   Vector2 size = s.GetEngine().ScreenSize();
   state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
                  s.GetWindow()->RendererInfo());
@@ -58,6 +61,7 @@ void BM_HomeWindowFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) s.Frame();  // past the splash's fade
   for (auto _ : state) s.Frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draws"] = s.GetWindow()->SceneDrawCalls();
   Vector2 size = s.GetEngine().ScreenSize();
   state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
                  s.GetWindow()->RendererInfo());

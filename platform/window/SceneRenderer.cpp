@@ -13,7 +13,11 @@ namespace Platform {
 
 namespace {
 
-const char* SCENE_VERTEX = R"(#version 330 core
+// The scene shader comes in three forms, chosen per draw: lit surfaces with and without a
+// texture, and unlit effects. Leaving out what a draw does not use (a texture fetch of the white
+// stand-in, the other branch) keeps a software renderer's per-pixel work down; the results are
+// the same as one shader with uniform switches.
+const char* SCENE_VERTEX = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -28,7 +32,6 @@ out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
-uniform int uLit;
 void main() {
   // The world bend of the rhythm levels: points ahead of the eye move sideways and up by their
   // distance raised to uCurvePower times uCurve (0 leaves every point where it is). Light is
@@ -40,37 +43,41 @@ void main() {
   gl_Position = uMvp * world;
   vNormal = uNormal * aNormal;
   vUv = aUv;
+#if LIT
   // Lit surfaces work in linear light: the vertex colour is linearised here, once per corner.
-  vColor = uLit == 1 ? vec4(pow(aColor.rgb, vec3(2.2)), aColor.a) : aColor;
+  vColor = vec4(pow(aColor.rgb, vec3(2.2)), aColor.a);
+#else
+  vColor = aColor;
+#endif
 }
 )";
 
 // Shading.h says the same in C++ (the window tests check drawn pixels against it).
-const char* SCENE_FRAGMENT = R"(#version 330 core
+const char* SCENE_FRAGMENT = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
 uniform vec4 uColor;      // sRGB (unlit effects)
 uniform vec4 uColorLinear;  // the same colour in linear light (lit surfaces)
-uniform int uTextured;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uAmbient;
 uniform float uSpecular;
 uniform vec3 uEye;
-uniform int uLit;
 uniform sampler2D uTex;
 out vec4 fragColor;
 const float GAMMA = 2.2;
 void main() {
-  if (uLit == 0) {
-    fragColor = uColor * vColor * texture(uTex, vUv);
-    return;
-  }
+#if !LIT
+  fragColor = uColor * vColor * texture(uTex, vUv);
+#else
+  vec4 c = uColorLinear * vColor;
+#if TEXTURED
   vec4 t = texture(uTex, vUv);
-  if (uTextured == 1) t.rgb = pow(t.rgb, vec3(GAMMA));
-  vec4 c = uColorLinear * vColor * t;
+  t.rgb = pow(t.rgb, vec3(GAMMA));
+  c *= t;
+#endif
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
   if (dot(n, v) < 0.0) n = -n;
@@ -84,6 +91,7 @@ void main() {
   float a = uAmbient * (1.0 + 0.12 * n.y);
   vec3 lin = c.rgb * (vec3(a) + d * uLightColor) + s * uLightColor * 0.5;
   fragColor = vec4(pow(clamp(lin, 0.0, 1.0), vec3(1.0 / GAMMA)), c.a);
+#endif
 }
 )";
 
@@ -127,24 +135,29 @@ Shading::Light ShadingLight(const Light& light) {
 }
 
 SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
-  program = CompileProgram(SCENE_VERTEX, SCENE_FRAGMENT);
-  uMvp = glGetUniformLocation(program, "uMvp");
-  uNormal = glGetUniformLocation(program, "uNormal");
-  uModel = glGetUniformLocation(program, "uModel");
-  uEye = glGetUniformLocation(program, "uEye");
-  uCurvePower = glGetUniformLocation(program, "uCurvePower");
-  uCurve = glGetUniformLocation(program, "uCurve");
-  uColor = glGetUniformLocation(program, "uColor");
-  uLightDir = glGetUniformLocation(program, "uLightDir");
-  uLightColor = glGetUniformLocation(program, "uLightColor");
-  uAmbient = glGetUniformLocation(program, "uAmbient");
-  uLit = glGetUniformLocation(program, "uLit");
-  uTex = glGetUniformLocation(program, "uTex");
-  uModel = glGetUniformLocation(program, "uModel");
-  uEye = glGetUniformLocation(program, "uEye");
-  uSpecular = glGetUniformLocation(program, "uSpecular");
-  uColorLinear = glGetUniformLocation(program, "uColorLinear");
-  uTextured = glGetUniformLocation(program, "uTextured");
+  for (int kind = 0; kind < PROGRAMS; ++kind) {
+    static const char* const DEFINES[PROGRAMS] = {"#version 330 core\n#define LIT 1\n#define TEXTURED 0\n",
+                                                  "#version 330 core\n#define LIT 1\n#define TEXTURED 1\n",
+                                                  "#version 330 core\n#define LIT 0\n#define TEXTURED 0\n"};
+    std::string vertex = DEFINES[kind], fragment = DEFINES[kind];
+    vertex.append(SCENE_VERTEX);
+    fragment.append(SCENE_FRAGMENT);
+    Program& p = programs[kind];
+    p.id = CompileProgram(vertex.c_str(), fragment.c_str());
+    p.uMvp = glGetUniformLocation(p.id, "uMvp");
+    p.uModel = glGetUniformLocation(p.id, "uModel");
+    p.uNormal = glGetUniformLocation(p.id, "uNormal");
+    p.uEye = glGetUniformLocation(p.id, "uEye");
+    p.uCurvePower = glGetUniformLocation(p.id, "uCurvePower");
+    p.uCurve = glGetUniformLocation(p.id, "uCurve");
+    p.uColor = glGetUniformLocation(p.id, "uColor");
+    p.uColorLinear = glGetUniformLocation(p.id, "uColorLinear");
+    p.uLightDir = glGetUniformLocation(p.id, "uLightDir");
+    p.uLightColor = glGetUniformLocation(p.id, "uLightColor");
+    p.uAmbient = glGetUniformLocation(p.id, "uAmbient");
+    p.uSpecular = glGetUniformLocation(p.id, "uSpecular");
+    p.uTex = glGetUniformLocation(p.id, "uTex");
+  }
   skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
   uHorizon = glGetUniformLocation(skyProgram, "uHorizon");
   uZenith = glGetUniformLocation(skyProgram, "uZenith");
@@ -198,8 +211,16 @@ SceneRenderer::~SceneRenderer() {
   glDeleteTextures(1, &dotTexture);
   glDeleteVertexArrays(1, &skyVao);
   glDeleteBuffers(1, &skyVbo);
+  if (still.fbo) glDeleteFramebuffers(1, &still.fbo);
+  if (still.colour) glDeleteRenderbuffers(1, &still.colour);
+  if (still.depth) glDeleteRenderbuffers(1, &still.depth);
+  for (Batch& b : batches) {
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+  }
   glDeleteProgram(skyProgram);
-  glDeleteProgram(program);
+  for (Program& p : programs) glDeleteProgram(p.id);
 }
 
 const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::string& name) {
@@ -231,6 +252,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
   }
   GpuMesh m;
   m.count = static_cast<GLsizei>(data.indices.size());
+  m.indices = data.indices;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
   glGenBuffers(1, &m.ibo);
@@ -252,7 +274,8 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
   glBindVertexArray(0);
-  return &meshes.emplace(name, m).first->second;
+  m.vertices = std::move(interleaved);
+  return &meshes.emplace(name, std::move(m)).first->second;
 }
 
 void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
@@ -262,6 +285,15 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
     if (c->IsActiveAndEnabled()) cameras.push_back(c);
   // Lower depth draws first; later cameras draw over it.
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // A camera that clears the colour covers the whole game area, so the ones before it would be
+  // drawn for nothing.
+  for (size_t i = cameras.size(); i-- > 1;)
+    if (cameras[i]->clearFlags == Camera::SKYBOX || cameras[i]->clearFlags == Camera::SOLID_COLOR) {
+      cameras.erase(cameras.begin(), cameras.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  // Batches are ordered near to far for the camera drawn last (the one on top).
+  CollectPieces(engine, cameras.empty() ? Vector3{} : cameras.back()->GetGameObject()->GetPosition());
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -269,13 +301,165 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (Camera* c : cameras) DrawCamera(engine, *c, static_cast<float>(vw) / static_cast<float>(std::max(vh, 1)));
+  const int viewport[4] = {vx, vy, vw, vh};
+  for (Camera* c : cameras) DrawCamera(engine, *c, viewport, cameras.size() == 1);
   glDisable(GL_SCISSOR_TEST);
   if (!glow) glow = std::make_unique<GlowPass>();
   glow->Apply(engine, vx, vy, vw, vh);
 }
 
-void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
+void SceneRenderer::CollectPieces(Engine& engine, Vector3 eye) {
+  opaque.clear();
+  transparent.clear();
+  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->IsEnabled()) continue;
+    const GpuMesh* mesh = MeshFor(engine, r->mesh);
+    if (!mesh) continue;
+    Item item{r, r->GetGameObject()->LocalToWorld(), mesh, {r->color.r, r->color.g, r->color.b, r->color.a}};
+    ((r->transparent || r->color.a < 1) ? transparent : opaque).push_back(item);
+  }
+  pieces.clear();
+  for (const Item& o : opaque)
+    pieces.push_back({o.renderer, o.renderer->mesh, o.renderer->texture, o.color, o.renderer->specular, o.model.m});
+  statics.Update(pieces);
+  pieces.clear();
+  for (const Item& t : transparent)
+    pieces.push_back({t.renderer, t.renderer->mesh, t.renderer->texture, t.color, t.renderer->specular, t.model.m});
+  blends.Update(pieces);
+  for (const StaticBatches::Group& g : blends.Groups())
+    if (g.rebuild) ++blendVersion;
+  const std::vector<StaticBatches::Group>& groups = statics.Groups();
+  if (batches.size() < groups.size()) batches.resize(groups.size());
+  for (size_t g = 0; g < groups.size(); ++g)
+    if (groups[g].rebuild) {
+      Bake(batches[g], groups[g], eye);
+      ++batchVersion;
+    }
+}
+
+void SceneRenderer::Bake(Batch& batch, const StaticBatches::Group& group, Vector3 eye) {
+  // Near members first, as single draws are ordered: what they hide fails the depth test early.
+  std::vector<std::pair<float, const Item*>> order;
+  for (size_t i : group.members) {
+    const Matrix4& m = opaque[i].model;
+    order.push_back({Vector3::Distance({m.m[12], m.m[13], m.m[14]}, eye), &opaque[i]});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<float> vertices;
+  std::vector<uint32_t> indices;
+  batch.origins.clear();
+  for (const auto& [distance, item] : order) {
+    const float* m = item->model.m;
+    float n[9];
+    NormalMatrix(item->model, n);
+    // The renderer's colour multiplies the corner colours, as the per-object colour would: the
+    // shader linearises the product, which equals the product of the linearised colours.
+    float tint[3] = {std::max(item->color[0], 0.0f), std::max(item->color[1], 0.0f), std::max(item->color[2], 0.0f)};
+    auto base = static_cast<uint32_t>(vertices.size() / 12);
+    const std::vector<float>& src = item->mesh->vertices;
+    for (size_t v = 0; v + 12 <= src.size(); v += 12) {
+      const float* c = &src[v];
+      for (int r = 0; r < 3; ++r) vertices.push_back(m[r] * c[0] + m[4 + r] * c[1] + m[8 + r] * c[2] + m[12 + r]);
+      for (int r = 0; r < 3; ++r) vertices.push_back(n[r] * c[3] + n[3 + r] * c[4] + n[6 + r] * c[5]);
+      vertices.insert(vertices.end(), {c[6], c[7], c[8] * tint[0], c[9] * tint[1], c[10] * tint[2], c[11] * item->color[3]});
+    }
+    for (uint32_t i : item->mesh->indices) indices.push_back(base + i);
+    batch.origins.push_back({m[12], m[13], m[14]});
+  }
+  if (!batch.vao) {
+    glGenVertexArrays(1, &batch.vao);
+    glGenBuffers(1, &batch.vbo);
+    glGenBuffers(1, &batch.ibo);
+    glBindVertexArray(batch.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
+    const GLsizei stride = 12 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  }
+  glBindVertexArray(batch.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  batch.count = static_cast<GLsizei>(indices.size());
+  batch.texture = textures.Get(group.texture);
+}
+
+void SceneRenderer::Use(int kind) {
+  if (inUse == kind) return;
+  glUseProgram(programs[kind].id);
+  inUse = kind;
+}
+
+bool SceneRenderer::StillFrameUsable() {
+  if (still.usable >= 0) return still.usable >= 1;
+  // Only a single-sampled 8-bit screen takes the copy unchanged; its depth format decides ours.
+  GLint samples = 0, red = 0, green = 0, blue = 0, depth = 0, stencil = 0, depthType = 0, hasStencil = GL_NONE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE, &green);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, &blue);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &hasStencil);
+  if (hasStencil != GL_NONE)
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &depthType);
+  if (glGetError() != GL_NO_ERROR || samples != 0 || red != 8 || green != 8 || blue != 8) {
+    still.usable = 0;
+  } else if (depth == 32 && stencil == 0 && depthType == GL_FLOAT) {
+    still.depthFormat = GL_DEPTH_COMPONENT32F;
+  } else if (depth == 24 && stencil == 8) {
+    still.depthFormat = GL_DEPTH24_STENCIL8;
+  } else if (depth == 24 && stencil == 0) {
+    still.depthFormat = GL_DEPTH_COMPONENT24;
+  } else if (depth == 32 && stencil == 0) {
+    still.depthFormat = GL_DEPTH_COMPONENT32;
+  } else if (depth == 16 && stencil == 0) {
+    still.depthFormat = GL_DEPTH_COMPONENT16;
+  } else {
+    still.usable = 0;
+  }
+  if (still.usable != 0) still.usable = 1;
+  return still.usable >= 1;
+}
+
+bool SceneRenderer::EnsureStillFrame(int width, int height) {
+  if (still.fbo && still.width == width && still.height == height) return true;
+  if (!still.fbo) {
+    glGenFramebuffers(1, &still.fbo);
+    glGenRenderbuffers(1, &still.colour);
+    glGenRenderbuffers(1, &still.depth);
+  }
+  still.width = width;
+  still.height = height;
+  glBindRenderbuffer(GL_RENDERBUFFER, still.colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, still.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, still.depthFormat, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, still.fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, still.colour);
+  GLenum attach = still.depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, attach, GL_RENDERBUFFER, still.depth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) still.usable = 0;
+  return complete;
+}
+
+void SceneRenderer::Clear(Camera& camera) {
   switch (camera.clearFlags) {
     case Camera::SKYBOX: {
       // The background colour at the horizon, a deeper and lighter blue overhead.
@@ -285,6 +469,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
       glDisable(GL_DEPTH_TEST);
       glDisable(GL_BLEND);
       glUseProgram(skyProgram);
+      inUse = -1;
       glUniform3f(uHorizon, std::min(1.0f, b.r * 1.12f + 0.06f), std::min(1.0f, b.g * 1.12f + 0.06f),
                   std::min(1.0f, b.b * 1.1f + 0.06f));
       glUniform3f(uZenith, b.r * 0.62f, b.g * 0.72f, std::min(1.0f, b.b * 0.95f + 0.05f));
@@ -304,18 +489,17 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     case Camera::NOTHING:
       break;
   }
+}
+
+void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewport[4], bool alone) {
+  float aspect = static_cast<float>(viewport[2]) / static_cast<float>(std::max(viewport[3], 1));
   Matrix4 view = camera.ViewMatrix();
   Matrix4 viewProj = camera.ProjectionMatrix(aspect) * view;
   Vector3 eye = camera.GetGameObject()->GetPosition();
 
-  glUseProgram(program);
-  glUniform1i(uTex, 0);
   const ShaderGlobals* globals = engine.FindSingleton<ShaderGlobals>();
   Vector4 curve = globals ? globals->GetVector("_CurveMultiplier") : Vector4{};
-  glUniform3f(uEye, eye.x, eye.y, eye.z);
-  glUniform1f(uCurvePower, globals ? globals->GetFloat("_CurvePower", 2) : 2);
-  glUniform2f(uCurve, curve.x, curve.y);
-  glActiveTexture(GL_TEXTURE0);
+  float curvePower = globals ? globals->GetFloat("_CurvePower", 2) : 2;
   Vector3 lightDir{0, -1, 0};
   Vector3 lightColor{0, 0, 0};
   float ambient = 1;
@@ -325,66 +509,169 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, float aspect) {
     lightColor = l.colour;
     ambient = l.ambient;
   }
-  glUniform3f(uEye, eye.x, eye.y, eye.z);
-  glUniform3f(uLightDir, lightDir.x, lightDir.y, lightDir.z);
-  glUniform3f(uLightColor, lightColor.x, lightColor.y, lightColor.z);
-  glUniform1f(uAmbient, ambient);
-  glUniform1i(uLit, 1);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);  // scaled and mirrored objects show both sides
-  glVertexAttrib4f(3, 1, 1, 1, 1);
-
-  struct Item {
-    MeshRenderer* renderer;
-    Matrix4 model;
-    float distance;
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (const Program& p : programs) {
+    glUseProgram(p.id);
+    glUniform1i(p.uTex, 0);
+    glUniform3f(p.uEye, eye.x, eye.y, eye.z);
+    glUniform1f(p.uCurvePower, curvePower);
+    glUniform2f(p.uCurve, curve.x, curve.y);
+    glUniform3f(p.uLightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p.uLightColor, lightColor.x, lightColor.y, lightColor.z);
+    glUniform1f(p.uAmbient, ambient);
+    glUniformMatrix4fv(p.uMvp, 1, GL_FALSE, viewProj.m);
+  }
+  inUse = -1;
+  glActiveTexture(GL_TEXTURE0);
+  auto prepare = [] {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // scaled and mirrored objects show both sides
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
   };
-  std::vector<Item> transparent;
-  auto drawOne = [&](MeshRenderer& r, const Matrix4& model) {
-    const GpuMesh* mesh = MeshFor(engine, r.mesh);
-    if (!mesh) return;
+
+  auto drawOne = [&](const Item& item) {
+    MeshRenderer& r = *item.renderer;
+    Use(r.texture.empty() ? LIT : LIT_TEXTURED);
+    const Program& p = programs[inUse];
     float normal[9];
-    NormalMatrix(model, normal);
-    glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m);
-    glUniformMatrix3fv(uNormal, 1, GL_FALSE, normal);
-    glUniform1f(uSpecular, r.specular);
-    glUniform4f(uColor, r.color.r, r.color.g, r.color.b, r.color.a);
-    glUniform4f(uColorLinear, Shading::ToLinear(r.color.r), Shading::ToLinear(r.color.g), Shading::ToLinear(r.color.b),
-                r.color.a);
-    glUniform1i(uTextured, r.texture.empty() ? 0 : 1);
+    NormalMatrix(item.model, normal);
+    glUniformMatrix4fv(p.uModel, 1, GL_FALSE, item.model.m);
+    glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, normal);
+    glUniform1f(p.uSpecular, r.specular);
+    glUniform4f(p.uColorLinear, Shading::ToLinear(item.color[0]), Shading::ToLinear(item.color[1]),
+                Shading::ToLinear(item.color[2]), item.color[3]);
     glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
-    glBindVertexArray(mesh->vao);
-    glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
   };
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  std::vector<Item> opaque;
-  for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->IsEnabled()) continue;
-    Matrix4 model = r->GetGameObject()->LocalToWorld();
-    Vector3 p{model.m[12], model.m[13], model.m[14]};
-    ((r->transparent || r->color.a < 1) ? transparent : opaque).push_back({r, model, Vector3::Distance(p, eye)});
+  const std::vector<StaticBatches::Group>& groups = statics.Groups();
+  auto drawBatch = [&](size_t g) {
+    const Batch& b = batches[g];
+    Use(groups[g].texture.empty() ? LIT : LIT_TEXTURED);
+    const Program& p = programs[inUse];
+    // The vertices are in world space with the colours baked in.
+    glUniformMatrix4fv(p.uModel, 1, GL_FALSE, Matrix4::Identity().m);
+    glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, identity);
+    glUniform1f(p.uSpecular, groups[g].specular);
+    glUniform4f(p.uColorLinear, 1, 1, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glBindVertexArray(b.vao);
+    glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls;
+  };
+  auto distance = [&](const Item& item) {
+    return Vector3::Distance({item.model.m[12], item.model.m[13], item.model.m[14]}, eye);
+  };
+  // Near draws first: what they hide fails the depth test before it is shaded. A batch counts
+  // as near as its nearest member.
+  struct Draw {
+    float distance;
+    const Item* item;  // or a batch when null
+    size_t group;
+  };
+  std::vector<Draw> batchDraws, draws;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].members.empty() || batches[g].count == 0) continue;
+    float nearest = INFINITY;
+    for (Vector3 o : batches[g].origins) nearest = std::min(nearest, Vector3::Distance(o, eye));
+    batchDraws.push_back({nearest, nullptr, g});
   }
-  // Near objects first: what they hide fails the depth test before it is shaded.
-  std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
-  for (auto& o : opaque) drawOne(*o.renderer, o.model);
+  auto drawInOrder = [&](std::vector<Draw>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
+    for (const Draw& d : list) d.item ? drawOne(*d.item) : drawBatch(d.group);
+  };
+
+  // The still frame is used once the camera has kept still for a frame, so a moving camera
+  // does not pay for drawing it every frame. Its key is everything its pixels depend on: the
+  // view (camera, light, bend, viewport) and the batches.
+  const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+  bool steady = false;
+  // Transparent pieces go in too when nothing at all moves: drawn after every opaque piece, as
+  // they would be.
+  bool withBlends = statics.Loose().empty() && blends.Loose().empty() && !transparent.empty();
+  auto drawBlends = [&] {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::vector<std::pair<float, const Item*>> back;
+    for (const Item& t : transparent) back.push_back({distance(t), &t});
+    std::stable_sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [d, t] : back) drawOne(*t);
+  };
+  if (alone && (camera.clearFlags == Camera::SKYBOX || camera.clearFlags == Camera::SOLID_COLOR) &&
+      StillFrameUsable()) {
+    const Color& bg = camera.backgroundColor;
+    std::vector<float> key(viewProj.m, viewProj.m + 16);
+    key.insert(key.end(), {eye.x, eye.y, eye.z, curve.x, curve.y, curvePower, lightDir.x, lightDir.y, lightDir.z,
+                           lightColor.x, lightColor.y, lightColor.z, ambient, static_cast<float>(camera.clearFlags),
+                           bg.r, bg.g, bg.b, static_cast<float>(vx), static_cast<float>(vy), static_cast<float>(vw),
+                           static_cast<float>(vh)});
+    // A view unchanged since the last frame; the pieces may have changed (the still frame is
+    // then drawn again at once).
+    steady = key == still.lastKey;
+    still.lastKey = key;
+    key.insert(key.end(), {static_cast<float>(batchVersion & 0xffffff), static_cast<float>(batchVersion >> 24),
+                           withBlends ? 1.0f : 0.0f});
+    if (withBlends)
+      key.insert(key.end(), {static_cast<float>(blendVersion & 0xffffff), static_cast<float>(blendVersion >> 24)});
+    if (steady && !(still.valid && still.key == key)) {
+      steady = EnsureStillFrame(vw, vh);
+      if (steady) {
+        glBindFramebuffer(GL_FRAMEBUFFER, still.fbo);
+        glViewport(0, 0, vw, vh);
+        glScissor(0, 0, vw, vh);
+        Clear(camera);
+        prepare();
+        drawInOrder(batchDraws);
+        if (withBlends) drawBlends();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(vx, vy, vw, vh);
+        glScissor(vx, vy, vw, vh);
+        still.valid = true;
+        still.key = key;
+      }
+    }
+  } else {
+    still.lastKey.clear();
+  }
+  if (steady) {
+    bool first = still.usable == 1;
+    if (first)
+      while (glGetError() != GL_NO_ERROR) {
+      }
+    glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, vw, vh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (first) {
+      // A driver that refuses the copy draws every frame in full from now on.
+      still.usable = glGetError() == GL_NO_ERROR ? 2 : 0;
+      steady = still.usable == 2;
+    }
+  }
+  if (!steady) {
+    still.valid = false;
+    Clear(camera);
+  }
+  prepare();
+  if (!steady) draws = batchDraws;
+  for (size_t i : statics.Loose()) draws.push_back({distance(opaque[i]), &opaque[i], 0});
+  drawInOrder(draws);
+  if (!steady || !withBlends) drawBlends();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  std::stable_sort(transparent.begin(), transparent.end(),
-                   [](const Item& a, const Item& b) { return a.distance > b.distance; });
-  for (auto& t : transparent) drawOne(*t.renderer, t.model);
 
   // Effects: unlit, blended, in world space.
-  glUniform1i(uLit, 0);
-  float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  glUniformMatrix4fv(uMvp, 1, GL_FALSE, viewProj.m);
-  glUniformMatrix4fv(uModel, 1, GL_FALSE, Matrix4::Identity().m);
-  glUniformMatrix3fv(uNormal, 1, GL_FALSE, identity);
-  glUniform4f(uColor, 1, 1, 1, 1);
+  Use(UNLIT);
+  glUniformMatrix4fv(programs[UNLIT].uModel, 1, GL_FALSE, Matrix4::Identity().m);
+  glUniformMatrix3fv(programs[UNLIT].uNormal, 1, GL_FALSE, identity);
+  glUniform4f(programs[UNLIT].uColor, 1, 1, 1, 1);
   Quaternion camRot = camera.GetGameObject()->GetRotation();
   Vector3 right = camRot * Vector3{1, 0, 0}, up = camRot * Vector3{0, 1, 0};
   std::vector<Vertex> verts;

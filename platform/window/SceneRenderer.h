@@ -1,6 +1,8 @@
 #pragma once
 // Draws the 3D scene: every enabled camera in depth order, the mesh renderers it sees lit by the
-// scene's directional light, transparent ones back to front, then particles and trails.
+// scene's directional light, transparent ones back to front, then particles and trails. Opaque
+// pieces that keep still are drawn merged, a few calls for the whole scenery (StaticBatches).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "platform/window/GLCommon.h"
 #include "platform/window/GlowPass.h"
 #include "platform/window/Shading.h"
+#include "platform/window/StaticBatches.h"
 
 namespace Platform {
 
@@ -20,6 +23,7 @@ Shading::Light ShadingLight(const Light& light);
 
 class Engine;
 class Camera;
+class MeshRenderer;
 
 class SceneRenderer {
  public:
@@ -35,20 +39,47 @@ class SceneRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    std::vector<float> vertices;  // 12 floats a corner as uploaded, kept for baking batches
+    std::vector<uint32_t> indices;
   };
   struct Vertex {
     float px, py, pz, nx, ny, nz, u, v, r, g, b, a;
   };
+  // One form of the scene shader and where its uniforms are.
+  struct Program {
+    GLuint id = 0;
+    GLint uMvp = -1, uModel = -1, uNormal = -1, uEye = -1, uCurvePower = -1, uCurve = -1, uColor = -1;
+    GLint uColorLinear = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uSpecular = -1, uTex = -1;
+  };
+  enum { LIT, LIT_TEXTURED, UNLIT, PROGRAMS };
+  // A group's merged vertices in world space, colours baked in.
+  struct Batch {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    GLuint texture = 0;
+    std::vector<Vector3> origins;  // members' positions, for ordering the batch among other draws
+  };
+  struct Item {
+    MeshRenderer* renderer;
+    Matrix4 model;
+    const GpuMesh* mesh;
+    float color[4];
+  };
   const GpuMesh* MeshFor(Engine& engine, const std::string& name);
-  void DrawCamera(Engine& engine, Camera& camera, float aspect);
+  void CollectPieces(Engine& engine, Vector3 eye);
+  void Bake(Batch& batch, const StaticBatches::Group& group, Vector3 eye);
+  // Draws one camera into the viewport; alone says it is the only camera this frame.
+  void DrawCamera(Engine& engine, Camera& camera, const int viewport[4], bool alone);
+  void Clear(Camera& camera);
+  bool StillFrameUsable();
+  bool EnsureStillFrame(int width, int height);
+  void Use(int kind);
   void DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture, GLenum mode = GL_TRIANGLES);
   void DrawPhysics(Engine& engine);
 
   TextureCache& textures;
-  GLuint program = 0;
-  GLint uModel = -1, uEye = -1, uCurvePower = -1, uCurve = -1;
-  GLint uMvp = -1, uNormal = -1, uColor = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uLit = -1, uTex = -1;
-  GLint uSpecular = -1, uColorLinear = -1, uTextured = -1;
+  Program programs[PROGRAMS];
+  int inUse = -1;
   GLuint skyProgram = 0, skyVao = 0, skyVbo = 0;
   GLint uHorizon = -1, uZenith = -1;
   std::unordered_map<std::string, GpuMesh> meshes;
@@ -58,6 +89,27 @@ class SceneRenderer {
   GLuint dotTexture = 0;  // soft round particle for systems without a texture
   int drawCalls = 0;
   std::unique_ptr<GlowPass> glow;
+  // This frame's opaque and transparent pieces (the same for every camera).
+  std::vector<Item> opaque, transparent;
+  std::vector<StaticBatches::Piece> pieces;
+  StaticBatches statics;
+  std::vector<Batch> batches;  // by StaticBatches group
+  uint64_t batchVersion = 0;   // counts rebuilds of any batch
+  // The same bookkeeping for transparent pieces: they are never merged (they are drawn sorted),
+  // but when all of them and all opaque ones keep still, the still frame holds them too.
+  StaticBatches blends;
+  uint64_t blendVersion = 0;
+  // The still frame: for a lone camera that clears the screen, its background and batches (and
+  // the transparent pieces when nothing moves) as drawn, kept while nothing they depend on changes (camera, light, viewport, batches). A frame
+  // then starts by copying it in, colour and depth, and draws only what moves or blends.
+  struct StillFrame {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+    bool valid = false;
+    int usable = -1;  // -1 not yet known, 0 the screen cannot take it, 1 usable, 2 copied fine once
+    GLenum depthFormat = 0;  // the screen's, as a depth copy needs the same
+    std::vector<float> key, lastKey;  // what it shows; the last frame's view
+  } still;
 };
 
 }  // namespace Platform

@@ -50,6 +50,8 @@ class WindowBackend : public Backend {
   // OpenGL renderer and version strings, for logs and reports.
   std::string RendererInfo() const;
   int FramesRendered() const;
+  // Draw calls of the last frame's 3D scene (0 before the first frame).
+  int SceneDrawCalls() const;
 
   struct Impl;
 

@@ -701,6 +701,57 @@ TEST(Window, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
   ExpectColour(pixel(base, {-2, -3, 0}), {1, 0, 0}, "base background again");
 }
 
+TEST(Window, StillPiecesAreDrawnMergedAndAMovedOrRecolouredOneShowsAtOnce) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  engine->CreateGameObject("light")->AddComponent<Light>()->ambient = 1;
+  GameObject* eye = engine->CreateGameObject("cam");
+  eye->localPosition = {0, 0, -10};
+  Camera* camera = eye->AddComponent<Camera>();
+  camera->clearFlags = Camera::SOLID_COLOR;
+  camera->backgroundColor = {1, 0, 0, 1};
+  auto addBox = [&](Vector3 at, Color c) {
+    GameObject* o = engine->CreateGameObject("box");
+    o->localPosition = at;
+    o->AddComponent<MeshRenderer>()->color = c;
+    return o;
+  };
+  GameObject* left = addBox({-2, 0, 0}, {0, 1, 0, 1});
+  GameObject* right = addBox({2, 0, 0}, {0, 0, 1, 1});
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  Bitmap frame;
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) engine->RunFrame();
+    frame = window->Capture(*engine);
+  };
+  auto at = [&](Vector3 w) {
+    Vector3 s = camera->WorldToScreenPoint(w);
+    return PixelAt(frame, {s.x, s.y});
+  };
+  run(1);
+  EXPECT_EQ(window->SceneDrawCalls(), 2);  // new pieces are drawn one by one
+  run(StaticBatches::SETTLE_FRAMES + 2);
+  EXPECT_EQ(window->SceneDrawCalls(), 0);  // merged, and held in the still frame
+  ExpectColour(at({-2, 0, 0}), {0, 1, 0}, "still left box");
+  ExpectColour(at({2, 0, 0}), {0, 0, 1}, "still right box");
+  right->localPosition = {2, 3, 0};
+  run(2);
+  EXPECT_EQ(window->SceneDrawCalls(), 1);  // the moved box alone over the new still frame
+  ExpectColour(at({2, 3, 0}), {0, 0, 1}, "moved box at its new place");
+  ExpectColour(at({2, 0, 0}), {1, 0, 0}, "background where it was");
+  ExpectColour(at({-2, 0, 0}), {0, 1, 0}, "left box kept");
+  run(StaticBatches::SETTLE_FRAMES + 2);
+  EXPECT_EQ(window->SceneDrawCalls(), 0);  // back in the batch
+  ExpectColour(at({2, 3, 0}), {0, 0, 1}, "moved box once merged again");
+  ExpectColour(at({2, 0, 0}), {1, 0, 0}, "background once merged again");
+  left->GetComponent<MeshRenderer>()->color = {1, 1, 0, 1};
+  run(1);
+  ExpectColour(at({-2, 0, 0}), {1, 1, 0}, "recoloured box");
+  left->SetActive(false);
+  run(1);
+  ExpectColour(at({-2, 0, 0}), {1, 0, 0}, "hidden box");
+}
+
 TEST(Window, PlayWritesTheLastFrameAsAScreenshotAndReportsTheFrameRate) {
   SKIP_WITHOUT_DISPLAY();
   TestSupport::TempDir dir;
