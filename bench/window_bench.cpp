@@ -3,6 +3,8 @@
 // update, drawing and buffer swap, unpaced.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "app/Play.h"
@@ -66,9 +68,52 @@ void BM_HomeWindowFrame(benchmark::State& state) {
   state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
                  s.GetWindow()->RendererInfo());
 }
+// A level as its bot plays it, from its first frame to its win: cars leave their batches when
+// dragged and come back when they stop, so this counts the frames that bake batches again.
+void BM_GetOutWindowPlayed(benchmark::State& state, const char* level) {
+  if (!DisplayAvailable()) {
+    state.SkipWithError("no display: run under scripts/with_display.sh");
+    return;
+  }
+  double worst = 0;
+  int frames = 0, slow = 0;
+  for (auto _ : state) {
+    App::PlayOptions o;
+    o.level = level;
+    o.window = true;
+    o.autoplay = true;
+    o.fpsReport = true;
+    App::PlaySession s(o);
+    s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    if (!s.Start()) {
+      state.SkipWithError(s.Error().c_str());
+      return;
+    }
+    for (int i = 0; i < 20 && !s.GetGame()->IsRunning(); ++i) s.Frame();
+    auto begin = std::chrono::steady_clock::now();
+    frames = slow = 0;
+    worst = 0;
+    while (s.Results().empty() && frames < 3000) {
+      auto t0 = std::chrono::steady_clock::now();
+      s.Frame();
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      worst = std::max(worst, ms);
+      slow += ms > 1000.0 / 60;
+      ++frames;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+  }
+  state.counters["frames"] = frames;
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames_over_16.7ms"] = slow;
+}
+
 BENCHMARK(BM_HomeWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_01, "GetOut_01")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_43, "GetOut_43")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_GetOutWindowPlayed, GetOut_43, "GetOut_43")->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 }  // namespace
 
 BENCHMARK_MAIN();
