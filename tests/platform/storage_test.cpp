@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -325,18 +324,8 @@ TEST(SaveWriter, DISABLED_KilledProcessHandsOverAndDies) {
 TEST(SaveWriter, ASaveHandedOverSurvivesTheKilledProcess) {
   TestSupport::TempDir dir;
   ASSERT_TRUE(WriteFileAtomically(JoinPath(dir.Path(), "game.bin"), "cash 0"));
-  std::string env = "MINICARS_KILLED_SAVES=" + dir.Path();
-  std::vector<char*> envp{env.data()};
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
-  envp.push_back(nullptr);
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=SaveWriter.DISABLED_KilledProcessHandsOverAndDies";
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  int status = TestSupport::RunTestInChild("SaveWriter.DISABLED_KilledProcessHandsOverAndDies",
+                                           "MINICARS_KILLED_SAVES=" + dir.Path());
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(*ReadFile(JoinPath(dir.Path(), "game.bin")), "cash 0") << "nothing was committed";
   // The next run finds the saves beside their files and commits them before reading.

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test fixtures: a fresh headless engine over the shipped content with a temporary
 // data folder, and helpers that step frames and press on world points.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,11 @@ class TempDir {
  private:
   std::string path;
 };
+
+// Runs one disabled test of this test program in a process of its own (started by exec, not a
+// bare fork, which would inherit locks other threads hold), with an extra environment entry
+// "NAME=value"; returns the child's wait status, or -1 when it could not be started.
+int RunTestInChild(const std::string& testName, const std::string& environmentEntry);
 
 // A headless engine with every component type registered.
 struct TestEngine {

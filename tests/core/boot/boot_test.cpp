@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -417,20 +416,8 @@ TEST(KilledRun, DISABLED_FirstRunPlaysTwoSecondsAndIsKilled) {
 
 TEST_F(OnlineBoot, EventsOfARunThatWasKilledReachTheServerInTheNextRun) {
   // The first run boots offline in a child process, plays two seconds and is killed.
-  std::string dataDir = data.Path();
-  std::vector<std::string> env{"MINICARS_KILLED_RUN_DATA=" + dataDir};
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=KilledRun.DISABLED_FirstRunPlaysTwoSecondsAndIsKilled";
-  std::string disabled = "--gtest_also_run_disabled_tests";
-  char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-  pid_t child = -1;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  int status = TestSupport::RunTestInChild("KilledRun.DISABLED_FirstRunPlaysTwoSecondsAndIsKilled",
+                                           "MINICARS_KILLED_RUN_DATA=" + data.Path());
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_TRUE(Requests("/tracking/event").empty());
 
