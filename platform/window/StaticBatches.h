@@ -39,6 +39,13 @@ class StaticBatches {
   const std::vector<Group>& Groups() const { return groups; }
   // Indices into this frame's pieces drawn one by one (new, moving or lately changed).
   const std::vector<size_t>& Loose() const { return loose; }
+  // Where a batch's picture changed this frame: a piece that left a batch, as it was when
+  // batched, or one that joined, as it is now.
+  struct Change {
+    std::string mesh;
+    float model[16] = {};
+  };
+  const std::vector<Change>& Changes() const { return changes; }
 
  private:
   struct Record {
@@ -50,11 +57,13 @@ class StaticBatches {
     uint64_t seen = 0;
   };
   static bool Same(const Record& r, const Piece& p);
+  void Changed(const Record& r);
   size_t GroupOf(std::string_view texture, float specular);
 
   std::unordered_map<const void*, Record> records;
   std::vector<Group> groups;
   std::vector<size_t> loose;
+  std::vector<Change> changes;
   std::vector<Record*> current;  // this frame's record of each piece
   std::vector<char> dirty;
   uint64_t frame = 0;
