@@ -45,6 +45,7 @@ void StaticBatches::Update(const std::vector<Piece>& pieces) {
       r.specular = p.specular;
       std::copy(p.model, p.model + 16, r.model);
       r.still = 0;
+      r.moved = !fresh;
       r.batched = false;
     } else if (r.still < SETTLE_FRAMES) {
       ++r.still;
@@ -66,7 +67,7 @@ void StaticBatches::Update(const std::vector<Piece>& pieces) {
   }
   // Groups are made as pieces settle, so a piece whose look keeps changing makes none.
   for (Record* r : current)
-    if (r->still >= SETTLE_FRAMES && !r->batched) {
+    if (Settled(*r) && !r->batched) {
       r->group = GroupOf(r->texture, r->specular);
       dirty[r->group] = 1;
     }
@@ -76,7 +77,7 @@ void StaticBatches::Update(const std::vector<Piece>& pieces) {
   }
   // A group baked again takes in every piece of it that has settled.
   for (Record* r : current)
-    if (r->still >= SETTLE_FRAMES && groups[r->group].rebuild && !r->batched) {
+    if (Settled(*r) && groups[r->group].rebuild && !r->batched) {
       r->batched = true;
       Changed(*r);
     }
