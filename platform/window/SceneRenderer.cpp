@@ -251,6 +251,11 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
                                            data.uvs[i].y, c.x, c.y, c.z, c.w});
   }
   GpuMesh m;
+  for (size_t i = 0; i < data.positions.size(); ++i) {
+    Vector3 q = data.positions[i];
+    m.lo = i ? Vector3{std::min(m.lo.x, q.x), std::min(m.lo.y, q.y), std::min(m.lo.z, q.z)} : q;
+    m.hi = i ? Vector3{std::max(m.hi.x, q.x), std::max(m.hi.y, q.y), std::max(m.hi.z, q.z)} : q;
+  }
   m.count = static_cast<GLsizei>(data.indices.size());
   m.indices = data.indices;
   glGenVertexArrays(1, &m.vao);
@@ -330,6 +335,7 @@ void SceneRenderer::CollectPieces(Engine& engine, Vector3 eye) {
     if (g.rebuild) ++blendVersion;
   const std::vector<StaticBatches::Group>& groups = statics.Groups();
   if (batches.size() < groups.size()) batches.resize(groups.size());
+  lastBatchVersion = batchVersion;
   for (size_t g = 0; g < groups.size(); ++g)
     if (groups[g].rebuild) {
       Bake(batches[g], groups[g], eye);
@@ -398,6 +404,48 @@ void SceneRenderer::Use(int kind) {
   if (inUse == kind) return;
   glUseProgram(programs[kind].id);
   inUse = kind;
+}
+
+bool SceneRenderer::ChangedAreas(const Matrix4& viewProj, int width, int height, std::vector<Area>& areas) const {
+  areas.clear();
+  for (const StaticBatches::Change& c : statics.Changes()) {
+    auto it = meshes.find(c.mesh);
+    if (it == meshes.end()) return false;
+    const GpuMesh& mesh = it->second;
+    Matrix4 model;
+    std::copy(c.model, c.model + 16, model.m);
+    Matrix4 mvp = viewProj * model;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int k = 0; k < 8; ++k) {
+      Vector4 q = mvp * Vector4{k & 1 ? mesh.hi.x : mesh.lo.x, k & 2 ? mesh.hi.y : mesh.lo.y,
+                                k & 4 ? mesh.hi.z : mesh.lo.z, 1};
+      // In front of the eye the piece lies inside its projected corners; behind it, it need not.
+      if (!(q.w > 1e-5f)) return false;
+      float x = (q.x / q.w * 0.5f + 0.5f) * static_cast<float>(width);
+      float y = (q.y / q.w * 0.5f + 0.5f) * static_cast<float>(height);
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    if (!std::isfinite(x0 + y0 + x1 + y1)) return false;
+    // Two pixels of margin for rounding and edge pixels.
+    Area a{std::max(0, static_cast<int>(std::floor(x0)) - 2), std::max(0, static_cast<int>(std::floor(y0)) - 2),
+           std::min(width, static_cast<int>(std::ceil(x1)) + 2), std::min(height, static_cast<int>(std::ceil(y1)) + 2)};
+    if (a.x0 < a.x1 && a.y0 < a.y1) areas.push_back(a);  // else off screen
+  }
+  // Overlapping rectangles become the one around both, so no pixel is drawn twice.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas.size() && !merged; ++i)
+      for (size_t j = i + 1; j < areas.size() && !merged; ++j) {
+        Area& a = areas[i];
+        const Area& b = areas[j];
+        if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {
+          a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+          areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+        }
+      }
+  }
+  return true;
 }
 
 bool SceneRenderer::StillFrameUsable() {
@@ -614,25 +662,37 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
     // then drawn again at once).
     steady = key == still.lastKey;
     still.lastKey = key;
-    key.insert(key.end(), {static_cast<float>(batchVersion & 0xffffff), static_cast<float>(batchVersion >> 24),
-                           withBlends ? 1.0f : 0.0f});
+    std::vector<float> blendKey{withBlends ? 1.0f : 0.0f};
     if (withBlends)
-      key.insert(key.end(), {static_cast<float>(blendVersion & 0xffffff), static_cast<float>(blendVersion >> 24)});
-    if (steady && !(still.valid && still.key == key)) {
+      blendKey.insert(blendKey.end(),
+                      {static_cast<float>(blendVersion & 0xffffff), static_cast<float>(blendVersion >> 24)});
+    bool same = still.valid && still.key == key && still.blends == blendKey;
+    if (steady && !(same && still.batchVersion == batchVersion)) {
+      // Only batches changed since the still frame was drawn: the pieces that left or joined
+      // them are drawn again with what lies around them (a bent world is drawn in full, as its
+      // pieces are not where their matrices put them).
+      std::vector<Area> areas;
+      bool partial = same && still.batchVersion == lastBatchVersion && curve.x == 0 && curve.y == 0 &&
+                     ChangedAreas(viewProj, vw, vh, areas);
       steady = EnsureStillFrame(vw, vh);
       if (steady) {
+        if (!partial) areas = {{0, 0, vw, vh}};
         glBindFramebuffer(GL_FRAMEBUFFER, still.fbo);
         glViewport(0, 0, vw, vh);
-        glScissor(0, 0, vw, vh);
-        Clear(camera);
-        prepare();
-        drawInOrder(batchDraws);
-        if (withBlends) drawBlends();
+        for (const Area& a : areas) {
+          glScissor(a.x0, a.y0, a.x1 - a.x0, a.y1 - a.y0);
+          Clear(camera);
+          prepare();
+          drawInOrder(batchDraws);
+          if (withBlends) drawBlends();
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(vx, vy, vw, vh);
         glScissor(vx, vy, vw, vh);
         still.valid = true;
         still.key = key;
+        still.blends = blendKey;
+        still.batchVersion = batchVersion;
       }
     }
   } else {

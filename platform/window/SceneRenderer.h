@@ -41,6 +41,7 @@ class SceneRenderer {
     GLsizei count = 0;
     std::vector<float> vertices;  // 12 floats a corner as uploaded, kept for baking batches
     std::vector<uint32_t> indices;
+    Vector3 lo, hi;  // bounds of the corners, in the mesh's own space
   };
   struct Vertex {
     float px, py, pz, nx, ny, nz, u, v, r, g, b, a;
@@ -71,6 +72,14 @@ class SceneRenderer {
   // Draws one camera into the viewport; alone says it is the only camera this frame.
   void DrawCamera(Engine& engine, Camera& camera, const int viewport[4], bool alone);
   void Clear(Camera& camera);
+  // A rectangle of the still frame, in its pixels.
+  struct Area {
+    int x0, y0, x1, y1;
+  };
+  // Where this frame's batch changes show in a width x height still frame under viewProj, as
+  // rectangles that do not overlap; false when that cannot be told (a piece reaching behind the
+  // eye, a mesh no longer known).
+  bool ChangedAreas(const Matrix4& viewProj, int width, int height, std::vector<Area>& areas) const;
   bool StillFrameUsable();
   bool EnsureStillFrame(int width, int height);
   void Use(int kind);
@@ -95,20 +104,25 @@ class SceneRenderer {
   StaticBatches statics;
   std::vector<Batch> batches;  // by StaticBatches group
   uint64_t batchVersion = 0;   // counts rebuilds of any batch
+  uint64_t lastBatchVersion = 0;  // before this frame's rebuilds
   // The same bookkeeping for transparent pieces: they are never merged (they are drawn sorted),
   // but when all of them and all opaque ones keep still, the still frame holds them too.
   StaticBatches blends;
   uint64_t blendVersion = 0;
   // The still frame: for a lone camera that clears the screen, its background and batches (and
-  // the transparent pieces when nothing moves) as drawn, kept while nothing they depend on changes (camera, light, viewport, batches). A frame
-  // then starts by copying it in, colour and depth, and draws only what moves or blends.
+  // the transparent pieces when nothing moves) as drawn, kept while nothing they depend on
+  // changes (camera, light, viewport, batches). A frame then starts by copying it in, colour and
+  // depth, and draws only what moves or blends. When only batches change under a still view, it
+  // is drawn again just where the pieces that left or joined them are.
   struct StillFrame {
     GLuint fbo = 0, colour = 0, depth = 0;
     int width = 0, height = 0;
     bool valid = false;
     int usable = -1;  // -1 not yet known, 0 the screen cannot take it, 1 usable, 2 copied fine once
     GLenum depthFormat = 0;  // the screen's, as a depth copy needs the same
-    std::vector<float> key, lastKey;  // what it shows; the last frame's view
+    std::vector<float> key, lastKey;  // the view it shows; the last frame's view
+    std::vector<float> blends;        // whether and which transparent pieces it holds
+    uint64_t batchVersion = 0;        // of the batches it shows
   } still;
 };
 

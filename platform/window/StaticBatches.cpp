@@ -19,22 +19,33 @@ size_t StaticBatches::GroupOf(std::string_view texture, float specular) {
   return groups.size() - 1;
 }
 
+void StaticBatches::Changed(const Record& r) {
+  Change& c = changes.emplace_back();
+  c.mesh = r.mesh;
+  std::copy(r.model, r.model + 16, c.model);
+}
+
 void StaticBatches::Update(const std::vector<Piece>& pieces) {
   ++frame;
   loose.clear();
   current.clear();
+  changes.clear();
   std::fill(dirty.begin(), dirty.end(), 0);
   for (const Piece& p : pieces) {
     auto [it, fresh] = records.try_emplace(p.id);
     Record& r = it->second;
     if (fresh || !Same(r, p)) {
-      if (r.batched) dirty[r.group] = 1;  // it leaves its batch now
+      if (r.batched) {  // it leaves its batch now
+        dirty[r.group] = 1;
+        Changed(r);
+      }
       r.mesh.assign(p.mesh);
       r.texture.assign(p.texture);
       std::copy(p.color, p.color + 4, r.color);
       r.specular = p.specular;
       std::copy(p.model, p.model + 16, r.model);
       r.still = 0;
+      r.moved = !fresh;
       r.batched = false;
     } else if (r.still < SETTLE_FRAMES) {
       ++r.still;
@@ -48,12 +59,15 @@ void StaticBatches::Update(const std::vector<Piece>& pieces) {
       ++it;
       continue;
     }
-    if (it->second.batched) dirty[it->second.group] = 1;
+    if (it->second.batched) {
+      dirty[it->second.group] = 1;
+      Changed(it->second);
+    }
     it = records.erase(it);
   }
   // Groups are made as pieces settle, so a piece whose look keeps changing makes none.
   for (Record* r : current)
-    if (r->still >= SETTLE_FRAMES && !r->batched) {
+    if (Settled(*r) && !r->batched) {
       r->group = GroupOf(r->texture, r->specular);
       dirty[r->group] = 1;
     }
@@ -63,7 +77,10 @@ void StaticBatches::Update(const std::vector<Piece>& pieces) {
   }
   // A group baked again takes in every piece of it that has settled.
   for (Record* r : current)
-    if (r->still >= SETTLE_FRAMES && groups[r->group].rebuild) r->batched = true;
+    if (Settled(*r) && groups[r->group].rebuild && !r->batched) {
+      r->batched = true;
+      Changed(*r);
+    }
   for (size_t i = 0; i < current.size(); ++i)
     (current[i]->batched ? groups[current[i]->group].members : loose).push_back(i);
 }

@@ -62,7 +62,7 @@ TEST(StaticBatches, StillPiecesJoinOneBatchPerTextureAndHighlightOnceTheyHaveSet
   tree.texture = "Textures/Wood";
   glossy.specular = 0.8f;
   s.drawn = {&wall, &ground, &tree, &glossy};
-  s.Frames(StaticBatches::SETTLE_FRAMES);
+  s.Frames(StaticBatches::FIRST_SETTLE_FRAMES);
   for (Prop* p : s.drawn) EXPECT_TRUE(s.Loose(*p));  // not yet: they may still be about to move
   EXPECT_EQ(s.Rebuilds(), 0);
   s.Frame();
@@ -90,12 +90,22 @@ TEST(StaticBatches, AMovedPieceLeavesAtOnceAndComesBackWhenStillAgain) {
     EXPECT_TRUE(s.Loose(car));
     EXPECT_TRUE(s.Batched(wall));
     EXPECT_EQ(s.Rebuilds(), i == 1 ? 1 : 0);  // its batch is baked without it once
+    // The batch's picture changed where the car stood when batched, once.
+    ASSERT_EQ(s.batches.Changes().size(), i == 1 ? 1u : 0u);
+    if (i == 1) {
+      EXPECT_EQ(s.batches.Changes()[0].model[12], 0);
+    }
   }
+  // Having moved, it waits the longer time before it is merged again.
   s.Frames(StaticBatches::SETTLE_FRAMES - 1);
   EXPECT_TRUE(s.Loose(car));
+  EXPECT_TRUE(s.batches.Changes().empty());
   s.Frame();
   EXPECT_TRUE(s.Batched(car));
   EXPECT_EQ(s.Rebuilds(), 1);
+  ASSERT_EQ(s.batches.Changes().size(), 1u);  // where it joined
+  EXPECT_FLOAT_EQ(s.batches.Changes()[0].model[12], 2);
+  EXPECT_EQ(s.batches.Changes()[0].mesh, "box");
 }
 
 TEST(StaticBatches, ChangedHiddenOrDestroyedMembersLeaveTheirBatch) {
@@ -124,6 +134,8 @@ TEST(StaticBatches, ChangedHiddenOrDestroyedMembersLeaveTheirBatch) {
     ASSERT_NE(s.GroupOf(wall), nullptr);
     EXPECT_TRUE(s.GroupOf(wall)->rebuild);
     EXPECT_EQ(s.GroupOf(wall)->members.size(), 1u);
+    ASSERT_EQ(s.batches.Changes().size(), 1u);  // the piece as it was batched
+    EXPECT_EQ(s.batches.Changes()[0].mesh, "box");
   }
 }
 

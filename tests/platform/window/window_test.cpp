@@ -752,6 +752,86 @@ TEST(Window, StillPiecesAreDrawnMergedAndAMovedOrRecolouredOneShowsAtOnce) {
   ExpectColour(at({-2, 0, 0}), {1, 0, 0}, "hidden box");
 }
 
+TEST(Window, APieceLeavingOrJoiningABatchUnderAStillCameraRepaintsOnlyWhereItWasAndIs) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  engine->CreateGameObject("light")->AddComponent<Light>()->ambient = 0.4f;
+  GameObject* eye = engine->CreateGameObject("cam");
+  eye->localPosition = {0, 6, -10};
+  eye->localRotation = Quaternion::Euler(30, 0, 0);
+  Camera* camera = eye->AddComponent<Camera>();
+  camera->clearFlags = Camera::SKYBOX;
+  camera->backgroundColor = {0.3f, 0.5f, 0.8f, 1};
+  // A lit floor and a grid of boxes in a few colours, one of which is dragged away and back.
+  GameObject* floor = engine->CreateGameObject("floor");
+  floor->localPosition = {0, -0.5f, 0};
+  floor->AddComponent<MeshRenderer>()->mesh = "plane";
+  std::vector<GameObject*> boxes;
+  for (int i = 0; i < 12; ++i) {
+    GameObject* o = engine->CreateGameObject("box");
+    o->localPosition = {static_cast<float>(i % 4) * 1.5f - 2.25f, 0, static_cast<float>(i / 4) * 1.5f - 1.5f};
+    o->localRotation = Quaternion::Euler(0, static_cast<float>(i) * 17, 0);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->color = {i % 3 == 0 ? 1.0f : 0.2f, i % 3 == 1 ? 1.0f : 0.3f, i % 3 == 2 ? 1.0f : 0.1f, 1};
+    r->specular = 0.3f;
+    boxes.push_back(o);
+  }
+  GameObject* dragged = boxes[5];
+  const Vector3 home = dragged->localPosition, away{3.5f, 0, 2.5f};
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) engine->RunFrame();
+    return window->Capture(*engine);
+  };
+  // The same scene drawn in full: a camera that has just moved (here: moved and put back) draws
+  // every piece straight to the screen.
+  auto drawnInFull = [&] {
+    eye->localPosition = eye->localPosition + Vector3{0, 0.01f, 0};
+    run(1);
+    eye->localPosition = eye->localPosition - Vector3{0, 0.01f, 0};
+    return run(1);
+  };
+  auto differing = [](const Bitmap& a, const Bitmap& b) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+      n += std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) +
+                   std::abs(a.rgba[i + 2] - b.rgba[i + 2]) >
+           6;
+    return n;
+  };
+  auto at = [&](const Bitmap& f, Vector3 w) {
+    Vector3 sc = camera->WorldToScreenPoint(w);
+    return PixelAt(f, {sc.x, sc.y});
+  };
+  Bitmap settled = run(StaticBatches::SETTLE_FRAMES + 3);
+  ASSERT_EQ(window->SceneDrawCalls(), 0);  // all merged and held in the still frame
+  const Rgb floorNearHome = at(drawnInFull(), home + Vector3{0, -0.5f, 0});
+  run(2);
+  ASSERT_EQ(window->SceneDrawCalls(), 0);
+
+  dragged->localPosition = away;  // leaves its batch
+  Bitmap left = run(1);
+  EXPECT_EQ(window->SceneDrawCalls(), 1);  // drawn alone over the still frame, redrawn in part
+  EXPECT_EQ(differing(left, drawnInFull()), 0) << "just after the piece left its batch";
+  Rgb where = at(left, home + Vector3{0, -0.5f, 0});
+  ExpectColour(where, floorNearHome, "the floor where the box stood");
+  for (GameObject* o : boxes)
+    if (o != dragged)
+      ExpectColour(at(left, o->localPosition), at(settled, o->localPosition), "another box kept");
+
+  run(StaticBatches::SETTLE_FRAMES + 1);  // still again: it rejoins
+  EXPECT_EQ(window->SceneDrawCalls(), 0);
+  Bitmap joined = run(1);
+  EXPECT_EQ(differing(joined, drawnInFull()), 0) << "once the piece joined again";
+  run(2);
+  dragged->localPosition = home;  // and back to where it was
+  run(1);
+  EXPECT_EQ(differing(run(1), drawnInFull()), 0) << "the piece back home, loose";
+  run(StaticBatches::SETTLE_FRAMES + 2);
+  EXPECT_EQ(window->SceneDrawCalls(), 0);
+  EXPECT_EQ(differing(run(1), settled), 0) << "the piece back home, merged again";
+}
+
 TEST(Window, PlayWritesTheLastFrameAsAScreenshotAndReportsTheFrameRate) {
   SKIP_WITHOUT_DISPLAY();
   TestSupport::TempDir dir;
