@@ -13,6 +13,17 @@ namespace Platform {
 
 namespace {
 
+// The corners of every scene buffer, as the shaders read them: position, normal, uv and a
+// colour (per-vertex colours, trim parts and soft shadow rims, multiply the renderer's), 12 floats.
+void SetCornerLayout() {
+  const GLsizei stride = 12 * sizeof(float);
+  const int sizes[4] = {3, 3, 2, 4}, offsets[4] = {0, 3, 6, 8};
+  for (GLuint a = 0; a < 4; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsets[a] * sizeof(float)));
+  }
+}
+
 // The scene shader comes in three forms, chosen per draw: lit surfaces with and without a
 // texture, and unlit effects. Leaving out what a draw does not use (a texture fetch of the white
 // stand-in, the other branch) keeps a software renderer's per-pixel work down; the results are
@@ -174,15 +185,8 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   glGenBuffers(1, &dynVbo);
   glBindVertexArray(dynVao);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
-  const GLsizei stride = sizeof(Vertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, px)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, nx)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+  static_assert(sizeof(Vertex) == 12 * sizeof(float) && offsetof(Vertex, r) == 8 * sizeof(float));
+  SetCornerLayout();
   glBindVertexArray(0);
 
   // A soft dot: opaque in the middle, fading to the rim.
@@ -268,16 +272,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 12 * sizeof(float);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  // Per-vertex colours (trim parts, soft shadow rims) multiply the renderer's colour.
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+  SetCornerLayout();
   glBindVertexArray(0);
   m.vertices = std::move(interleaved);
   return &meshes.emplace(name, std::move(m)).first->second;
@@ -379,15 +374,7 @@ void SceneRenderer::Bake(Batch& batch, const StaticBatches::Group& group, Vector
     glBindVertexArray(batch.vao);
     glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ibo);
-    const GLsizei stride = 12 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    SetCornerLayout();
   }
   glBindVertexArray(batch.vao);
   glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
