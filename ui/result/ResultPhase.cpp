@@ -32,6 +32,14 @@ void ResultPhase::UpdateButtons(bool interactable) {
   host.ShowButtons(b);
 }
 
+namespace {
+// The level's cash times the video multiplier (both from the configuration), in 64 bits and held
+// to what the save file's signed 32-bit count takes, so a large setting cannot wrap to a debt.
+int MultipliedCash(int cash, int multiplier) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(cash) * multiplier, 0, INT32_MAX));
+}
+}  // namespace
+
 void ResultPhase::Begin(int levelCash, int multiplier, bool videoReady) {
   hasSkipButton = false;
   skipAppearTimer = 0;
@@ -51,7 +59,7 @@ void ResultPhase::Begin(int levelCash, int multiplier, bool videoReady) {
   }
   UpdateButtons();
   host.SetCashBase(cashEarned);
-  host.SetCashBonus(cashEarned * cashMultiplier, "x" + std::to_string(cashMultiplier));
+  host.SetCashBonus(MultipliedCash(cashEarned, cashMultiplier), "x" + std::to_string(cashMultiplier));
   host.SetCounter(CounterValue());
   state = State::START;
   hasShownRV = false;
@@ -168,7 +176,7 @@ void ResultPhase::DoubleCash() {
   if (state != State::START) return;
   if (host.IsDebugMode()) {
     hasSkipButton = false;
-    cashEarned *= cashMultiplier;
+    cashEarned = MultipliedCash(cashEarned, cashMultiplier);
     host.SetCashBase(cashEarned);
     SetState(State::ADD_CASH);
     return;
@@ -188,7 +196,7 @@ void ResultPhase::DoubleCash() {
 
 void ResultPhase::OnFinishDoubleCashSuccess() {
   hasShownRV = true;
-  cashEarned *= cashMultiplier;
+  cashEarned = MultipliedCash(cashEarned, cashMultiplier);
   host.SetCashBase(cashEarned);
   SetState(State::ADD_CASH);
 }

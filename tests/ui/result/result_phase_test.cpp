@@ -154,6 +154,18 @@ TEST(ResultPhaseTest, WatchedVideoMultipliesTheCash) {
   EXPECT_TRUE(p.host.closed);
 }
 
+// A configured level cash and multiplier whose product passes the 32-bit count offer and credit
+// the largest count, not a wrapped negative one.
+TEST(ResultPhaseTest, AHugeMultipliedCashStopsAtTheLargestCount) {
+  Phase p(0, true, INT32_MAX / 2 + 1, 3);
+  EXPECT_EQ(p.host.bonus, INT32_MAX);
+  p.phase.DoubleCash();
+  ASSERT_TRUE(p.host.pendingSuccess);
+  p.host.pendingSuccess();
+  EXPECT_EQ(p.host.base, INT32_MAX);
+  EXPECT_EQ(p.host.credited, std::vector<int>{INT32_MAX});
+}
+
 TEST(ResultPhaseTest, FailedVideoReturnsToStartWithoutCredit) {
   Phase p(0, true, 40, 3);
   p.phase.DoubleCash();
