@@ -16,7 +16,8 @@ std::string ValidateFloatingSettings(const FloatingSettings& s) {
 int PackValue(int cashEarned, int maxCount, int defaultValue) {
   if (maxCount <= 0) return std::max(defaultValue, cashEarned);
   // 64-bit product: a large reward times the pack count must not overflow into a wrong split.
-  if (static_cast<int64_t>(maxCount) * defaultValue < cashEarned) return (cashEarned + maxCount - 1) / maxCount;
+  if (static_cast<int64_t>(maxCount) * defaultValue < cashEarned)
+    return static_cast<int>((static_cast<int64_t>(cashEarned) + maxCount - 1) / maxCount);  // rounded up, in 64 bits
   return defaultValue;
 }
 

@@ -164,6 +164,10 @@ TEST(ResultPhaseTest, AHugeMultipliedCashStopsAtTheLargestCount) {
   p.host.pendingSuccess();
   EXPECT_EQ(p.host.base, INT32_MAX);
   EXPECT_EQ(p.host.credited, std::vector<int>{INT32_MAX});
+  // Split into packs and flown to the counter without passing the largest count either.
+  p.FlyAll();
+  EXPECT_EQ(p.phase.state, State::FINISH);
+  EXPECT_EQ(p.phase.cashAmount, INT32_MAX);
 }
 
 TEST(ResultPhaseTest, FailedVideoReturnsToStartWithoutCredit) {
