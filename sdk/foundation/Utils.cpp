@@ -63,15 +63,21 @@ bool Utils::SaveText(const std::string& text, const std::string& fileName) {
 }
 
 std::string Utils::ReadRecordFile(const std::string& path) {
-  std::error_code ec;
+  auto tooLarge = [&](uintmax_t size) {
+    return Records::RecordError(path + ": " + std::to_string(size) + " bytes is more than the limit of " +
+                                std::to_string(Records::MAX_BYTES));
+  };
   // A save not yet committed is read as it was handed over.
-  auto handed = Platform::SaveWriter::Uncommitted(path);
-  auto size = handed ? (*handed ? (*handed)->size() : 0) : std::filesystem::file_size(path, ec);
-  if (handed && !*handed) throw Records::RecordError(path + ": cannot be read: it was removed");
+  if (auto handed = Platform::SaveWriter::Uncommitted(path)) {
+    if (!*handed) throw Records::RecordError(path + ": cannot be read: it was removed");
+    if ((*handed)->size() > Records::MAX_BYTES) throw tooLarge((*handed)->size());
+    return std::move(**handed);
+  }
+  // The size first, so an oversized file is refused without reading it.
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
   if (ec) throw Records::RecordError(path + ": cannot be read: " + ec.message());
-  if (size > Records::MAX_BYTES)
-    throw Records::RecordError(path + ": " + std::to_string(size) + " bytes is more than the limit of " +
-                               std::to_string(Records::MAX_BYTES));
+  if (size > Records::MAX_BYTES) throw tooLarge(size);
   auto text = Platform::ReadFile(path);
   if (!text) throw Records::RecordError(path + ": cannot be read");
   return *text;
