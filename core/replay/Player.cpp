@@ -79,11 +79,16 @@ void Player::AfterFrame(Platform::Engine& e) {
   std::string parts;
   for (int i = 0; i < 3; ++i)
     if (now.Short(i) != f.hash[i]) parts += std::string(parts.empty() ? "" : ", ") + PART_NAMES[i];
-  std::string where = lastCheck && !lastCheck->level.empty() ? " in " + lastCheck->level : "";
+  // Where the run is, for the report (worked out only when something differs).
+  auto where = [&]() -> std::string {
+    std::string level = CheckState(e).level;
+    if (!level.empty()) return " in " + level;
+    return lastCheck && !lastCheck->level.empty() ? " after " + lastCheck->level : "";
+  };
   if (!parts.empty()) {
     std::string rec = Hex(f.hash[0], 4) + Hex(f.hash[1], 4) + Hex(f.hash[2], 4);
     std::string got = Hex(now.Short(0), 4) + Hex(now.Short(1), 4) + Hex(now.Short(2), 4);
-    std::string report = "frame " + std::to_string(frameNo) + where + ": the state hash differs: recorded " + rec +
+    std::string report = "frame " + std::to_string(frameNo) + where() + ": the state hash differs: recorded " + rec +
                          ", replayed " + got + "; what differs: " + parts;
     if (f.check) {
       Check c = CheckState(e);
@@ -100,7 +105,7 @@ void Player::AfterFrame(Platform::Engine& e) {
     Check c = CheckState(e);
     const StateHash& r = f.check->hash;
     if (c.hash.poses != r.poses || c.hash.level != r.level || c.hash.app != r.app || c.cash != f.check->cash) {
-      Differ(frameNo, "frame " + std::to_string(frameNo) + where + ": the state hash differs: recorded " +
+      Differ(frameNo, "frame " + std::to_string(frameNo) + where() + ": the state hash differs: recorded " +
                           Hex(r.poses, 16) + Hex(r.level, 16) + Hex(r.app, 16) + ", replayed " + Hex(c.hash.poses, 16) +
                           Hex(c.hash.level, 16) + Hex(c.hash.app, 16) + "; cash recorded " +
                           std::to_string(f.check->cash) + ", replayed " + std::to_string(c.cash));
@@ -111,7 +116,7 @@ void Player::AfterFrame(Platform::Engine& e) {
   if (results != f.results) {
     std::string rec = f.results.empty() ? "none" : f.results.front();
     std::string got = results.empty() ? "none" : results.front();
-    Differ(frameNo, "frame " + std::to_string(frameNo) + where + ": the level result differs: recorded " + rec +
+    Differ(frameNo, "frame " + std::to_string(frameNo) + where() + ": the level result differs: recorded " + rec +
                         ", replayed " + got);
   }
 }

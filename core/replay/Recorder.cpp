@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/game/Game.h"
 #include "core/replay/StateHash.h"
 #include "platform/console/DebugConsole.h"
 #include "platform/device/Device.h"
@@ -124,8 +125,12 @@ void Recorder::AfterFrame(Platform::Engine& e) {
   for (int i = 0; i < 3; ++i) current.hash[i] = h.Short(i);
   double now = e.GetTime().unscaledTime;
   auto second = static_cast<int64_t>(std::floor(now));
-  if (second != lastCheckSecond) {
+  // Also when a level starts or ends, so even a level shorter than a second is named.
+  Game* game = Game::Instance();
+  const void* level = game ? game->GetLevel() : nullptr;
+  if (second != lastCheckSecond || level != lastLevel) {
     lastCheckSecond = second;
+    lastLevel = level;
     current.check = CheckState(e);
     seconds.emplace_back(frames, now);
   }

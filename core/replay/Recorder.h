@@ -56,6 +56,7 @@ class Recorder : public Platform::FrameObserver {
   std::vector<std::string> pendingResults;
   std::vector<std::pair<size_t, double>> seconds;  // (frame, unscaled time) of each check
   int64_t lastCheckSecond = -1;
+  const void* lastLevel = nullptr;  // the level running after the last frame (compared only)
   size_t frames = 0;
   int lastWidth = 0, lastHeight = 0;
   int consoleListener = 0;
