@@ -44,7 +44,9 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   if (dataDir.empty() && !singleLevel && !options.replay) dataDir = Platform::DefaultDataFolder();
   // The data folder as the run finds it is part of a recording: taken before the engine reads it.
   std::vector<Replay::DataFile> startFiles;
-  bool recording = !options.record.empty() || (options.window && options.keepReplay && !options.replay);
+  // Measured runs (screenshots, frame-rate reports) keep nothing, so they time the game alone.
+  bool measured = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
+  bool recording = !options.record.empty() || (options.window && options.keepReplay && !options.replay && !measured);
   if (recording && !dataDir.empty()) startFiles = SnapshotDataFolder(dataDir);
   Platform::EngineOptions eo;
   eo.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
@@ -55,7 +57,6 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     // Screenshots and frame-rate reports run unpaced with a steady clock, so they repeat exactly.
-    bool measured = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
     wo.fixedStep = measured;
     // A replay is paced by its recorded frame times instead.
     wo.pace = !measured && !options.replay;

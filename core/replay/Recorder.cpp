@@ -39,6 +39,17 @@ void WriteAll(int fd, const char* p, size_t n) {
   }
 }
 
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
+constexpr int CRASH_SIGNAL_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
+struct sigaction previousHandlers[CRASH_SIGNAL_COUNT];
+bool handlersInstalled = false;
+
+void RestoreCrashHandlers() {
+  if (!handlersInstalled) return;
+  for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i) sigaction(CRASH_SIGNALS[i], &previousHandlers[i], nullptr);
+  handlersInstalled = false;
+}
+
 extern "C" void OnCrashSignal(int sig) {
   if (crashFile && crashHeaderText && crashStream) {
     ::mkdir(crashFolder, 0755);
@@ -51,11 +62,10 @@ extern "C" void OnCrashSignal(int sig) {
       WriteAll(2, note, sizeof note - 1);
     }
   }
-  std::signal(sig, SIG_DFL);
+  // The handler that was there before (the default, or a sanitizer's) reports the crash.
+  RestoreCrashHandlers();
   std::raise(sig);
 }
-
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
 
 std::string Stamp(int64_t unixSeconds) {
   std::time_t t = static_cast<std::time_t>(unixSeconds);
@@ -93,7 +103,7 @@ Recorder::Recorder(Platform::Engine& e, Header h) : engine(e), header(std::move(
 
 Recorder::~Recorder() {
   if (crashRecorder == this) {
-    for (int sig : CRASH_SIGNALS) std::signal(sig, SIG_DFL);
+    RestoreCrashHandlers();
     crashRecorder = nullptr;
     crashFile = nullptr;
   }
@@ -181,7 +191,13 @@ void Recorder::KeepFor(const std::string& f) {
   crashStream = &stream;
   crashFolder = folder.c_str();
   crashFile = crashPath.c_str();
-  for (int sig : CRASH_SIGNALS) std::signal(sig, OnCrashSignal);
+  if (!handlersInstalled) {
+    struct sigaction action {};
+    action.sa_handler = OnCrashSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i) sigaction(CRASH_SIGNALS[i], &action, &previousHandlers[i]);
+    handlersInstalled = true;
+  }
 }
 
 std::string Recorder::SaveKept(const std::string& prefix, std::string* error) const {
