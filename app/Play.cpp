@@ -115,11 +115,17 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     h.dataFolder = !dataDir.empty();
     h.files = std::move(startFiles);
     recorder = std::make_unique<Replay::Recorder>(*engine, std::move(h));
-    if (options.record.empty() && !dataDir.empty()) recorder->KeepFor(Platform::JoinPath(dataDir, "replays"));
+    // A level tried out on its own has no data folder; its kept play goes to the player's
+    // (the save there is left alone).
+    if (options.record.empty())
+      recorder->KeepFor(Platform::JoinPath(dataDir.empty() ? Platform::DefaultDataFolder() : dataDir, "replays"));
   }
 }
 
 PlaySession::~PlaySession() {
+  // They watch the engine, so they go before it.
+  recorder.reset();
+  player.reset();
   if (engine) {
     if (auto* c = Platform::DebugConsole::Find(*engine)) c->RemoveChangedListener(consoleListener);
     engine->Quit();

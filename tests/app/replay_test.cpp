@@ -268,8 +268,9 @@ TEST(Replay, ACrashWritesThePlayUpToIt) {
   TestSupport::TempDir dir;
   std::string folder = Platform::JoinPath(dir.Path(), "replays");
   int status = TestSupport::RunTestInChild("Replay.DISABLED_CrashingRunWritesItsPlay", "MINICARS_TEST_REPLAY_FOLDER=" + folder);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  // The handler that was there before reports the crash: the default one dies of the signal,
+  // a sanitizer's exits with an error.
+  ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
   Replay::File f = Replay::ReadFile(folder + "/crash-20260101-000000.mcreplay");
   EXPECT_EQ(f.frames.size(), 30u);
 }
