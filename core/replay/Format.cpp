@@ -170,6 +170,11 @@ void FrameWriter::Write(const Frame& f, std::string& out) {
     PutZigzag(out, c.cash);
     PutVarint(out, c.objects);
     PutText(out, c.level);
+    PutVarint(out, c.objectHashes.size());
+    for (auto& [key, hash] : c.objectHashes) {
+      PutFixed(out, key, 4);
+      PutFixed(out, hash, 4);
+    }
   }
   if (flags & HAS_RESULTS) {
     PutVarint(out, f.results.size());
@@ -241,6 +246,11 @@ std::optional<Frame> FrameReader::Next() {
       if (objects > 10'000'000) c.Fail("an object count out of range");
       k.objects = static_cast<uint32_t>(objects);
       k.level = c.Text();
+      size_t named = c.Count(4096, "named objects");
+      for (size_t i = 0; i < named; ++i) {
+        uint32_t key = static_cast<uint32_t>(c.Fixed(4));
+        k.objectHashes.emplace_back(key, static_cast<uint32_t>(c.Fixed(4)));
+      }
       f.check = k;
     }
     if (flags & HAS_RESULTS) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Input.h"
@@ -64,6 +65,10 @@ struct Check {
   int64_t cash = 0;
   uint32_t objects = 0;
   std::string level;  // the level running ("" on the home screen)
+  // The objects near the top of the scenes, (path key, 32-bit subtree hash), so a replay can
+  // name the objects that differ. In a file only the changes since the previous check are kept
+  // (hash 0: the object is gone).
+  std::vector<std::pair<uint32_t, uint32_t>> objectHashes;
 };
 
 struct Frame {

@@ -1,6 +1,7 @@
 #include "core/replay/Player.h"
 
 #include <cstdio>
+#include <map>
 
 #include "core/replay/Recorder.h"
 #include "core/replay/StateHash.h"
@@ -15,6 +16,38 @@ std::string Hex(uint64_t v, int digits) {
   char buf[20];
   std::snprintf(buf, sizeof buf, "%0*llx", digits, static_cast<unsigned long long>(v));
   return buf;
+}
+
+// The objects near the top of the scenes whose subtrees differ from the recording's.
+std::string NameDiffering(Platform::Engine& e, const std::map<uint32_t, uint32_t>& recorded, size_t frameNo) {
+  std::vector<NamedHash> named;
+  Check now = CheckState(e, &named);
+  std::vector<std::string> names;
+  std::map<uint32_t, bool> present;
+  std::vector<std::string> added;
+  for (size_t i = 0; i < named.size(); ++i) {
+    auto [key, hash] = now.objectHashes[i];
+    present[key] = true;
+    auto it = recorded.find(key);
+    // A new root's children are new too; the root alone is named.
+    bool underNew = false;
+    for (auto& p : added) underNew = underNew || named[i].path.rfind(p + "/", 0) == 0;
+    if (it == recorded.end()) {
+      if (!underNew) names.push_back(named[i].path + " (not in the recording)");
+      added.push_back(named[i].path);
+    } else if (it->second != hash) {
+      names.push_back(named[i].path);
+    }
+  }
+  size_t gone = 0;
+  for (auto& [key, hash] : recorded) gone += !present.count(key);
+  if (names.empty() && gone == 0) return "";
+  std::string out = "; at frame " + std::to_string(frameNo) + " these objects differ: ";
+  const size_t shown = 8;
+  for (size_t i = 0; i < names.size() && i < shown; ++i) out += (i ? ", " : "") + names[i];
+  if (names.size() > shown) out += " and " + std::to_string(names.size() - shown) + " more";
+  if (gone > 0) out += std::string(names.empty() ? "" : "; ") + std::to_string(gone) + " of the recording's are gone";
+  return out;
 }
 
 const char* PART_NAMES[3] = {"scene object poses", "level state", "game state (cash, level position, game time)"};
@@ -74,7 +107,18 @@ void Player::AfterFrame(Platform::Engine& e) {
   if (Done()) return;
   const Frame& f = file.frames[next];
   size_t frameNo = ++next;
+  if (f.check)
+    for (auto& [key, hash] : f.check->objectHashes) {
+      if (hash) recordedNamed[key] = hash;
+      else recordedNamed.erase(key);
+    }
   if (mismatch) return;
+  if (pending) {
+    // The first difference is known; the next check names the objects that differ.
+    if (f.check) pending->report += NameDiffering(e, recordedNamed, frameNo);
+    if (f.check || frameNo >= pendingUntil || Done()) mismatch = pending;
+    return;
+  }
   StateHash now = HashState(e);
   std::string parts;
   for (int i = 0; i < 3; ++i)
@@ -97,8 +141,12 @@ void Player::AfterFrame(Platform::Engine& e) {
       if (c.level != f.check->level) report += "; level recorded \"" + f.check->level + "\", replayed \"" + c.level + "\"";
       if (c.objects != f.check->objects)
         report += "; objects recorded " + std::to_string(f.check->objects) + ", replayed " + std::to_string(c.objects);
+      Differ(frameNo, report + NameDiffering(e, recordedNamed, frameNo));
+    } else {
+      pending = Mismatch{frameNo, report};
+      pendingUntil = frameNo + 120;
+      if (Done()) mismatch = pending;
     }
-    Differ(frameNo, report);
     return;
   }
   if (f.check) {
@@ -108,7 +156,8 @@ void Player::AfterFrame(Platform::Engine& e) {
       Differ(frameNo, "frame " + std::to_string(frameNo) + where() + ": the state hash differs: recorded " +
                           Hex(r.poses, 16) + Hex(r.level, 16) + Hex(r.app, 16) + ", replayed " + Hex(c.hash.poses, 16) +
                           Hex(c.hash.level, 16) + Hex(c.hash.app, 16) + "; cash recorded " +
-                          std::to_string(f.check->cash) + ", replayed " + std::to_string(c.cash));
+                          std::to_string(f.check->cash) + ", replayed " + std::to_string(c.cash) +
+                          NameDiffering(e, recordedNamed, frameNo));
       return;
     }
     lastCheck = f.check;
@@ -124,6 +173,7 @@ void Player::AfterFrame(Platform::Engine& e) {
 void Player::AddResult(const std::string& line) { results.push_back(line); }
 
 void Player::NoteEnded() {
+  if (pending && !mismatch) mismatch = pending;
   if (!Done() && !mismatch)
     Differ(next, "frame " + std::to_string(next) + ": the replayed run ended, the recording goes on to frame " +
                      std::to_string(file.frames.size()));

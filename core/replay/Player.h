@@ -3,6 +3,8 @@
 // actions, back press, focus changes and console lines (the live ones are dropped), and the
 // state after it is checked against the recorded hashes. The first frame that differs stops
 // the replay with a report of both hashes and the parts that differ.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ class Player : public Platform::FrameObserver {
   size_t FramesPlayed() const { return next; }
   // The recorded seconds of the frame about to be played (pacing a window replay).
   float NextSeconds() const { return Done() ? 0.f : file.frames[next].seconds; }
+  // The first frame that differs, once its report is complete (the objects that differ are
+  // named at the next check, up to two seconds later).
   const std::optional<Mismatch>& FirstMismatch() const { return mismatch; }
   // A result the replayed game reported (the same JSON as the recorder's); compared with the
   // recorded one of the same frame.
@@ -51,6 +55,9 @@ class Player : public Platform::FrameObserver {
   bool injecting = false;
   std::vector<std::string> results;  // reported in the frame being played
   std::optional<Mismatch> mismatch;
+  std::optional<Mismatch> pending;   // found, waiting for the next check to name objects
+  size_t pendingUntil = 0;
+  std::map<uint32_t, uint32_t> recordedNamed;  // the recording's object hashes at its last check
   std::optional<Check> lastCheck;    // the last recorded check that matched
   int screenChangesIgnored = 0;
 };

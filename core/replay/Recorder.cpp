@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +143,15 @@ void Recorder::AfterFrame(Platform::Engine& e) {
     lastCheckSecond = second;
     lastLevel = level;
     current.check = CheckState(e);
+    // The objects' hashes are kept as changes since the last check: still scenery costs nothing.
+    std::vector<std::pair<uint32_t, uint32_t>> changes;
+    std::map<uint32_t, uint32_t> nowNamed(current.check->objectHashes.begin(), current.check->objectHashes.end());
+    for (auto& [key, hash] : nowNamed)
+      if (auto it = lastNamed.find(key); it == lastNamed.end() || it->second != hash) changes.emplace_back(key, hash);
+    for (auto& [key, hash] : lastNamed)
+      if (!nowNamed.count(key)) changes.emplace_back(key, 0);
+    current.check->objectHashes = std::move(changes);
+    lastNamed = std::move(nowNamed);
     seconds.emplace_back(frames, now);
   }
   current.results = std::move(pendingResults);

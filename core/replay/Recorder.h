@@ -3,6 +3,8 @@
 // console's lines and the state hash after the frame, into memory. `minicars play --record`
 // writes it at the end; a window run keeps one always, written by the console's
 // "save_replay", or on a crash or an unhandled error, to the data folder's "replays" folder.
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +58,8 @@ class Recorder : public Platform::FrameObserver {
   std::vector<std::string> pendingResults;
   std::vector<std::pair<size_t, double>> seconds;  // (frame, unscaled time) of each check
   int64_t lastCheckSecond = -1;
-  const void* lastLevel = nullptr;  // the level running after the last frame (compared only)
+  const void* lastLevel = nullptr;
+  std::map<uint32_t, uint32_t> lastNamed;  // object hashes at the last check, by path key  // the level running after the last frame (compared only)
   size_t frames = 0;
   int lastWidth = 0, lastHeight = 0;
   int consoleListener = 0;

@@ -1,11 +1,24 @@
 #include "core/replay/StateHash.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "core/application/GameApplication.h"
 #include "core/game/Game.h"
 
 namespace Replay {
+
+uint32_t FoldHash(uint64_t hash) {
+  auto folded = static_cast<uint32_t>(hash ^ (hash >> 32));
+  return folded ? folded : 1;  // 0 marks an object gone
+}
+
+uint32_t PathKey(const std::string& path) {
+  uint32_t h = 2166136261u;
+  for (unsigned char ch : path) h = (h ^ ch) * 16777619u;
+  return h;
+}
 
 namespace {
 
@@ -33,24 +46,41 @@ struct Hasher {
   }
 };
 
-void HashObject(const Platform::GameObject& o, Hasher& h, uint32_t& count) {
-  if (o.IsDestroyed()) return;
+// The subtree's hash; objects down to the second level are also listed by path (for naming
+// what differs). Siblings of one name are told apart by "#N", the N-th of that name.
+uint64_t HashObject(const Platform::GameObject& o, const std::string& path, int depth, uint32_t& count,
+                    std::vector<NamedHash>* named) {
+  Hasher h;
   ++count;
   h.Text(o.name);
   h.Int(o.IsActiveSelf());
   // An inactive subtree does not move; its children need no visit.
-  if (!o.IsActiveSelf()) return;
-  h.Vec(o.localPosition);
-  h.Float(o.localRotation.x);
-  h.Float(o.localRotation.y);
-  h.Float(o.localRotation.z);
-  h.Float(o.localRotation.w);
-  h.Vec(o.localScale);
-  h.Int(static_cast<int64_t>(o.GetChildren().size()));
-  for (auto& child : o.GetChildren()) HashObject(*child, h, count);
+  if (o.IsActiveSelf()) {
+    h.Vec(o.localPosition);
+    h.Float(o.localRotation.x);
+    h.Float(o.localRotation.y);
+    h.Float(o.localRotation.z);
+    h.Float(o.localRotation.w);
+    h.Vec(o.localScale);
+    h.Int(static_cast<int64_t>(o.GetChildren().size()));
+    bool listChildren = named && depth < 1;
+    std::map<std::string, int> seen;
+    for (auto& child : o.GetChildren())
+      if (!child->IsDestroyed()) {
+        std::string childPath;
+        if (listChildren) {
+          int n = seen[child->name]++;
+          childPath = path + "/" + child->name + (n ? "#" + std::to_string(n) : "");
+        }
+        uint64_t c = HashObject(*child, childPath, depth + 1, count, listChildren ? named : nullptr);
+        h.Bytes(&c, 8);
+      }
+  }
+  if (named && named->size() < MAX_NAMED) named->push_back({path, h.h, depth});
+  return h.h;
 }
 
-StateHash Hash(Platform::Engine& engine, uint32_t* objects) {
+StateHash Hash(Platform::Engine& engine, uint32_t* objects, std::vector<NamedHash>* named) {
   StateHash s;
   Hasher poses;
   uint32_t count = 0;
@@ -58,8 +88,21 @@ StateHash Hash(Platform::Engine& engine, uint32_t* objects) {
   if (Platform::Scene* p = engine.Scenes().PersistentScene()) scenes.push_back(p);
   for (Platform::Scene* scene : scenes) {
     poses.Text(scene->name);
-    for (auto& root : scene->GetRootGameObjects()) HashObject(*root, poses, count);
+    std::map<std::string, int> seen;
+    for (auto& root : scene->GetRootGameObjects())
+      if (!root->IsDestroyed()) {
+        std::string path;
+        if (named) {
+          int n = seen[root->name]++;
+          path = scene->name + "/" + root->name + (n ? "#" + std::to_string(n) : "");
+        }
+        uint64_t r = HashObject(*root, path, 0, count, named);
+        poses.Bytes(&r, 8);
+      }
   }
+  // Roots first, so a long list still names every root.
+  if (named)
+    std::stable_sort(named->begin(), named->end(), [](const NamedHash& a, const NamedHash& b) { return a.depth < b.depth; });
   s.poses = poses.h;
 
   Hasher level;
@@ -89,11 +132,15 @@ StateHash Hash(Platform::Engine& engine, uint32_t* objects) {
 
 }  // namespace
 
-StateHash HashState(Platform::Engine& engine) { return Hash(engine, nullptr); }
+StateHash HashState(Platform::Engine& engine) { return Hash(engine, nullptr, nullptr); }
 
-Check CheckState(Platform::Engine& engine) {
+Check CheckState(Platform::Engine& engine, std::vector<NamedHash>* named) {
   Check c;
-  c.hash = Hash(engine, &c.objects);
+  std::vector<NamedHash> local;
+  std::vector<NamedHash>& list = named ? *named : local;
+  list.clear();
+  c.hash = Hash(engine, &c.objects, &list);
+  for (auto& n : list) c.objectHashes.push_back({PathKey(n.path), FoldHash(n.hash)});
   GameApplication* a = GameApplication::Find();
   if (a) c.cash = a->GetCashAmount();
   if (Game* g = Game::Instance(); g && g->GetLevel() && !g->GetLevel()->IsDestroyed())

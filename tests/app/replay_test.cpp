@@ -108,7 +108,7 @@ TEST(Replay, AChangeIsReportedAtTheFrameItFirstShowsIn) {
   const size_t at = 400;  // 0-based: reported as frame 401
   std::vector<Case> cases = {
       // A frame given other seconds moves game time and the cars on.
-      {"frame time", [&](Replay::File& f) { f.frames[at].seconds *= 2; }, "game state"},
+      {"frame time", [&](Replay::File& f) { f.frames[at].seconds *= 2; }, "game state (cash, level position, game time)"},
       // A recorded hash that the run does not reach.
       {"recorded hash", [&](Replay::File& f) { f.frames[at].hash[0] ^= 1; }, "scene object poses"},
       {"recorded level hash", [&](Replay::File& f) { f.frames[at].hash[1] ^= 1; }, "level state"},
@@ -123,6 +123,10 @@ TEST(Replay, AChangeIsReportedAtTheFrameItFirstShowsIn) {
     EXPECT_NE(rep.err.find("recorded "), std::string::npos) << rep.err;
     EXPECT_NE(rep.err.find("replayed "), std::string::npos) << rep.err;
   }
+  // The next check names the objects that moved differently.
+  Rewrite(file, changed, [&](Replay::File& f) { f.frames[at].seconds *= 2; });
+  Outcome moved = Play({"--replay", changed});
+  EXPECT_NE(moved.err.find("these objects differ: Overtake/"), std::string::npos) << moved.err;
   // A recording that goes on after the replayed run ended.
   Rewrite(file, changed, [](Replay::File& f) { f.frames.push_back(f.frames.back()); });
   Outcome longer = Play({"--replay", changed});
