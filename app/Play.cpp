@@ -645,7 +645,7 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
              "--level-data, --console, --tap, --server, --ads, --seed, --frames and --screenshot\n";
       return 1;
     }
-    if (int code = PrepareReplay(replayPath, o, out, err); code != 0) return code;
+    if (int code = PrepareReplay(replayPath, o, err); code != 0) return code;
   }
   int code = 0;
   std::string sessionError;

@@ -43,7 +43,7 @@ std::vector<Replay::DataFile> SnapshotDataFolder(const std::string& dir) {
   return files;
 }
 
-int PrepareReplay(const std::string& path, PlayOptions& o, std::ostream& out, std::ostream& err) {
+int PrepareReplay(const std::string& path, PlayOptions& o, std::ostream& err) {
   auto file = std::make_shared<Replay::File>();
   try {
     *file = Replay::ReadFile(path);
@@ -60,11 +60,11 @@ int PrepareReplay(const std::string& path, PlayOptions& o, std::ostream& out, st
   // Another build may play differently; it plays with a warning, and the state hashes tell
   // where it parts from the recording.
   if (h.build != Replay::BuildId())
-    out << "replay: warning: recorded by build " << h.build << ", this is " << Replay::BuildId()
+    err << "replay: warning: recorded by build " << h.build << ", this is " << Replay::BuildId()
         << "; it may part from the recording\n";
-  if (h.online) out << "replay: warning: the run was online; the server's answers are not in the replay\n";
+  if (h.online) err << "replay: warning: the run was online; the server's answers are not in the replay\n";
   if (h.deviceAudio)
-    out << "replay: warning: the songs were timed by a sound device; rhythm levels may part from the recording\n";
+    err << "replay: warning: the songs were timed by a sound device; rhythm levels may part from the recording\n";
   o.seed = h.seed;
   o.level = play.value("level", std::string());
   o.ads = play.value("ads", false);

@@ -16,9 +16,9 @@ std::vector<Replay::DataFile> SnapshotDataFolder(const std::string& dir);
 
 // Reads the recording and sets the options to replay it: its level, seed, play options and a
 // data folder holding its starting files (`dataDir`, which must be empty or absent; else a
-// temporary one). Prints a warning for a recording of another build. 0, or an exit code with
-// the reason printed.
-int PrepareReplay(const std::string& path, PlayOptions& options, std::ostream& out, std::ostream& err);
+// temporary one). Warns (on err) of a recording of another build, an online run or songs timed
+// by a sound device. 0, or an exit code with the reason printed.
+int PrepareReplay(const std::string& path, PlayOptions& options, std::ostream& err);
 
 // `minicars replay info FILE`.
 int RunReplay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

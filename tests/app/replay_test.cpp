@@ -141,7 +141,7 @@ TEST(Replay, ARecordingOfAnotherBuildPlaysWithAWarning) {
   Rewrite(file, other, [](Replay::File& f) { f.header.build = "0.0.9 (7) 0123456789ab"; });
   Outcome rep = Play({"--replay", other});
   EXPECT_EQ(rep.code, 0) << rep.err;
-  EXPECT_NE(rep.out.find("warning: recorded by build 0.0.9 (7) 0123456789ab"), std::string::npos) << rep.out;
+  EXPECT_NE(rep.err.find("warning: recorded by build 0.0.9 (7) 0123456789ab"), std::string::npos) << rep.err;
   EXPECT_NE(Info(other).out.find("another build: plays with a warning"), std::string::npos);
 }
 
