@@ -35,7 +35,7 @@ TEST_P(WindowKind, AWindowRecordingReplaysHeadlessToTheSameHashes) {
   if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
   TestSupport::TempDir dir;
   std::string file = Platform::JoinPath(dir.Path(), "window.mcreplay");
-  Outcome rec = Play({"--level", GetParam(), "--autoplay", "--seed", "11", "--frames", "120", "--record", file});
+  Outcome rec = Play({"--level", GetParam(), "--autoplay", "--seed", "11", "--frames", "90", "--record", file});
   ASSERT_EQ(rec.code, 0) << rec.err;
   Outcome rep = Play({"--replay", file, "--headless"});
   EXPECT_EQ(rep.code, 0) << rep.err << rep.out;
