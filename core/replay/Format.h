@@ -22,7 +22,7 @@ constexpr size_t MAX_DATA_FILES = 64;
 constexpr size_t MAX_ACTIONS = 1024;   // pointer actions in one frame
 constexpr size_t MAX_TEXT = 4096;      // a console line, result line or level name
 constexpr size_t MAX_FILE_BYTES = 512u * 1024 * 1024;
-constexpr size_t MAX_FRAMES = 60u * 60 * 60 * 12;  // twelve hours at 60 frames per second
+constexpr size_t MAX_FRAMES = 60u * 60 * 60 * 6;  // six hours at 60 frames per second
 
 // A bad replay file: the message names the file and the place.
 class FormatError : public std::runtime_error {

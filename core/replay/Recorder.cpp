@@ -132,6 +132,8 @@ void Recorder::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<
 }
 
 void Recorder::AfterFrame(Platform::Engine& e) {
+  // A file holds at most MAX_FRAMES; a longer run keeps its first ones, which still replay.
+  if (frames >= MAX_FRAMES) return;
   StateHash h = HashState(e);
   for (int i = 0; i < 3; ++i) current.hash[i] = h.Short(i);
   double now = e.GetTime().unscaledTime;
