@@ -100,7 +100,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   // A sound device times the songs by its own clock; a recording (and its replay) times them by
   // the frames, so it plays silent and replays exactly.
   bool deviceAudio = window && !measuredRun && options.record.empty() && !options.replay;
-  if (deviceAudio) Platform::OpenSdlAudioDevice(*engine);
+  if (deviceAudio) deviceAudio = Platform::OpenSdlAudioDevice(*engine);
   if (options.replay) {
     player = std::make_unique<Replay::Player>(*engine, *options.replay);
   } else if (recording) {

@@ -122,6 +122,7 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
   out << "audio: " << (h.deviceAudio ? "device" : "frames") << ", network: " << (h.online ? "online" : "offline") << "\n";
   out << "data folder: ";
   if (!h.dataFolder) out << "none";
+  else if (h.files.empty()) out << "empty";
   for (size_t i = 0; i < h.files.size(); ++i)
     out << (i ? ", " : "") << h.files[i].name << " (" << h.files[i].bytes.size() << " bytes)";
   out << "\n";
