@@ -76,15 +76,8 @@ void Player::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<Pl
     return;
   }
   const Frame& f = file.frames[next];
-  realSeconds = f.seconds;
-  actions = f.actions;
-  back = f.back;
-  if (f.screenWidth > 0) {
-    if (auto* headless = dynamic_cast<Platform::HeadlessBackend*>(&e.GetBackend()))
-      headless->screen = {static_cast<float>(f.screenWidth), static_cast<float>(f.screenHeight)};
-    else
-      ++screenChangesIgnored;
-  }
+  // The focus changes and console lines came before the frame's input was complete (a command
+  // may queue or drop input itself), so they run first and the recorded input then stands.
   injecting = true;
   for (auto& l : f.lifecycle) {
     if (l.focus) e.SetApplicationFocus(l.value);
@@ -94,6 +87,15 @@ void Player::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<Pl
   if (!f.console.empty()) {
     Platform::DebugConsole& console = Platform::DebugConsole::Install(e);
     for (auto& line : f.console) console.Execute(line);
+  }
+  realSeconds = f.seconds;
+  actions = f.actions;
+  back = f.back;
+  if (f.screenWidth > 0) {
+    if (auto* headless = dynamic_cast<Platform::HeadlessBackend*>(&e.GetBackend()))
+      headless->screen = {static_cast<float>(f.screenWidth), static_cast<float>(f.screenHeight)};
+    else
+      ++screenChangesIgnored;
   }
 }
 

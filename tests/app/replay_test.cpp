@@ -47,6 +47,19 @@ void Rewrite(const std::string& from, const std::string& to, const std::function
   ASSERT_TRUE(Platform::WriteFileAtomically(to, bytes));
 }
 
+// Counts the pause changes its engine delivers, with the frame of each.
+class PauseProbe : public Platform::Component {
+ public:
+  void OnApplicationPause(bool paused) override { seen.push_back({GetGameObject()->GetEngine().GetTime().frameCount, paused}); }
+  std::vector<std::pair<int, bool>> seen;
+};
+
+PauseProbe* AddProbe(Platform::Engine& engine) {
+  Platform::GameObject* o = engine.CreateGameObject("PauseProbe");
+  engine.DontDestroyOnLoad(o);
+  return o->AddComponent<PauseProbe>();
+}
+
 std::string Fixture(const std::string& name) {
   return Platform::JoinPath(TestSupport::ContentDir(), "../tests/fixtures/replay/" + name);
 }
@@ -132,6 +145,76 @@ TEST(Replay, AChangeIsReportedAtTheFrameItFirstShowsIn) {
   Outcome longer = Play({"--replay", changed});
   EXPECT_EQ(longer.code, 3);
   EXPECT_NE(longer.err.find("the replayed run ended"), std::string::npos) << longer.err;
+}
+
+// What acts on the game besides the pointer: the app going to the background and back, and a
+// line typed into the debug console. The replay plays them at their frames; without them it
+// parts from the recording.
+TEST(Replay, FocusChangesAndConsoleLinesArePlayedBackAtTheirFrames) {
+  TestSupport::TempDir dir;
+  std::string file = Path(dir, "run.mcreplay"), changed = Path(dir, "changed.mcreplay");
+  {
+    App::PlayOptions o;
+    o.autoplay = true;
+    o.bonus = false;
+    o.dataDir = Path(dir, "data");
+    o.record = file;
+    App::PlaySession session(o);
+    ASSERT_TRUE(session.Start()) << session.Error();
+    Platform::Engine& engine = session.GetEngine();
+    AddProbe(engine);
+    Platform::DebugConsole& console = Platform::DebugConsole::Install(engine);
+    Debug::RegisterCommands(console);
+    for (int i = 0; i < 1500 && session.Frame(); ++i) {
+      if (i == 700) {
+        engine.SetApplicationFocus(false);
+        engine.SetApplicationPause(true);
+      }
+      if (i == 760) {
+        engine.SetApplicationPause(false);
+        engine.SetApplicationFocus(true);
+      }
+      if (i == 900) console.Execute("next");
+    }
+    std::string why;
+    ASSERT_TRUE(session.GetRecorder()->Save(file, 0, &why)) << why;
+  }
+  Replay::File f = Replay::ReadFile(file);
+  size_t focusFrame = 0, consoleFrame = 0;
+  for (size_t i = 0; i < f.frames.size(); ++i) {
+    if (!f.frames[i].lifecycle.empty() && !focusFrame) focusFrame = i;
+    if (!f.frames[i].console.empty()) consoleFrame = i;
+  }
+  ASSERT_EQ(focusFrame, 701u);
+  ASSERT_EQ(consoleFrame, 901u);
+  EXPECT_EQ(f.frames[consoleFrame].console, std::vector<std::string>{"next"});
+  // The recorded run had the debug commands (as debug mode gives them) and the probe; so has
+  // its replay. The replay's own focus changes are dropped.
+  std::vector<std::pair<int, bool>> pauses;
+  auto replay = [&](const std::string& path) -> std::string {
+    App::PlayOptions o;
+    std::ostringstream err;
+    EXPECT_EQ(App::PrepareReplay(path, o, err), 0) << err.str();
+    std::string report;
+    {
+      App::PlaySession session(o);
+      EXPECT_TRUE(session.Start()) << session.Error();
+      PauseProbe* probe = AddProbe(session.GetEngine());
+      Debug::RegisterCommands(Platform::DebugConsole::Install(session.GetEngine()));
+      for (int i = 0; session.Frame(); ++i)
+        if (i == 300) session.GetEngine().SetApplicationPause(true);
+      session.GetPlayer()->NoteEnded();
+      if (auto& m = session.GetPlayer()->FirstMismatch()) report = m->report;
+      pauses = probe->seen;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(o.dataDir, ec);
+    return report;
+  };
+  EXPECT_EQ(replay(file), "");
+  EXPECT_EQ(pauses, (std::vector<std::pair<int, bool>>{{701, true}, {761, false}}));
+  Rewrite(file, changed, [&](Replay::File& g) { g.frames[consoleFrame].console.clear(); });
+  EXPECT_EQ(replay(changed).rfind("frame 902 ", 0), 0u);
 }
 
 TEST(Replay, ARecordingOfAnotherBuildPlaysWithAWarning) {
