@@ -1,13 +1,18 @@
 #include "app/Play.h"
 
 #include <chrono>
+#include <thread>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/Options.h"
+#include "app/ReplayTool.h"
+#include "platform/device/Device.h"
 #include "platform/audio/SdlAudio.h"
 #include "app/Registry.h"
 #include "audio/SoundSystem.h"
@@ -36,7 +41,13 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   singleLevel = !options.level.empty() || !options.levelDataFile.empty();
   std::string dataDir = options.dataDir;
   // Trying out one level keeps the player's save untouched unless a folder is named.
-  if (dataDir.empty() && !singleLevel) dataDir = Platform::DefaultDataFolder();
+  if (dataDir.empty() && !singleLevel && !options.replay) dataDir = Platform::DefaultDataFolder();
+  // The data folder as the run finds it is part of a recording: taken before the engine reads it.
+  std::vector<Replay::DataFile> startFiles;
+  // Measured runs (screenshots, frame-rate reports) keep nothing, so they time the game alone.
+  bool measured = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
+  bool recording = !options.record.empty() || (options.window && options.keepReplay && !options.replay && !measured);
+  if (recording && !dataDir.empty()) startFiles = SnapshotDataFolder(dataDir);
   Platform::EngineOptions eo;
   eo.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   eo.dataDir = dataDir;
@@ -46,10 +57,10 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     wo.width = options.windowWidth;
     wo.height = options.windowHeight;
     // Screenshots and frame-rate reports run unpaced with a steady clock, so they repeat exactly.
-    bool measured = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
     wo.fixedStep = measured;
-    wo.pace = !measured;
-    wo.vsync = !measured;
+    // A replay is paced by its recorded frame times instead.
+    wo.pace = !measured && !options.replay;
+    wo.vsync = !measured && !options.replay;
     wo.allowOffscreen = !options.screenshot.empty() || options.fpsReport;
     try {
       auto w = std::make_unique<Platform::WindowBackend>(wo);
@@ -65,7 +76,9 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   Binding::InstallContextServices(*engine);
   // The desktop is online; a headless run is offline unless it names a server, so tests and CI
   // never reach for the network.
-  engine->GetBackend().internetReachable = !options.offline && (options.window || !options.server.empty());
+  // A recording or a replay runs offline: a server's answers are not part of the file.
+  engine->GetBackend().internetReachable = !options.offline && options.record.empty() && !options.replay &&
+                                           (options.window || !options.server.empty());
   if (!options.server.empty()) Corvane::SDK::BuildSettings::Current().serverAddress = options.server;
   Monetisation::InstallHaptics(*engine);
   // The debug console keeps the log from the start, so a tester sees what led up to debug mode.
@@ -84,10 +97,35 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   }
   // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
   bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
-  if (window && !measuredRun) Platform::OpenSdlAudioDevice(*engine);
+  // A sound device times the songs by its own clock; a recording (and its replay) times them by
+  // the frames, so it plays silent and replays exactly.
+  bool deviceAudio = window && !measuredRun && options.record.empty() && !options.replay;
+  if (deviceAudio) deviceAudio = Platform::OpenSdlAudioDevice(*engine);
+  if (options.replay) {
+    player = std::make_unique<Replay::Player>(*engine, *options.replay);
+  } else if (recording) {
+    Replay::Header h;
+    h.seed = options.seed;
+    h.clock = Platform::Device::Current().UnixTimeSeconds();
+    nlohmann::json play{{"level", options.level}, {"ads", options.ads}, {"bonus", options.bonus},
+                        {"autoplay", options.autoplay}};
+    h.play = play.dump();
+    h.deviceAudio = deviceAudio;
+    h.online = engine->GetBackend().internetReachable;
+    h.dataFolder = !dataDir.empty();
+    h.files = std::move(startFiles);
+    recorder = std::make_unique<Replay::Recorder>(*engine, std::move(h));
+    // A level tried out on its own has no data folder; its kept play goes to the player's
+    // (the save there is left alone).
+    if (options.record.empty())
+      recorder->KeepFor(Platform::JoinPath(dataDir.empty() ? Platform::DefaultDataFolder() : dataDir, "replays"));
+  }
 }
 
 PlaySession::~PlaySession() {
+  // They watch the engine, so they go before it.
+  recorder.reset();
+  player.reset();
   if (engine) {
     if (auto* c = Platform::DebugConsole::Find(*engine)) c->RemoveChangedListener(consoleListener);
     engine->Quit();
@@ -321,6 +359,8 @@ Game* PlaySession::GetGame() {
 
 void PlaySession::OnResult(const LevelResultInfo& r) {
   results.push_back(r);
+  if (recorder) recorder->AddResult(ResultJson(r).dump());
+  if (player) player->AddResult(ResultJson(r).dump());
   FlushPending();
   // A win is reported once the home screen has credited the level's cash (the next level runs
   // or the run ends); a loss at once.
@@ -342,17 +382,21 @@ void PlaySession::FlushPending() {
   Print(r);
 }
 
+nlohmann::json ResultJson(const LevelResultInfo& r) {
+  nlohmann::json j{{"level", r.level}, {"number", r.number}, {"scene", r.scene}, {"result", r.won ? "win" : "lose"},
+                   {"cash", r.cash}, {"frames", r.frames}, {"seconds", std::round(r.seconds * 1000) / 1000}};
+  if (r.scored) {
+    j["score"] = r.score;
+    j["rank"] = r.rank;
+    j["accuracy"] = std::round(r.accuracy * 10000) / 10000;
+  }
+  return j;
+}
+
 void PlaySession::Print(const LevelResultInfo& r) {
   if (!out) return;
   if (options.json) {
-    nlohmann::json j{{"level", r.level}, {"number", r.number}, {"scene", r.scene}, {"result", r.won ? "win" : "lose"},
-                     {"cash", r.cash}, {"frames", r.frames}, {"seconds", std::round(r.seconds * 1000) / 1000}};
-    if (r.scored) {
-      j["score"] = r.score;
-      j["rank"] = r.rank;
-      j["accuracy"] = std::round(r.accuracy * 10000) / 10000;
-    }
-    *out << j.dump() << "\n";
+    *out << ResultJson(r).dump() << "\n";
   } else {
     *out << "level " << r.number << " " << r.level << " (" << r.scene << "): " << (r.won ? "win" : "lose")
          << " after " << r.frames << " frames, " << std::fixed << std::setprecision(2) << r.seconds << " s, cash "
@@ -367,6 +411,7 @@ void PlaySession::Print(const LevelResultInfo& r) {
 bool PlaySession::Frame() {
   if (over) return false;
   GetGame();
+  if (player) return ReplayFrame();
   if (Scripting()) StepScript();
   bool playHome = options.autoplay || (Scripting() && scriptStep == ScriptStep::RUN);
   if (options.autoplay && game && game->IsRunning() && game->GetLevel()) {
@@ -390,6 +435,35 @@ bool PlaySession::Frame() {
   }
   if (!engine->RunFrame()) over = true;
   ++framesRun;
+  AfterFrame();
+  return !over;
+}
+
+bool PlaySession::ReplayFrame() {
+  // The recording's input alone moves the game: no bot, script or scripted tap plays.
+  PaceReplay();
+  if (!engine->RunFrame()) over = true;
+  ++framesRun;
+  AfterFrame();
+  if (player->FirstMismatch() || player->Done()) over = true;
+  return !over;
+}
+
+void PlaySession::PaceReplay() {
+  if (!window || static_cast<int>(player->FramesPlayed()) < options.replay->header.watchFrom) return;
+  // From the watched part on, a window shows the frames at the pace they were recorded at.
+  double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (pacedAt >= 0) {
+    double wait = pacedAt + player->NextSeconds() - now;
+    if (wait > 0 && wait < 1) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    pacedAt += player->NextSeconds();
+    if (now - pacedAt > 0.25) pacedAt = now;  // a slow frame does not make the next ones rush
+  } else {
+    pacedAt = now;
+  }
+}
+
+void PlaySession::AfterFrame() {
   GetGame();
   if (Boot* b = boot.Get(); b && !b->StartupError().empty()) {
     error = b->StartupError();
@@ -411,16 +485,35 @@ bool PlaySession::Frame() {
     }
   }
   if (options.frames >= 0 && framesRun >= options.frames) over = true;
-  return !over;
 }
 
 int PlaySession::Run(std::ostream& o) {
   out = &o;
   if (!Start()) return 2;
   auto started = std::chrono::steady_clock::now();
-  while (Frame()) {
+  try {
+    while (Frame()) {
+    }
+  } catch (const std::exception&) {
+    // An unhandled error ends the run; the play that led to it goes with the bug report.
+    if (recorder && recorder->Frames() > 0) {
+      std::string why;
+      std::string path = options.record.empty() ? recorder->SaveKept("error", &why) : options.record;
+      if (!options.record.empty() && !recorder->Save(path, 0, &why)) path.clear();
+      std::cerr << "minicars: " << (path.empty() ? "the replay could not be written: " + why
+                                                  : "the play up to the error is in " + path) << "\n";
+    }
+    throw;
   }
   FlushPending();
+  if (!options.record.empty() && recorder) {
+    std::string why;
+    if (!recorder->Save(options.record, 0, &why)) {
+      error = "cannot write the replay " + options.record + ": " + why;
+      return 2;
+    }
+  }
+  if (player) return FinishReplay(o);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!error.empty()) return 2;
   if (options.fpsReport) {
@@ -442,6 +535,22 @@ int PlaySession::Run(std::ostream& o) {
   return 0;
 }
 
+int PlaySession::FinishReplay(std::ostream& o) {
+  player->NoteEnded();
+  const Replay::File& f = *options.replay;
+  if (!error.empty()) return 2;
+  if (player->ScreenChangesIgnored() > 0)
+    o << "replay: the window kept its size where the recording's screen changed " << player->ScreenChangesIgnored()
+      << " times\n";
+  if (const auto& m = player->FirstMismatch()) {
+    error = "replay: " + m->report;
+    return 3;
+  }
+  o << "replay: " << f.frames.size() << " frames played, every state hash and result as recorded"
+    << (f.truncated ? " (the recording was cut short: it ends there)" : "") << "\n";
+  return 0;
+}
+
 int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
   Args a(argv);
   PlayOptions o;
@@ -453,6 +562,9 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   o.offline = a.Flag("--offline");
   if (auto v = a.Value("--server")) o.server = *v;
   o.ads = a.Flag("--ads");
+  if (auto v = a.Value("--record")) o.record = *v;
+  std::string replayPath;
+  if (auto v = a.Value("--replay")) replayPath = *v;
   if (auto v = a.Value("--screenshot")) o.screenshot = *v;
   if (auto v = a.Value("--data-dir")) o.dataDir = *v;
   if (auto v = a.Value("--content-dir")) o.contentDir = *v;
@@ -519,9 +631,34 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     return 1;
   }
   if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
-  PlaySession session(o);
-  int code = session.Run(out);
-  if (code != 0) err << "minicars: " << session.Error() << "\n";
+  if (!o.record.empty() && (!replayPath.empty() || !o.console.empty() || !o.levelDataFile.empty() || !o.server.empty())) {
+    // The console script and a level-data file act outside the pointer input; a server's
+    // answers are not recorded.
+    err << "minicars play: --record goes with neither --replay, --console, --level-data nor --server\n";
+    return 1;
+  }
+  if (!replayPath.empty()) {
+    bool live = o.autoplay || !o.level.empty() || !o.levelDataFile.empty() || !o.console.empty() || !o.taps.empty() ||
+                !o.server.empty() || o.ads || !o.screenshot.empty() || o.frames >= 0 || argv.end() != std::find(argv.begin(), argv.end(), "--seed");
+    if (live) {
+      err << "minicars play: --replay plays the recording's level, seed and input; leave out --autoplay, --level, "
+             "--level-data, --console, --tap, --server, --ads, --seed, --frames and --screenshot\n";
+      return 1;
+    }
+    if (int code = PrepareReplay(replayPath, o, err); code != 0) return code;
+  }
+  int code = 0;
+  std::string sessionError;
+  {
+    PlaySession session(o);
+    code = session.Run(out);
+    sessionError = session.Error();
+  }
+  if (o.replayTempData) {
+    std::error_code ec;
+    std::filesystem::remove_all(o.dataDir, ec);
+  }
+  if (code != 0) err << "minicars: " << sessionError << "\n";
   return code;
 }
 

@@ -4,6 +4,7 @@
 // headless, also until the levels are played (the end-of-game view shows). Bots can play the
 // levels through pointer input.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <optional>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "core/autoplay/Bot.h"
 #include "core/boot/Boot.h"
 #include "core/game/Game.h"
+#include "core/replay/Player.h"
+#include "core/replay/Recorder.h"
 #include "platform/window/Window.h"
 
 namespace App {
@@ -51,6 +54,15 @@ struct PlayOptions {
     int frame = 0;
   };
   std::vector<Tap> taps;
+  // Writes a replay of the run to this file at its end (--record).
+  std::string record;
+  // Plays this recording back instead of live input (--replay; RunPlay reads it and sets the
+  // level, seed and data folder from it).
+  std::shared_ptr<const Replay::File> replay;
+  // The replay's data folder is a temporary copy, removed afterwards (else the one named).
+  bool replayTempData = false;
+  // A window run keeps its play in memory for save_replay and a crash (off for measured runs).
+  bool keepReplay = true;
 };
 
 // The level order the game ships with ("LevelList": one name per line), until the remote
@@ -81,10 +93,21 @@ class PlaySession {
   // True once an autoplay bot plays the current level (false for a level type without a bot).
   bool HasBot() const { return bot != nullptr; }
   bool Over() const { return over; }
+  // The run's recorder (--record, or the window's kept play), null when none.
+  Replay::Recorder* GetRecorder() const { return recorder.get(); }
+  // The replay's player, null when the run is live.
+  Replay::Player* GetPlayer() const { return player.get(); }
 
  private:
   void OnResult(const LevelResultInfo& r);
   void AttachGame(Game* g);
+  bool ReplayFrame();
+  void AfterFrame();
+  int FinishReplay(std::ostream& out);
+  void PaceReplay();
+  std::unique_ptr<Replay::Recorder> recorder;
+  std::unique_ptr<Replay::Player> player;
+  double pacedAt = -1;  // steady-clock seconds the last paced replay frame ended
   PlayOptions options;
   std::unique_ptr<Platform::Engine> engine;
   Platform::WindowBackend* window = nullptr;
@@ -123,6 +146,9 @@ class PlaySession {
   Platform::Handle<Platform::Component> settingsView;
   int consoleListener = 0;
 };
+
+// A level's result as the --json line shows it (recordings keep the same line).
+nlohmann::json ResultJson(const LevelResultInfo& r);
 
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -6,6 +6,7 @@
 #include "app/DataTool.h"
 #include "app/LevelsTool.h"
 #include "app/Play.h"
+#include "app/ReplayTool.h"
 #include "app/SaveTool.h"
 #include "app/ServicesTool.h"
 #include "app/SoundTool.h"
@@ -17,7 +18,9 @@ const char* USAGE =
     "usage: minicars [play] [--headless] [--autoplay [--no-bonus]] [--json] [--data-dir DIR] [--seed N] [--frames N]\n"
     "                       [--level NAME] [--level-data SCENE=FILE] [--content-dir DIR]\n"
     "                       [--window-size WxH] [--screenshot FILE.png] [--fps-report] [--ads]\n"
-    "                       [--offline | --server URL]\n"
+    "                       [--offline | --server URL] [--record FILE]\n"
+    "       minicars play --replay FILE [--headless] [--data-dir EMPTY_DIR]\n"
+    "       minicars replay info FILE\n"
     "       minicars save show FILE [--levels NAME,NAME,...]\n"
     "       minicars levels check [--json] [--levels A,B] [--playtest] | solve --game GAME FILE [--json] | generate --game GAME ...\n"
     "       minicars data check [--content-dir DIR]\n"
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
       return App::RunPlay(args, std::cout, std::cerr);
     }
     if (args[0] == "levels") return App::RunLevels({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    if (args[0] == "replay") return App::RunReplay({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "data") return App::RunData({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "sounds") return App::RunSounds({args.begin() + 1, args.end()}, std::cout, std::cerr);
     if (args[0] == "strings" && args.size() >= 2 && args[1] == "check")

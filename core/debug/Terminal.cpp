@@ -4,6 +4,7 @@
 
 #include "core/application/GameApplication.h"
 #include "core/game/Game.h"
+#include "core/replay/Recorder.h"
 #include "core/services/Services.h"
 
 namespace Debug {
@@ -73,6 +74,14 @@ void RegisterCommands(Platform::DebugConsole& c) {
   c.RegisterCommand("whoami", 0, 0, "Get current level's name", [](const std::vector<std::string>&) { WhoAmI(); });
   c.RegisterCommand("show_mediation", 0, 0, "Show mediation",
                     [](const std::vector<std::string>&) { ShowMediation(); });
+  // The window keeps the play in memory; this writes it to the data folder for a bug report.
+  c.RegisterCommand("save_replay", 0, 0, "Save the last five minutes of play as a replay", [](const std::vector<std::string>&) {
+    Platform::Engine& engine = Platform::Engine::Current();
+    std::string why, path = Replay::SaveKeptReplay(engine, &why);
+    if (path.empty()) return Refuse("save_replay: " + why);
+    Say("save_replay: written to " + path);
+    engine.GetBackend().ShowToast(engine, "Replay saved: " + path);
+  });
 }
 
 void GotoLevel(const std::string& name, int number) {

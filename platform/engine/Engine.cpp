@@ -242,6 +242,7 @@ void Engine::ForEachLive(F&& f) {
 
 void Engine::Step(float realSeconds) {
   auto stepStart = std::chrono::steady_clock::now();
+  if (frameObserver) frameObserver->BeforeFrame(*this, realSeconds, input.Queued(), input.BackQueued());
   time.frameCount++;
   time.unscaledDeltaTime = realSeconds;
   time.deltaTime = std::min(realSeconds, time.maximumDeltaTime) * time.timeScale;
@@ -288,6 +289,7 @@ void Engine::Step(float realSeconds) {
   FlushDestroyed();
   SaveWriter::SetTime(time.unscaledTime);
   ReportSaveErrors();
+  if (frameObserver) frameObserver->AfterFrame(*this);
   lastStepMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - stepStart).count();
 }
 
@@ -459,11 +461,13 @@ void Engine::RunRoutines() {
 
 // A game in the background may be stopped without a word: what it saved goes to disk now.
 void Engine::SetApplicationFocus(bool focused) {
+  if (frameObserver && !frameObserver->OnLifecycle(*this, true, focused)) return;
   ForEachLive([focused](Component* c) { c->OnApplicationFocus(focused); });
   if (!focused) FlushSaves();
 }
 
 void Engine::SetApplicationPause(bool paused) {
+  if (frameObserver && !frameObserver->OnLifecycle(*this, false, paused)) return;
   ForEachLive([paused](Component* c) { c->OnApplicationPause(paused); });
   if (paused) FlushSaves();
 }

@@ -23,6 +23,21 @@
 
 namespace Platform {
 
+class Engine;
+
+// Sees each frame's input just before the frame uses it and the application's focus and pause
+// changes: a replay records a run through it, or plays one back by replacing them.
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  // May change the frame's real seconds, its queued pointer actions and its back press.
+  virtual void BeforeFrame(Engine& engine, float& realSeconds, std::vector<PointerAction>& actions, bool& back) = 0;
+  // The frame has run (objects destroyed in it are gone).
+  virtual void AfterFrame(Engine&) {}
+  // A focus (focus true) or pause (focus false) change; returning false drops it.
+  virtual bool OnLifecycle(Engine&, bool /*focus*/, bool /*value*/) { return true; }
+};
+
 struct EngineOptions {
   std::string contentDir;  // resource root
   std::string dataDir;     // persistent data folder; empty keeps preferences in memory only
@@ -132,6 +147,10 @@ class Engine {
   void StopRoutines(Component* owner);
   int RoutineCount() const { return static_cast<int>(routines.size()); }
 
+  // The frame observer (null: none); the caller keeps it alive while it is set.
+  void SetFrameObserver(FrameObserver* observer) { frameObserver = observer; }
+  FrameObserver* GetFrameObserver() const { return frameObserver; }
+
   // Application focus and pause (window focus, going to the background) and quitting.
   void SetApplicationFocus(bool focused);
   void SetApplicationPause(bool paused);
@@ -221,6 +240,7 @@ class Engine {
   double fixedAccumulator = 0;
   double lastStepMicros = 0;
   bool quitRequested = false;
+  FrameObserver* frameObserver = nullptr;
   Engine* previous = nullptr;
 };
 

@@ -102,6 +102,9 @@ class Input {
   void PressBack() { backQueued = true; }
   // True for the one frame after the back button was pressed.
   bool BackButtonPressed() const { return backPressed; }
+  // The actions and back press queued for the next frame (a replay records or replaces them).
+  std::vector<PointerAction>& Queued() { return queued; }
+  bool& BackQueued() { return backQueued; }
   // Called by the engine at frame start: turns queued actions into touches; returns them.
   std::vector<PointerAction> BeginFrame();
 

@@ -273,7 +273,8 @@ TEST_F(DebugRun, DebugModeComesOnceWithTheTerminalTheHudButtonAndTheDebugView) {
                                                        {"reset", "Reset game"},
                                                        {"clear_save", "Clear save"},
                                                        {"whoami", "Get current level's name"},
-                                                       {"show_mediation", "Show mediation"}}));
+                                                       {"show_mediation", "Show mediation"},
+                                                       {"save_replay", "Save the last five minutes of play as a replay"}}));
   EXPECT_TRUE(Console().enabled);
 
   // The HUD's debug button opens the debug view, which gets the HUD.

@@ -1,0 +1,77 @@
+// Recordings made in a real window (under a virtual display when there is none): the frame
+// times are the window's own clock, uneven, and a headless replay must reach the same hashes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/Play.h"
+#include "core/replay/Recorder.h"
+#include "platform/storage/Files.h"
+#include "platform/window/Window.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+bool NoDisplay() { return std::getenv("MINICARS_NO_DISPLAY") != nullptr || !Platform::DisplayAvailable(); }
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome Play(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int code = App::RunPlay(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+}  // namespace
+
+class WindowKind : public ::testing::TestWithParam<const char*> {};
+
+// Two seconds of each kind in the window, played by its bot, then replayed headless.
+TEST_P(WindowKind, AWindowRecordingReplaysHeadlessToTheSameHashes) {
+  if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
+  TestSupport::TempDir dir;
+  std::string file = Platform::JoinPath(dir.Path(), "window.mcreplay");
+  Outcome rec = Play({"--level", GetParam(), "--autoplay", "--seed", "11", "--frames", "90", "--record", file});
+  ASSERT_EQ(rec.code, 0) << rec.err;
+  Outcome rep = Play({"--replay", file, "--headless"});
+  EXPECT_EQ(rep.code, 0) << rep.err << rep.out;
+  EXPECT_NE(rep.out.find(" frames played, every state hash and result as recorded"), std::string::npos) << rep.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replay, WindowKind,
+                         ::testing::Values("Sample_01", "GetOut_05", "Amaze_03", "RoadBuild_03", "RoadFill_03",
+                                           "ParkingJam_03", "Overtake_05", "DriveGame"));
+
+// A window run keeps its play from the start (boot, home screen, levels); save_replay's file,
+// with the data folder the run started from, replays headless. The run is offline: a server's
+// answers are not part of a recording.
+TEST(ReplayWindow, TheKeptPlayOfAWindowRunReplaysHeadless) {
+  if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
+  TestSupport::TempDir dir;
+  std::string data = Platform::JoinPath(dir.Path(), "data");
+  ASSERT_EQ(Play({"--headless", "--autoplay", "--no-bonus", "--data-dir", data, "--frames", "600"}).code, 0);
+  std::string path;
+  {
+    App::PlayOptions o;
+    o.window = true;
+    o.autoplay = true;
+    o.bonus = false;
+    o.dataDir = data;
+    o.offline = true;
+    App::PlaySession session(o);
+    ASSERT_TRUE(session.Start()) << session.Error();
+    for (int i = 0; i < 400 && session.Frame(); ++i) {
+    }
+    ASSERT_NE(Replay::KeptRecorder(session.GetEngine()), nullptr);
+    std::string why;
+    path = Replay::SaveKeptReplay(session.GetEngine(), &why);
+    ASSERT_FALSE(path.empty()) << why;
+  }
+  EXPECT_EQ(path.rfind(Platform::JoinPath(data, "replays/replay-"), 0), 0u) << path;
+  Outcome rep = Play({"--replay", path, "--headless"});
+  EXPECT_EQ(rep.code, 0) << rep.err << rep.out;
+}
