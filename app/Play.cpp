@@ -256,9 +256,10 @@ bool PlaySession::Start() {
   Monetisation::ConnectPushEvent(app.InitPushEvent);
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
-    auto text = Platform::ReadFile(options.levelDataFile);
+    std::string readError;
+    auto text = Platform::ReadInputFile(options.levelDataFile, MAX_LEVEL_FILE_BYTES, "a level file", &readError);
     if (!text) {
-      error = "cannot read the level data " + options.levelDataFile;
+      error = "cannot read the level data " + readError;
       return false;
     }
     if (!engine->GetResources().LoadSceneFile(options.levelDataScene)) {

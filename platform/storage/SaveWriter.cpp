@@ -26,7 +26,7 @@ std::string FolderOf(const std::string& path);
 
 namespace {
 
-constexpr char kPendingSuffix[] = ".pending";
+constexpr const char* kPendingSuffix = SaveWriter::PENDING_SUFFIX;
 constexpr char kPendingMagic[] = "minicars pending save 1\n";
 
 uint64_t Checksum(std::string_view bytes) {  // FNV-1a: a torn or stale copy, not an attacker
@@ -460,7 +460,7 @@ std::vector<std::string> SaveWriter::RecoverFolder(const std::string& folder) {
   for (auto& p : found) {
     std::string pending = p.string();
     std::string target = pending.substr(0, pending.size() - std::strlen(kPendingSuffix));
-    auto text = ReadFile(pending);
+    auto text = ReadInputFile(pending, MAX_PENDING_BYTES, "a pending copy", nullptr);
     auto bytes = text ? DecodePending(*text) : std::nullopt;
     std::string error;
     // A pending copy is never older than its file: a commit drops it once the file holds its bytes.

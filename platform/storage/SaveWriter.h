@@ -11,6 +11,7 @@
 // RecoverFolder() claims the data folder for this process (one game per folder) and commits the
 // pending copies a killed run left before the folder is read. Reads through Platform::ReadFile and
 // FileExists see what was handed over, committed or not.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -56,6 +57,11 @@ class SaveWriter {
   static double CommitDelay();
   // Durable commits done since the start of the process (benchmarks and tests).
   static long Commits();
+  // A pending copy is "<file>.pending": its head (at most PENDING_HEAD_BYTES), then the bytes.
+  static constexpr const char* PENDING_SUFFIX = ".pending";
+  static constexpr size_t PENDING_HEAD_BYTES = 128;
+  // Most bytes a pending copy is read with at a start (a larger one is dropped as damaged).
+  static constexpr uintmax_t MAX_PENDING_BYTES = 64u << 20;
   // The pending copy's bytes for contents, and back (none when damaged).
   static std::string EncodePending(const std::string& bytes);
   static std::optional<std::string> DecodePending(const std::string& text);
