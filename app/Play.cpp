@@ -133,7 +133,7 @@ void PlaySession::StepScript() {
       if (!app->HasDebugCode())
         return fail("the configuration in use has no debug code (the development server's has one)");
       if (options.debugCode.empty())
-        return fail("give the debug code to type with --debug-code CODE or MINICARS_DEBUG_CODE");
+        return fail("give the debug code to type in MINICARS_DEBUG_CODE (or --debug-code CODE, which `ps` shows)");
       morse = MorseFor(options.debugCode);
       if (morse.empty()) return fail("the debug code has characters the Morse entry cannot type");
       if (SoundSystem* ss = SoundSystem::Instance()) {
