@@ -82,6 +82,7 @@ Engine::~Engine() {
   std::string error;
   if (!SaveWriter::Flush(&error)) std::fprintf(stderr, "minicars: saves not written: %s\n", error.c_str());
   SaveWriter::TakeErrors();
+  if (!dataDir.empty()) SaveWriter::ReleaseFolder(dataDir);  // another game may use it now
   current = previous;
 }
 

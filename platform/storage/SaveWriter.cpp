@@ -377,10 +377,14 @@ std::optional<std::string> SaveWriter::DecodePending(const std::string& text) {
 
 namespace {
 // The data folders this process holds, each locked once (flock on the folder itself, released by
-// the system when the process ends, however it ends).
+// the system when the process ends, however it ends) and counted by its claims.
 struct FolderLocks {
+  struct Held {
+    int fd;
+    int claims;
+  };
   std::mutex m;
-  std::map<std::string, int> fds;  // folder -> its open descriptor
+  std::map<std::string, Held> held;  // folder -> its open descriptor
 
   static std::string Key(const std::string& folder) {
     std::error_code ec;
@@ -391,7 +395,10 @@ struct FolderLocks {
   bool Claim(const std::string& folder) {
     std::lock_guard lock(m);
     std::string key = Key(folder);
-    if (fds.count(key)) return false;
+    if (auto it = held.find(key); it != held.end()) {
+      ++it->second.claims;
+      return false;
+    }
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return true;  // no folder to share: nothing to lock, and reads will say so
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -402,16 +409,23 @@ struct FolderLocks {
                           " is in use by another running game: close it first, or give this one another --data-dir");
       return true;  // a file system without locks: played as before
     }
-    fds[key] = fd;
+    held[key] = {fd, 1};
     return true;
   }
   void Release(const std::string& folder) {
     std::lock_guard lock(m);
+    auto it = held.find(Key(folder));
+    if (it == held.end() || --it->second.claims > 0) return;
+    ::close(it->second.fd);
+    held.erase(it);
+  }
+  void ReleaseAll(const std::string& folder) {
+    std::lock_guard lock(m);
     std::string prefix = Key(folder);
-    for (auto it = fds.begin(); it != fds.end();) {
+    for (auto it = held.begin(); it != held.end();) {
       bool inside = it->first == prefix || it->first.rfind(prefix + "/", 0) == 0;
-      if (inside) ::close(it->second);
-      it = inside ? fds.erase(it) : std::next(it);
+      if (inside) ::close(it->second.fd);
+      it = inside ? held.erase(it) : std::next(it);
     }
   }
 };
@@ -438,8 +452,10 @@ bool IsTemporaryOfAWrite(const std::string& name) {
 
 void SaveWriter::Forget(const std::string& folder) {
   TheWriter().Forget(folder);
-  Locks().Release(folder);
+  Locks().ReleaseAll(folder);
 }
+
+void SaveWriter::ReleaseFolder(const std::string& folder) { Locks().Release(folder); }
 
 std::vector<std::string> SaveWriter::RecoverFolder(const std::string& folder) {
   std::vector<std::string> report;

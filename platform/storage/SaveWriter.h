@@ -1,10 +1,10 @@
 #pragma once
-// Saves of the data folder, written off the game's frame by one background thread.
+// Saves of the data folder, flushed to disk off the game's frame by one background thread.
 //
 // Write() puts the bytes beside the file as "<file>.pending" (replaced atomically, with their
 // length and checksum, not flushed to disk) before it returns, so a killed process never loses a
-// save once the call is back. CommitDelay() seconds of the game's clock after the first change not yet
-// committed, and at every Flush() (the engine flushes when the game pauses, loses focus, quits or
+// save once the call is back. CommitDelay() seconds of the game's clock after the first change
+// not yet committed, and at every Flush() (the engine flushes when the game pauses, loses focus, quits or
 // ends), the thread replaces the files themselves atomically, flushed to disk, and removes the
 // pending copies that hold exactly what was committed: a power loss keeps every file whole and
 // loses at most the changes of that delay, and a pending copy is never older than its file.
@@ -40,11 +40,13 @@ class SaveWriter {
   // Everything handed over is in its pending copy once Write returns: kept for callers that
   // wait for it, returns at once.
   static void WaitUntilSafe();
-  // Locks the folder for this process (an advisory lock held until the process ends or Forget;
-  // throws FolderInUse while another process holds it), then, after flushing this process's own
-  // saves, removes the temporary files of writes a killed run left and commits its pending
+  // Claims the folder for this process (an advisory lock held until each claim is released, the
+  // process ends or Forget; throws FolderInUse while another process holds it), then, after
+  // flushing this process's own saves, removes the temporary files of writes a killed run left and commits its pending
   // copies; returns one line for each file removed and each copy committed or dropped as damaged.
   static std::vector<std::string> RecoverFolder(const std::string& folder);
+  // Gives back one claim of RecoverFolder; the last one lets go of the folder's lock.
+  static void ReleaseFolder(const std::string& folder);
   // What was handed over for path and is not committed yet: none when nothing is, a none inside
   // when the file is to be removed.
   static std::optional<std::optional<std::string>> Uncommitted(const std::string& path);

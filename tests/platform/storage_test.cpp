@@ -385,7 +385,7 @@ TEST(SaveWriter, AKillAtAnyStepLoadsNothingOlderThanTheFileOrTheLastReturnedSave
     // The game saves again while the background thread is busy with the file.
     if (!nested && std::this_thread::get_id() != game_thread && std::string(b).rfind(game, 0) == 0) {
       nested = true;
-      SaveWriter::Write(game, "v2");
+      std::thread([&] { SaveWriter::Write(game, "v2"); }).join();  // the game thread, meanwhile
       std::lock_guard lock(m);
       returned = 2;
     }
@@ -524,8 +524,16 @@ TEST(SaveWriter, ASecondGameOnTheDataFolderStopsAndLeavesTheFirstOnesSavesAlone)
   close(ready[1]);
   EXPECT_EQ(SaveWriter::RecoverFolder(dir.Path()).size(), 1u);
   EXPECT_EQ(RawFile(game), "44 levels");
-  // This process may start on it again (a restart within one run).
+  // This process may start on it again (a restart within one run), and once it has given back
+  // its claims another process may take the folder.
   EXPECT_NO_THROW(SaveWriter::RecoverFolder(dir.Path()));
+  SaveWriter::ReleaseFolder(dir.Path());
+  SaveWriter::ReleaseFolder(dir.Path());
+  pid_t next = fork();
+  if (next == 0) _exit(flock(::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY), LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  int status = 0;
+  waitpid(next, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the folder is still locked";
 }
 
 // The next start removes the temporary files of writes a killed run left, and only those.
@@ -543,4 +551,20 @@ TEST(SaveWriter, AStartRemovesTheTemporaryFilesOfInterruptedWritesOnly) {
   auto report = SaveWriter::RecoverFolder(dir.Path());
   EXPECT_EQ(report.size(), 3u);
   for (auto& c : cases) EXPECT_EQ(!std::filesystem::exists(JoinPath(dir.Path(), c.name)), c.removed) << c.name;
+}
+
+// A preferences file past its limit is moved aside unread, reported, and the store starts empty.
+TEST(Storage, APreferenceFilePastItsLimitIsMovedAsideUnread) {
+  TestSupport::TempDir dir;
+  std::string path = JoinPath(dir.Path(), "prefs.json");
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, uintmax_t{2} << 30);  // sparse: no disk used
+  std::vector<std::string> errors;
+  Preferences p(path, [&](const std::string& e) { errors.push_back(e); });
+  EXPECT_FALSE(p.HasKey("LANGUAGE"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("2147483648 bytes, more than the 1048576 a preferences file may have"), std::string::npos)
+      << errors[0];
+  EXPECT_EQ(std::filesystem::file_size(path + ".bad"), uintmax_t{2} << 30);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
