@@ -300,9 +300,10 @@ int Solve(Args& a, std::ostream& out, std::ostream& err) {
     err << "usage: minicars levels solve --game NAME FILE [--json]\n";
     return 2;
   }
-  auto text = Platform::ReadFile(rest[0]);
+  std::string readError;
+  auto text = Platform::ReadInputFile(rest[0], MAX_LEVEL_FILE_BYTES, "a level file", &readError);
   if (!text) {
-    err << "minicars levels solve: cannot read " << rest[0] << "\n";
+    err << "minicars levels solve: cannot read " << readError << "\n";
     return 2;
   }
   return game->solve(rest[0], *text, json, out, err);

@@ -171,7 +171,7 @@ void PlaySession::StepScript() {
       if (!app->HasDebugCode())
         return fail("the configuration in use has no debug code (the development server's has one)");
       if (options.debugCode.empty())
-        return fail("give the debug code to type with --debug-code CODE or MINICARS_DEBUG_CODE");
+        return fail("give the debug code to type in MINICARS_DEBUG_CODE (or --debug-code CODE, which `ps` shows)");
       morse = MorseFor(options.debugCode);
       if (morse.empty()) return fail("the debug code has characters the Morse entry cannot type");
       if (SoundSystem* ss = SoundSystem::Instance()) {
@@ -294,9 +294,10 @@ bool PlaySession::Start() {
   Monetisation::ConnectPushEvent(app.InitPushEvent);
   std::vector<std::string> list;
   if (!options.levelDataFile.empty()) {
-    auto text = Platform::ReadFile(options.levelDataFile);
+    std::string readError;
+    auto text = Platform::ReadInputFile(options.levelDataFile, MAX_LEVEL_FILE_BYTES, "a level file", &readError);
     if (!text) {
-      error = "cannot read the level data " + options.levelDataFile;
+      error = "cannot read the level data " + readError;
       return false;
     }
     if (!engine->GetResources().LoadSceneFile(options.levelDataScene)) {

@@ -8,6 +8,7 @@
 #include "core/application/SaveFile.h"
 #include "platform/engine/Resources.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 
 namespace App {
 
@@ -53,15 +54,33 @@ int RunSaveShow(const std::vector<std::string>& argv, std::ostream& out, std::os
     err << "usage: minicars save show FILE [--levels NAME,NAME,...]\n";
     return 1;
   }
-  auto bytes = Platform::ReadFile(rest[0]);
+  const std::string& file = rest[0];
+  std::string error;
+  auto bytes = Platform::ReadInputFile(file, MAX_SAVE_FILE_BYTES, "a save file", &error);
+  // A whole pending copy beside the file is what the game commits and loads at its next start.
+  std::string pending = file + Platform::SaveWriter::PENDING_SUFFIX;
+  std::string pendingError;
+  bool noPending = false;
+  auto copy = Platform::ReadInputFile(pending, MAX_SAVE_FILE_BYTES + Platform::SaveWriter::PENDING_HEAD_BYTES,
+                                      "a pending copy of a save", &pendingError, &noPending);
+  auto fromCopy = copy ? Platform::SaveWriter::DecodePending(*copy) : std::nullopt;
+  if (fromCopy) {
+    bytes = std::move(fromCopy);
+    err << "minicars save show: " << file << ": showing its pending copy " << pending
+        << ", which the game commits and loads at its next start\n";
+  } else if (!noPending) {
+    err << "minicars save show: " << (copy ? pending + ": damaged" : pendingError) << "; the game keeps " << file
+        << " as it is\n";
+  }
   if (!bytes) {
-    err << "minicars save show: cannot read " << rest[0] << "\n";
+    err << "minicars save show: " << error << "\n";
     return 1;
   }
   // What the game loads: fields the file lacks show their defaults, listed under "defaults".
   SaveReadResult r;
   SaveContents c = LoadSave(*bytes, FullStamina(), r);
   nlohmann::json j = nlohmann::json::object();
+  j["source"] = fromCopy ? pending : file;
   if (r.version >= 0) j["version"] = r.version;
   j["levels"] = Hashes(c.levels);
   j["cash"] = c.cash;

@@ -32,7 +32,7 @@ declare -A content=(
 )
 # Inputs longer than a target's parser ever needs only slow the run (a template expands within
 # its work budget, but a long one takes the whole budget every time).
-declare -A maxlen=([templates]=512 [leveldata]=16384 [getout_board]=16384 [overtake_level]=1024 [ini]=16384)
+declare -A maxlen=([ogg]=16384 [templates]=512 [leveldata]=16384 [getout_board]=16384 [overtake_level]=1024 [ini]=16384)
 # A template input often spends the expansion's whole work budget (milliseconds), so a fixed run
 # gives that target a sixth of the inputs.
 declare -A slowness=([templates]=6)

@@ -290,11 +290,14 @@ void GameApplication::LoadData() {
   cashAmount = 0;
   savedItemHashes.clear();
   bonusActiveStamina = params.bonusStamina;
-  if (!Platform::Engine::Current().DataFolder().empty() && Platform::FileExists(SavePath())) {
-    auto bytes = Platform::ReadFile(SavePath());
-    if (!bytes) {
-      AppLog().Error("[Exception Catched] cannot read " + SavePath());
-    } else {
+  if (!Platform::Engine::Current().DataFolder().empty()) {
+    std::string error;
+    bool missing = false;
+    auto bytes = Platform::ReadInputFile(SavePath(), MAX_SAVE_FILE_BYTES, "a save file", &error, &missing);
+    if (!bytes && !missing) {
+      // Played from the defaults, and the next save replaces what is there: the player hears why.
+      AppLog().Error("[Exception Catched] " + error + "; the progress starts again and the next save replaces it");
+    } else if (bytes) {
       SaveReadResult r;
       SaveContents c = LoadSave(*bytes, bonusActiveStamina, r);
       savedLevelHashes = c.levels;

@@ -33,6 +33,9 @@ constexpr const char* SAVED_FILE_NAME = "game.bin";
 
 // Most hashes one list of the file holds (its count is 16 bits).
 constexpr size_t MAX_SAVED_HASHES = 0xFFFF;
+// Most bytes a save file is read with: two full lists and every field, with room to spare (the
+// game and `save show` refuse a larger file at once).
+constexpr size_t MAX_SAVE_FILE_BYTES = 4u << 20;
 
 // The bytes of a version-3 file. Throws std::length_error when a list holds more than
 // MAX_SAVED_HASHES entries: its count would wrap and the file would load as something else.

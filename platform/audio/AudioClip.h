@@ -1,5 +1,6 @@
 #pragma once
 // Sound clips: mono float samples at the clip's own rate, read from PCM WAV or Ogg Vorbis files.
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -37,7 +38,13 @@ struct AudioClip {
 std::shared_ptr<AudioClip> DecodeWav(const std::string& bytes, const std::string& file);
 // Reads and decodes a WAV file; AudioError when it is missing or malformed.
 std::shared_ptr<AudioClip> LoadWav(const std::string& file);
+// Limits of a song, checked before anything is decoded or allocated for it: its length, the
+// samples its bytes may carry (real songs carry 5 to 8), and its file's size.
+constexpr int MAX_SONG_SECONDS = 600;
+constexpr unsigned MAX_SONG_SAMPLES_PER_BYTE = 32;
+constexpr uintmax_t MAX_SONG_FILE_BYTES = 32u << 20;
 // Decodes an Ogg Vorbis file's bytes (any channel count, mixed down to mono, at its own rate).
+// A song past the limits above is an AudioError.
 std::shared_ptr<AudioClip> DecodeOgg(const std::string& bytes, const std::string& file);
 std::shared_ptr<AudioClip> LoadOgg(const std::string& file);
 // Reads an Ogg Vorbis file's headers (AudioError when they are unreadable) and defers decoding

@@ -4,6 +4,7 @@
 #include <future>
 #include <mutex>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -54,11 +55,40 @@ struct Opened {
 }  // namespace
 
 namespace {
-// Decodes the whole stream into out (mixed down to mono); with a known count, a stream damaged
-// midway keeps what decoded and is filled with silence to that count instead of throwing.
-void DecodeInto(Opened& o, std::vector<float>& out, const std::string& file, size_t known) {
+// The most samples the song may decode to: its rate times the longest song, and no more than
+// its bytes can carry (Vorbis spends well over a bit on every sample).
+size_t SampleLimit(const Opened& o, long rate) {
+  uint64_t byTime = static_cast<uint64_t>(rate) * static_cast<uint64_t>(MAX_SONG_SECONDS);
+  uint64_t bySize = static_cast<uint64_t>(o.reader.bytes->size()) * MAX_SONG_SAMPLES_PER_BYTE;
+  return static_cast<size_t>(std::min(byTime, bySize));
+}
+
+// The length the song's last page claims, checked against both limits before anything is
+// allocated for it: a damaged page cannot claim gigabytes.
+size_t ClaimedSamples(Opened& o, const std::string& file, long rate) {
   ogg_int64_t total = ov_pcm_total(&o.vf, -1);
-  if (total > 0) out.reserve(static_cast<size_t>(total));
+  if (total <= 0) Fail(file, "has no readable length");
+  uint64_t claim = static_cast<uint64_t>(total);
+  if (claim > static_cast<uint64_t>(rate) * static_cast<uint64_t>(MAX_SONG_SECONDS))
+    Fail(file, "claims " + std::to_string(claim / static_cast<uint64_t>(rate)) + " seconds, more than the " +
+                   std::to_string(MAX_SONG_SECONDS) + " s a song may last");
+  if (claim > static_cast<uint64_t>(o.reader.bytes->size()) * MAX_SONG_SAMPLES_PER_BYTE)
+    Fail(file, "claims " + std::to_string(claim) + " samples, more than its " + std::to_string(o.reader.bytes->size()) +
+                   " bytes can hold");
+  return static_cast<size_t>(claim);
+}
+
+long RateOf(Opened& o, const std::string& file) {
+  vorbis_info* info = ov_info(&o.vf, -1);
+  if (!info || info->channels < 1 || info->rate <= 0) Fail(file, "no audio stream");
+  return info->rate;
+}
+
+// Decodes the whole stream into out (mixed down to mono), never past limit samples; with a known
+// count, a stream damaged midway keeps what decoded and is filled with silence to that count
+// instead of throwing.
+void DecodeInto(Opened& o, std::vector<float>& out, const std::string& file, size_t known, size_t limit) {
+  if (known) out.reserve(known);
   int section = 0;
   for (;;) {
     float** pcm = nullptr;
@@ -68,6 +98,10 @@ void DecodeInto(Opened& o, std::vector<float>& out, const std::string& file, siz
       if (n == OV_HOLE) continue;  // a gap in the stream: carry on with what follows
       if (known) break;
       Fail(file, "damaged audio data after " + std::to_string(out.size()) + " samples");
+    }
+    if (out.size() + static_cast<size_t>(n) > (known ? known : limit)) {
+      if (known) break;
+      Fail(file, "more audio than a song may hold (" + std::to_string(limit) + " samples)");
     }
     int channels = ov_info(&o.vf, section)->channels;
     for (long i = 0; i < n; ++i) {
@@ -82,9 +116,16 @@ void DecodeInto(Opened& o, std::vector<float>& out, const std::string& file, siz
 std::string ReadWhole(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) Fail(file, "cannot be opened");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec) Fail(file, "cannot be read: " + ec.message());
+  if (size > MAX_SONG_FILE_BYTES)
+    Fail(file, std::to_string(size) + " bytes, more than the " + std::to_string(MAX_SONG_FILE_BYTES) +
+                   " a song file may have");
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (static_cast<uintmax_t>(in.gcount()) != size) Fail(file, "cannot be read whole");
+  return bytes;
 }
 }  // namespace
 
@@ -99,7 +140,7 @@ struct AudioClip::Deferred {
     std::call_once(once, [&] {
       try {
         Opened o(bytes, file);
-        DecodeInto(o, decoded, file, count);
+        DecodeInto(o, decoded, file, count, count);
       } catch (const AudioError&) {
         decoded.assign(count, 0.0f);  // the headers read at load: nothing else can fail loudly here
       }
@@ -124,12 +165,13 @@ void AudioClip::DecodeInBackground() const {
 
 std::shared_ptr<AudioClip> DecodeOgg(const std::string& bytes, const std::string& file) {
   Opened o(bytes, file);
-  vorbis_info* info = ov_info(&o.vf, -1);
-  if (!info || info->channels < 1 || info->rate <= 0) Fail(file, "no audio stream");
+  long rate = RateOf(o, file);
   auto clip = std::make_shared<AudioClip>();
   clip->name = file;
-  clip->sampleRate = static_cast<int>(info->rate);
-  DecodeInto(o, clip->samples, file, 0);
+  clip->sampleRate = static_cast<int>(rate);
+  // A stream without a readable length still decodes, within the same limits.
+  if (ov_pcm_total(&o.vf, -1) > 0) ClaimedSamples(o, file, rate);
+  DecodeInto(o, clip->samples, file, 0, SampleLimit(o, rate));
   return clip;
 }
 
@@ -141,12 +183,9 @@ std::shared_ptr<AudioClip> LoadOggDeferred(const std::string& file) {
   clip->name = file;
   {
     Opened o(d->bytes, file);
-    vorbis_info* info = ov_info(&o.vf, -1);
-    if (!info || info->channels < 1 || info->rate <= 0) Fail(file, "no audio stream");
-    ogg_int64_t total = ov_pcm_total(&o.vf, -1);
-    if (total <= 0) Fail(file, "has no readable length");
-    clip->sampleRate = static_cast<int>(info->rate);
-    d->count = static_cast<size_t>(total);
+    long rate = RateOf(o, file);
+    clip->sampleRate = static_cast<int>(rate);
+    d->count = ClaimedSamples(o, file, rate);
   }
   clip->deferred = std::move(d);
   return clip;
@@ -157,9 +196,8 @@ std::shared_ptr<AudioClip> LoadOgg(const std::string& file) { return DecodeOgg(R
 double OggDuration(const std::string& file) {
   std::string bytes = ReadWhole(file);
   Opened o(bytes, file);
-  double t = ov_time_total(&o.vf, -1);
-  if (t < 0) Fail(file, "has no readable length");
-  return t;
+  long rate = RateOf(o, file);
+  return static_cast<double>(ClaimedSamples(o, file, rate)) / static_cast<double>(rate);
 }
 
 }  // namespace Platform

@@ -44,6 +44,12 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return current; }
 
 Engine::Engine(EngineOptions options) : dataDir(std::move(options.dataDir)), random(options.seed) {
+  if (!dataDir.empty()) {
+    if (!MakeFolders(dataDir)) log.Error("cannot create the data folder " + dataDir);
+    // Saves a killed run handed over but did not commit come back before anything reads them;
+    // another game running on the folder stops this one here (FolderInUse), before it is current.
+    for (auto& line : SaveWriter::RecoverFolder(dataDir)) log.Warning(line);
+  }
   previous = current;
   current = this;
   time.fixedDeltaTime = options.fixedDeltaTime;
@@ -51,9 +57,6 @@ Engine::Engine(EngineOptions options) : dataDir(std::move(options.dataDir)), ran
   backend = options.backend ? std::move(options.backend) : std::make_unique<HeadlessBackend>();
   resources = std::make_unique<Resources>(options.contentDir);
   if (!dataDir.empty()) {
-    if (!MakeFolders(dataDir)) log.Error("cannot create the data folder " + dataDir);
-    // Saves a killed run handed over but did not commit come back before anything reads them.
-    for (auto& line : SaveWriter::RecoverFolder(dataDir)) log.Warning(line);
     prefs = std::make_unique<Preferences>(JoinPath(dataDir, "prefs.json"),
                                           [this](const std::string& e) { log.Error(e); });
   } else {
@@ -79,6 +82,7 @@ Engine::~Engine() {
   std::string error;
   if (!SaveWriter::Flush(&error)) std::fprintf(stderr, "minicars: saves not written: %s\n", error.c_str());
   SaveWriter::TakeErrors();
+  if (!dataDir.empty()) SaveWriter::ReleaseFolder(dataDir);  // another game may use it now
   current = previous;
 }
 

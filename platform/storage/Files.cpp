@@ -3,6 +3,7 @@
 #include "platform/storage/SaveWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -112,6 +113,52 @@ std::optional<std::string> ReadFile(const std::string& path) {
   ss << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return ss.str();
+}
+
+std::optional<std::string> ReadInputFile(const std::string& path, uintmax_t limit, const std::string& kind,
+                                         std::string* error, bool* missing) {
+  if (missing) *missing = false;
+  auto fail = [&](const std::string& why) -> std::optional<std::string> {
+    if (error) *error = path + ": " + why;
+    return std::nullopt;
+  };
+  auto tooLarge = [&](uintmax_t size) {
+    return fail(std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " " + kind + " may have");
+  };
+  if (auto handed = SaveWriter::Uncommitted(path)) {
+    if (!*handed) {
+      if (missing) *missing = true;
+      return fail("does not exist");
+    }
+    if ((*handed)->size() > limit) return tooLarge((*handed)->size());
+    return *handed;
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && missing) *missing = true;
+    if (errno == ELOOP) return fail("a loop of symbolic links, which cannot be read");
+    return fail(std::strerror(errno));
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+  if (S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > limit) return tooLarge(static_cast<uintmax_t>(st.st_size));
+  // Read at most one byte past the limit: a file that grows meanwhile (or a pipe) is refused too.
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::strerror(errno));
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+    if (bytes.size() > limit) return tooLarge(bytes.size());
+  }
+  return bytes;
 }
 
 bool FileExists(const std::string& path) {

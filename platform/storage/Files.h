@@ -3,6 +3,7 @@
 // flush to disk, rename over), so a crash or power loss never leaves a half-written file.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +45,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 // Whole file contents, or none when it cannot be read (saves handed to SaveWriter included).
 std::optional<std::string> ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// An input file's whole contents when it holds at most limit bytes (saves handed to SaveWriter
+// included). None when it cannot be read, with the reason after the path in *error ("PATH: a loop
+// of symbolic links", "PATH: 2147483648 bytes, more than the 4194304 a save file may have"); a
+// larger file is refused from its size, before anything is read. *missing tells a file that
+// does not exist (no error to report for a save not made yet) from one that cannot be read.
+std::optional<std::string> ReadInputFile(const std::string& path, uintmax_t limit, const std::string& kind,
+                                         std::string* error, bool* missing = nullptr);
 bool DeleteFile(const std::string& path);
 // Creates the folder and its parents; false when that fails.
 bool MakeFolders(const std::string& path);

@@ -2,6 +2,8 @@
 
 #include "platform/storage/SaveWriter.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/storage/Files.h"
@@ -12,8 +14,15 @@ Preferences::Preferences() = default;
 
 Preferences::Preferences(std::string filePath, std::function<void(const std::string&)> errorSink)
     : path(std::move(filePath)), onError(std::move(errorSink)) {
-  auto text = ReadFile(path);
-  if (!text) return;
+  std::string error;
+  bool missing = false;
+  auto text = ReadInputFile(path, MAX_BYTES, "a preferences file", &error, &missing);
+  if (!text) {
+    // Kept aside whole (renamed, never read) rather than replaced by the next save.
+    if (!missing && std::rename(path.c_str(), (path + ".bad").c_str()) == 0) error += "; moved to " + path + ".bad";
+    if (!missing && onError) onError("preferences " + error + "; starting with defaults");
+    return;
+  }
   try {
     auto j = nlohmann::json::parse(*text);
     if (!j.is_object()) throw std::runtime_error("the top level is not an object");

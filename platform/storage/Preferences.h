@@ -2,6 +2,7 @@
 // The preference store: string, int and float values by key, kept in one JSON file in the
 // persistent data folder. Every change rewrites the file atomically, so nothing set is lost
 // when the game is killed.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,8 +12,11 @@ namespace Platform {
 
 class Preferences {
  public:
+  // Most bytes the file is read with (a few keys take a few hundred).
+  static constexpr uintmax_t MAX_BYTES = 1u << 20;
   // Uses the file at path (may not exist yet). A damaged file is reported through onError and
-  // the store starts empty; the damaged file is kept beside as path + ".bad".
+  // the store starts empty; the damaged file is kept beside as path + ".bad" (one past MAX_BYTES
+  // or unreadable is moved there unread).
   explicit Preferences(std::string path, std::function<void(const std::string&)> onError = {});
   // An in-memory store that never touches disk (tools and some tests).
   Preferences();

@@ -4,9 +4,16 @@
 #include <random>
 #include <sstream>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/LevelsTool.h"
 #include "app/Play.h"
 #include "app/SaveTool.h"
+#include "core/application/SaveFile.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SaveWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -147,4 +154,67 @@ TEST(SaveShow, HandWrittenAndDamagedFiles) {
   for (auto& b : bytes) b = static_cast<char>(rng());
   ASSERT_TRUE(Platform::WriteFileAtomically(noise, bytes));
   EXPECT_NE(SaveShow({noise}).code, 0);
+}
+
+// An input file past its kind's limit is refused from its size at once (a sparse 2 GB file
+// costs no disk), with a message naming it and the limit.
+TEST(Play, InputFilesPastTheirLimitAreRefusedAtOnceByEveryReader) {
+  TestSupport::TempDir dir;
+  std::string big = Platform::JoinPath(dir.Path(), "big");
+  std::ofstream(big).close();
+  std::filesystem::resize_file(big, uintmax_t{2} << 30);
+  std::string level = "2147483648 bytes, more than the 1048576 a level file may have";
+  std::string save = "2147483648 bytes, more than the 4194304 a save file may have";
+  struct Case {
+    std::function<Outcome()> run;
+    int code;
+    std::string says;
+  } cases[] = {
+      {[&] { return Play({"--level-data", "Sample=" + big}); }, 2, level},
+      {[&] {
+         std::ostringstream out, err;
+         int code = App::RunLevels({"solve", "--game", "GetOut", big}, out, err);
+         return Outcome{code, out.str(), err.str()};
+       },
+       2, level},
+      {[&] { return SaveShow({big}); }, 1, save},
+  };
+  for (auto& c : cases) {
+    Outcome r = c.run();
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(big + ": " + c.says), std::string::npos) << r.err;
+  }
+}
+
+// `save show` shows what the game loads: a whole pending copy beside the file (which the next
+// start commits) is the source and it says so; a damaged one leaves the file's contents.
+TEST(Play, SaveShowShowsWhatTheGameWillLoadAndNamesItsSource) {
+  TestSupport::TempDir dir;
+  std::string file = Platform::JoinPath(dir.Path(), "game.bin");
+  std::string pending = file + ".pending";
+  SaveContents older{{LevelHash::Of("A")}, 100, {}, 3}, newer{{LevelHash::Of("A"), LevelHash::Of("B")}, 200, {}, 3};
+  struct Case {
+    const char* name;
+    std::optional<std::string> copy;  // the pending copy's text, none for no copy
+    int cash;
+    std::string source, says;
+  } cases[] = {
+      {"no copy", std::nullopt, 100, file, ""},
+      {"whole copy", Platform::SaveWriter::EncodePending(EncodeSave(newer)), 200, pending, "showing its pending copy"},
+      {"damaged copy", Platform::SaveWriter::EncodePending(EncodeSave(newer)).substr(0, 40), 100, file, "damaged"},
+  };
+  for (auto& c : cases) {
+    ASSERT_TRUE(Platform::WriteFileAtomically(file, EncodeSave(older)));
+    std::filesystem::remove(pending);
+    if (c.copy) {
+      ASSERT_TRUE(Platform::WriteFileAtomically(pending, *c.copy));
+    }
+    Outcome r = SaveShow({file});
+    EXPECT_EQ(r.code, 0) << c.name << ": " << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["cash"], c.cash) << c.name;
+    EXPECT_EQ(j["source"], c.source) << c.name;
+    if (c.says.empty()) EXPECT_EQ(r.err, "") << c.name;
+    else EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+  }
 }

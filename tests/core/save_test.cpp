@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <gtest/gtest.h>
 
@@ -243,4 +245,38 @@ TEST(SaveFile, ACreditedLevelIsWrittenOnceWhenItIsFinishedAndAFailedWriteIsTried
   f.app.LoadData();
   EXPECT_EQ(f.app.cashAmount, 150);
   EXPECT_EQ(f.app.savedLevelHashes.size(), 2u);
+}
+
+// A game.bin the game cannot read is not taken for "no save" without a word: the log says why,
+// and that the next save replaces it.
+TEST(SaveFile, AGameBinThatCannotBeReadIsReportedNotTakenForNoSave) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* says;
+  } cases[] = {
+      {"a loop of links", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+       "a loop of symbolic links"},
+      {"2 GB (sparse)",
+       [](const std::string& p) {
+         std::ofstream(p).close();
+         std::filesystem::resize_file(p, uintmax_t{2} << 30);
+       },
+       "2147483648 bytes, more than the 4194304 a save file may have"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "is a folder"},
+  };
+  for (auto& c : cases) {
+    SaveFixture f;
+    c.make(f.Path());
+    std::vector<std::string> errors;
+    f.t->GetLog().AddTap([&](Platform::LogLevel level, const std::string& text) {
+      if (level == Platform::LogLevel::ERROR) errors.push_back(text);
+    });
+    f.app.Init();
+    EXPECT_TRUE(f.app.savedLevelHashes.empty()) << c.name;
+    std::string all;
+    for (auto& e : errors) all += e + "\n";
+    EXPECT_NE(all.find(f.Path() + ": " + c.says), std::string::npos) << c.name << ": " << all;
+    EXPECT_NE(all.find("the next save replaces it"), std::string::npos) << c.name << ": " << all;
+  }
 }

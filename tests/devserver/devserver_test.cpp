@@ -9,7 +9,15 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/crypto/Crypto.h"
 #include "platform/http/HttpClient.h"
 #include "tests/support/TestSupport.h"
 #include "tools/devserver/DevServer.h"
@@ -75,9 +83,10 @@ struct Serving : ::testing::Test {
     EXPECT_TRUE(op->isDone);
     return op;
   }
-  std::shared_ptr<HttpOperation> Get(const std::string& path) {
+  std::shared_ptr<HttpOperation> Get(const std::string& path, bool withToken = false) {
     HttpRequest r;
     r.url = path;
+    if (withToken) r.SetHeader("Corvane-Token", TOKEN);
     return Run(r);
   }
   std::shared_ptr<HttpOperation> Post(const std::string& path, const std::string& body, bool withToken = true) {
@@ -215,16 +224,16 @@ TEST_F(Serving, ScriptsAnswerForAGivenNumberOfRequests) {
 
 TEST_F(Serving, TheAdminEndpointScriptsRoutesAndListsRequests) {
   Start();
-  auto set = Post("_admin/routes", R"({"path":"/tracking/event","status":503,"body":"busy","times":1})", false);
+  auto set = Post("_admin/routes", R"({"path":"/tracking/event","status":503,"body":"busy","times":1})");
   EXPECT_EQ(set->response.statusCode, 200);
   auto scripted = Post("tracking/event", R"({"subMessages":[]})");
   EXPECT_EQ(scripted->response.statusCode, 503);
   EXPECT_EQ(scripted->response.body, "busy");
-  auto bad = Post("_admin/routes", R"({"path":"/x","status":"often"})", false);
+  auto bad = Post("_admin/routes", R"({"path":"/x","status":"often"})");
   EXPECT_EQ(bad->response.statusCode, 400);
   EXPECT_NE(bad->response.body.find("status"), std::string::npos);
 
-  auto list = nlohmann::json::parse(Get("_admin/requests")->response.body);
+  auto list = nlohmann::json::parse(Get("_admin/requests", true)->response.body);
   ASSERT_EQ(list.size(), 1u);  // admin calls are not recorded
   EXPECT_EQ(list[0]["path"], "/tracking/event");
   EXPECT_EQ(list[0]["body"], R"({"subMessages":[]})");
@@ -366,3 +375,70 @@ TEST(DevServerFixtures, ShippedCampaignsHaveTheirSpriteSheets) {
 }
 
 }  // namespace
+
+// The admin routes script answers and list every stored body (device ids included): without the
+// token, or with a wrong one, each answers 401 and does nothing.
+TEST_F(Serving, TheAdminRoutesNeedTheToken) {
+  Start();
+  Post("tracking/event", R"({"deviceId":"d-1"})");
+  for (const char* token : {"", "wrong-token"}) {
+    for (const char* method : {"GET", "POST", "DELETE"}) {
+      for (const char* path : {"_admin/requests", "_admin/routes"}) {
+        HttpRequest r;
+        r.method = method;
+        r.url = path;
+        r.body = method == std::string("POST") ? R"({"path":"/player/auth","status":500})" : "";
+        if (*token) r.SetHeader("Corvane-Token", token);
+        auto op = Run(r);
+        EXPECT_EQ(op->response.statusCode, 401) << method << " " << path << " token '" << token << "'";
+        EXPECT_EQ(op->response.body.find("d-1"), std::string::npos);
+      }
+    }
+  }
+  EXPECT_EQ(Post("player/auth", "{}")->response.statusCode, 200) << "no script was set";
+  EXPECT_EQ(nlohmann::json::parse(Get("_admin/requests", true)->response.body).size(), 2u);
+}
+
+// A configuration's debug code is served only as a salted hash of it.
+TEST_F(Serving, TheDebugCodeIsNeverServedInClear) {
+  std::ofstream(settings.fixturesDir + "/configs/default.json") << R"({"cfgId":"dev-default","debugCode":"dev-314"})";
+  Start();
+  for (std::string path : {std::string("configs/default.json"), "game/proxy?link=" + PercentEncode("http://x/configs/default.json")}) {
+    auto body = Get(path)->response.body;
+    EXPECT_EQ(body.find("dev-314"), std::string::npos) << body;
+    auto config = nlohmann::json::parse(body);
+    EXPECT_EQ(config["cfgId"], "dev-default");
+    EXPECT_TRUE(Platform::MatchesSaltedHash(config["debugCode"].get<std::string>(), "dev-314")) << body;
+  }
+}
+
+// Clients that open a request and go quiet are let go after the read timeout, and however many
+// there are, a normal request is answered meanwhile (within the client's own timeout).
+TEST_F(Serving, SlowClientsTimeOutWithoutStarvingTheOthers) {
+  Start();
+  std::vector<int> slow;
+  for (int i = 0; i < 64; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(server->Port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_EQ(send(fd, "GET /configs/default.json HTTP/1.1\r\nHo", 38, 0), 38);  // and nothing more
+    slow.push_back(fd);
+    // Paced, so the accept queue (5 deep) never overflows and delays a connection by seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  EXPECT_EQ(Get("configs/default.json")->response.statusCode, 200);
+  for (int fd : slow) {
+    // The server closes it (after a "400 Bad Request" for what it read).
+    bool closed = false;
+    for (pollfd p{fd, POLLIN, 0}; !closed && poll(&p, 1, 30000) == 1;) {
+      char buf[512];
+      closed = recv(fd, buf, sizeof buf, 0) <= 0;
+    }
+    EXPECT_TRUE(closed) << "the server still holds a silent client";
+    close(fd);
+  }
+}

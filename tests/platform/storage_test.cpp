@@ -8,6 +8,13 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/crypto/Crypto.h"
 #include "platform/storage/Files.h"
@@ -247,8 +254,9 @@ TEST(SaveWriter, ChangesOfACommitDelayAreOneFlushedWriteAndAreReadAsHandedOver) 
     ASSERT_TRUE(SaveWriter::Flush());
     EXPECT_EQ(CommitsOf(w, game), 1);
     EXPECT_EQ(CommitsOf(w, prefs), 1);
-    // The two files and their one folder.
-    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "fsync"), 3);
+    // The two files and their one folder, and the folder again once the pending copies are gone
+    // (a power loss cannot bring them back).
+    EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "fsync"), 4);
     // Removed before its commit: read as gone at once, and gone from the disk after.
     SaveWriter::Write(game, "cash 101");
     ASSERT_TRUE(DeleteFile(game));
@@ -334,4 +342,229 @@ TEST(SaveWriter, ASaveHandedOverSurvivesTheKilledProcess) {
   EXPECT_EQ(*ReadFile(JoinPath(dir.Path(), "game.bin")), "cash 50");
   EXPECT_EQ(Preferences(JoinPath(dir.Path(), "prefs.json")).GetString("LANGUAGE"), "vi");
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"game.bin", "prefs.json"}));
+}
+
+namespace {
+std::string RawFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+int VersionIn(const std::string& text) { return text.empty() ? -1 : std::atoi(text.c_str() + 1); }
+}  // namespace
+
+// A kill at any file operation of the writer (the folder copied as it stands then) leaves what
+// the next start loads no older than the file and no older than the last save call returned,
+// even when a save is handed over in the middle of a commit.
+TEST(SaveWriter, AKillAtAnyStepLoadsNothingOlderThanTheFileOrTheLastReturnedSave) {
+  TestSupport::TempDir dir;
+  std::string game = JoinPath(dir.Path(), "game.bin");
+  ASSERT_TRUE(WriteFileAtomically(game, "v0"));
+  double delay = SaveWriter::CommitDelay();
+  SaveWriter::SetCommitDelay(3600);
+  std::mutex m;
+  int returned = 0, copies = 0;
+  std::vector<std::pair<std::string, int>> snapshots;  // the folder's copy, the save returned then
+  auto snapshot = [&] {
+    std::lock_guard lock(m);
+    std::string copy = JoinPath(dir.Path(), "kill" + std::to_string(copies++));
+    std::filesystem::create_directory(copy);
+    for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+      if (e.is_regular_file() && e.path().filename().string().find(".tmp.") == std::string::npos)
+        std::filesystem::copy_file(e.path(), std::filesystem::path(copy) / e.path().filename());
+    snapshots.push_back({copy, returned});
+  };
+  std::thread::id game_thread = std::this_thread::get_id();
+  bool nested = false;
+  FileOps sys = FileOps::System(), ops = sys;
+  ops.open = [&](const char* p, int f, int md) { return snapshot(), sys.open(p, f, md); };
+  ops.fsync = [&](int fd) { return snapshot(), sys.fsync(fd); };
+  ops.unlink = [&](const char* p) { return snapshot(), sys.unlink(p); };
+  ops.rename = [&](const char* a, const char* b) {
+    snapshot();
+    int r = sys.rename(a, b);
+    // The game saves again while the background thread is busy with the file.
+    if (!nested && std::this_thread::get_id() != game_thread && std::string(b).rfind(game, 0) == 0) {
+      nested = true;
+      std::thread([&] { SaveWriter::Write(game, "v2"); }).join();  // the game thread, meanwhile
+      std::lock_guard lock(m);
+      returned = 2;
+    }
+    return r;
+  };
+  {
+    ScopedFileOps scoped(ops);
+    SaveWriter::Write(game, "v1");
+    {
+      std::lock_guard lock(m);
+      returned = std::max(returned, 1);
+    }
+    ASSERT_TRUE(SaveWriter::Flush());
+    ASSERT_TRUE(SaveWriter::Flush());
+  }
+  SaveWriter::SetCommitDelay(delay);
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(RawFile(game), "v2");
+  for (auto& [copy, saved] : snapshots) {
+    int file = VersionIn(RawFile(JoinPath(copy, "game.bin")));
+    SaveWriter::RecoverFolder(copy);
+    int loaded = VersionIn(RawFile(JoinPath(copy, "game.bin")));
+    EXPECT_GE(loaded, file) << copy << ": an older copy was applied over the file";
+    EXPECT_GE(loaded, saved) << copy << ": a save whose call had returned is lost";
+  }
+}
+
+// While a commit waits on the disk, a save call still returns with its pending copy in place.
+TEST(SaveWriter, ASaveCallReturnsWithItsPendingCopyInPlaceWhileACommitIsUnderWay) {
+  TestSupport::TempDir dir;
+  std::string game = JoinPath(dir.Path(), "game.bin");
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, released = false;
+  FileOps sys = FileOps::System(), ops = sys;
+  std::thread::id game_thread = std::this_thread::get_id();
+  ops.fsync = [&](int fd) {
+    if (std::this_thread::get_id() != game_thread) {
+      std::unique_lock lock(m);
+      held = true;
+      cv.notify_all();
+      cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+    }
+    return sys.fsync(fd);
+  };
+  {
+    ScopedFileOps scoped(ops);
+    SaveWriter::Write(game, "cash 1");
+    std::thread flusher([] { SaveWriter::Flush(); });
+    {
+      std::unique_lock lock(m);
+      cv.wait_for(lock, std::chrono::seconds(20), [&] { return held; });
+    }
+    SaveWriter::Write(game, "cash 2");
+    std::string pending = RawFile(game + ".pending");
+    {
+      std::lock_guard lock(m);
+      released = true;
+    }
+    cv.notify_all();
+    flusher.join();
+    auto copy = SaveWriter::DecodePending(pending);
+    ASSERT_TRUE(copy) << "no pending copy when the call returned";
+    EXPECT_EQ(*copy, "cash 2");
+  }
+  EXPECT_EQ(RawFile(game), "cash 2");
+}
+
+// A commit that failed is tried again on the game's clock when the same bytes are handed over
+// again, without waiting for a flush.
+TEST(SaveWriter, TheSameBytesHandedOverAfterAFailedCommitAreCommittedOnTheDelay) {
+  TestSupport::TempDir dir;
+  std::string game = JoinPath(dir.Path(), "game.bin");
+  double delay = SaveWriter::CommitDelay();
+  SaveWriter::SetCommitDelay(30);
+  SaveWriter::SetTime(1000);
+  std::atomic<bool> failing{true};
+  FileOps sys = FileOps::System(), ops = sys;
+  ops.fsync = [&](int fd) { return failing ? (errno = EIO, -1) : sys.fsync(fd); };
+  {
+    ScopedFileOps scoped(ops);
+    SaveWriter::TakeErrors();
+    SaveWriter::Write(game, "cash 7");
+    SaveWriter::SetTime(1031);
+    std::vector<std::string> errors;
+    for (int i = 0; i < 4000 && errors.empty(); ++i) {
+      errors = SaveWriter::TakeErrors();
+      if (errors.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(errors.empty()) << "the commit was tried and failed";
+    failing = false;
+    SaveWriter::Write(game, "cash 7");
+    SaveWriter::SetTime(1062);
+    for (int i = 0; i < 4000 && SaveWriter::Uncommitted(game); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(SaveWriter::Uncommitted(game)) << "still waiting for a flush";
+    EXPECT_EQ(RawFile(game), "cash 7");
+  }
+  SaveWriter::SetCommitDelay(delay);
+  SaveWriter::SetTime(0);
+}
+
+// One game per data folder: while another process holds it, a start says so and leaves that
+// process's pending copies alone; once it has gone, they are committed.
+TEST(SaveWriter, ASecondGameOnTheDataFolderStopsAndLeavesTheFirstOnesSavesAlone) {
+  TestSupport::TempDir dir;
+  std::string game = JoinPath(dir.Path(), "game.bin");
+  ASSERT_TRUE(WriteFileAtomically(game, "43 levels"));
+  ASSERT_TRUE(WriteFileAtomically(game + ".pending", SaveWriter::EncodePending("44 levels")));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  if (other == 0) {  // the running game: only system calls here
+    int fd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    char ok = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(other, 0);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  try {
+    SaveWriter::RecoverFolder(dir.Path());
+    ADD_FAILURE() << "a second game started on the folder";
+  } catch (const FolderInUse& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.Path() + " is in use by another running game"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(RawFile(game), "43 levels");
+  EXPECT_TRUE(std::filesystem::exists(game + ".pending"));
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(SaveWriter::RecoverFolder(dir.Path()).size(), 1u);
+  EXPECT_EQ(RawFile(game), "44 levels");
+  // This process may start on it again (a restart within one run), and once it has given back
+  // its claims another process may take the folder.
+  EXPECT_NO_THROW(SaveWriter::RecoverFolder(dir.Path()));
+  SaveWriter::ReleaseFolder(dir.Path());
+  SaveWriter::ReleaseFolder(dir.Path());
+  pid_t next = fork();
+  if (next == 0) _exit(flock(::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY), LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  int status = 0;
+  waitpid(next, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the folder is still locked";
+}
+
+// The next start removes the temporary files of writes a killed run left, and only those.
+TEST(SaveWriter, AStartRemovesTheTemporaryFilesOfInterruptedWritesOnly) {
+  TestSupport::TempDir dir;
+  struct Case {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"game.bin.tmp.4242.0", true},   {"prefs.json.tmp.1.17", true},    {"game.bin.pending.tmp.9.3", true},
+      {"notes.tmp", false},            {"game.bin.tmp.x.1", false},      {"game.bin.tmp.12.", false},
+      {"my.tmp.12.3.txt", false},      {".tmp.1.2", false},              {"game.bin.tmp.12", false},
+  };
+  for (auto& c : cases) ASSERT_TRUE(WriteFileAtomically(JoinPath(dir.Path(), c.name), "x"));
+  auto report = SaveWriter::RecoverFolder(dir.Path());
+  EXPECT_EQ(report.size(), 3u);
+  for (auto& c : cases) EXPECT_EQ(!std::filesystem::exists(JoinPath(dir.Path(), c.name)), c.removed) << c.name;
+}
+
+// A preferences file past its limit is moved aside unread, reported, and the store starts empty.
+TEST(Storage, APreferenceFilePastItsLimitIsMovedAsideUnread) {
+  TestSupport::TempDir dir;
+  std::string path = JoinPath(dir.Path(), "prefs.json");
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, uintmax_t{2} << 30);  // sparse: no disk used
+  std::vector<std::string> errors;
+  Preferences p(path, [&](const std::string& e) { errors.push_back(e); });
+  EXPECT_FALSE(p.HasKey("LANGUAGE"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("2147483648 bytes, more than the 1048576 a preferences file may have"), std::string::npos)
+      << errors[0];
+  EXPECT_EQ(std::filesystem::file_size(path + ".bad"), uintmax_t{2} << 30);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }

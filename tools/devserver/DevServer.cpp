@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/crypto/Crypto.h"
 #include "tools/devserver/Certificate.h"
 
 namespace DevServer {
@@ -178,8 +180,22 @@ struct Server::Impl {
       return a;
     }
     a.status = 200;
-    a.body = text;
+    a.body = WithoutClearDebugCode(text);
     return a;
+  }
+
+  // A configuration's debug code goes out only as a salted hash (which the game matches what is
+  // typed against), never as the code itself. A fixture that is not a JSON object is served as it
+  // stands, so the game's handling of a bad answer can be tried too.
+  static std::string WithoutClearDebugCode(const std::string& text) {
+    nlohmann::ordered_json config = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (config.is_discarded() || !config.is_object()) return text;
+    auto code = config.find("debugCode");
+    if (code == config.end() || !code->is_string() || code->get<std::string>().empty() ||
+        Platform::IsSaltedHash(code->get<std::string>()))
+      return text;
+    *code = Platform::SaltedHash(code->get<std::string>());
+    return config.dump(2);
   }
 
   // The configuration fixture a proxied link names (its last path segment under the configs
@@ -340,7 +356,15 @@ struct Server::Impl {
   }
 
   void Handle(const httplib::Request& req, httplib::Response& res, bool secure) {
-    if (req.path.rfind("/_admin/", 0) == 0) return Admin(req, res);
+    if (req.path.rfind("/_admin/", 0) == 0) {
+      // The admin routes script answers and list every stored body: the same token as the API.
+      if (settings.token.empty() || !SameSecret(req.get_header_value(TOKEN_HEADER), settings.token)) {
+        res.status = 401;
+        res.set_content(ErrorJson("missing or wrong Corvane-Token"), JSON_TYPE);
+        return;
+      }
+      return Admin(req, res);
+    }
 
     RecordedRequest record;
     record.time = NowUtc();
@@ -394,6 +418,14 @@ struct Server::Impl {
     s.Delete(".*", h);
     s.Options(".*", h);
     s.set_payload_max_length(16u << 20);
+    // A client that goes quiet mid-request (or idles on a kept-alive connection) is let go after
+    // the read timeout, and the pool has room for many at once, so slow clients never hold up
+    // the others for long; the pool is bounded.
+    s.set_read_timeout(settings.readTimeoutMs / 1000, (settings.readTimeoutMs % 1000) * 1000);
+    s.set_write_timeout(settings.readTimeoutMs / 1000, (settings.readTimeoutMs % 1000) * 1000);
+    s.set_keep_alive_timeout(std::max(1, settings.readTimeoutMs / 1000));
+    size_t workers = static_cast<size_t>(settings.workers);
+    s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   }
 };
 

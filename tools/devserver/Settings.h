@@ -15,6 +15,8 @@ struct Settings {
   std::string certDir;             // where the self-signed certificate is generated
   std::string token;               // the "Corvane-Token" value the API routes require
   unsigned long long seed = 0;     // seed of the handed-out ids; 0 draws one from the system
+  int readTimeoutMs = 1000;        // a client silent this long mid-request (or idle) is let go
+  int workers = 128;               // requests served at once (slow ones included)
   // Lookup answer; "{base}" becomes this server's HTTP address ("http://127.0.0.1:P/").
   std::string lookupMessage = "{base}configs/default.json";
   // Route paths, appended to the server address as the game appends them to its base address.

@@ -415,7 +415,9 @@ TEST(KilledRun, DISABLED_FirstRunPlaysTwoSecondsAndIsKilled) {
 }
 
 TEST_F(OnlineBoot, EventsOfARunThatWasKilledReachTheServerInTheNextRun) {
-  // The first run boots offline in a child process, plays two seconds and is killed.
+  // The first run boots offline in a child process, plays two seconds and is killed (this
+  // process's engine lets go of the data folder first: one game per folder).
+  engine.reset();
   int status = TestSupport::RunTestInChild("KilledRun.DISABLED_FirstRunPlaysTwoSecondsAndIsKilled",
                                            "MINICARS_KILLED_RUN_DATA=" + data.Path());
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/audio/AudioSource.h"
@@ -409,4 +410,61 @@ TEST(SdlAudio, TheOutputClockFollowsTheBuffersTheDeviceTakes) {
   EXPECT_GT(frames, 0);
   EXPECT_EQ(frames % audio.Device().BufferFrames(), 0);
   audio.SetDevice(nullptr);
+}
+
+namespace {
+// The CRC of an Ogg page (polynomial 0x04c11db7, no reflection), computed with its field zeroed.
+uint32_t OggCrc(const std::string& page) {
+  uint32_t crc = 0;
+  for (unsigned char c : page) {
+    crc ^= static_cast<uint32_t>(c) << 24;
+    for (int i = 0; i < 8; ++i) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  return crc;
+}
+
+// The song's bytes with its last page claiming `granule` samples, its checksum still right.
+std::string ClaimingLength(std::string bytes, uint64_t granule) {
+  size_t at = bytes.rfind("OggS");
+  for (int i = 0; i < 8; ++i) bytes[at + 6 + static_cast<size_t>(i)] = static_cast<char>((granule >> (8 * i)) & 0xff);
+  for (int i = 0; i < 4; ++i) bytes[at + 22 + static_cast<size_t>(i)] = 0;
+  uint32_t crc = OggCrc(bytes.substr(at));
+  for (int i = 0; i < 4; ++i) bytes[at + 22 + static_cast<size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xff);
+  return bytes;
+}
+}  // namespace
+
+// A damaged last page cannot make a song claim more than a song may last or its bytes may
+// carry: every way of reading it refuses the file at once, naming it, before allocating.
+TEST(OggVorbis, ASongClaimingALengthPastItsLimitsIsRefusedBeforeAnythingIsAllocated) {
+  std::string song = *ReadFile(JoinPath(TestSupport::ContentDir(), "Songs/cruise/music.ogg"));
+  struct Case {
+    uint64_t samples;
+    const char* says;
+  } cases[] = {
+      {uint64_t{1} << 40, "seconds, more than the 600 s a song may last"},
+      {120'000'000, "seconds, more than the 600 s a song may last"},
+      {song.size() * MAX_SONG_SAMPLES_PER_BYTE + 1, "bytes can hold"},
+  };
+  TestSupport::TempDir dir;
+  std::string file = JoinPath(dir.Path(), "music.ogg");
+  for (auto& c : cases) {
+    std::string bytes = ClaimingLength(song, c.samples);
+    ASSERT_TRUE(WriteFileAtomically(file, bytes));
+    for (auto& read : std::vector<std::function<void()>>{[&] { DecodeOgg(bytes, file); }, [&] { LoadOgg(file); },
+                                                          [&] { LoadOggDeferred(file); }, [&] { OggDuration(file); }}) {
+      try {
+        read();
+        ADD_FAILURE() << c.samples << " samples were accepted";
+      } catch (const AudioError& e) {
+        std::string what = e.what();
+        EXPECT_EQ(what.rfind(file + ": claims ", 0), 0u) << what;
+        EXPECT_NE(what.find(c.says), std::string::npos) << what;
+      }
+    }
+  }
+  // The untouched song still reads (its own length rewritten as it was changes nothing).
+  std::string same = ClaimingLength(song, static_cast<uint64_t>(LoadOggDeferred(
+                                                JoinPath(TestSupport::ContentDir(), "Songs/cruise/music.ogg"))->SampleCount()));
+  EXPECT_EQ(same, song);
 }
