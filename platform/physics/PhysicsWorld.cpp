@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -25,6 +26,19 @@ btScalar CombinedBounciness(const btCollisionObject* a, const btCollisionObject*
   return std::max(a->getRestitution(), b->getRestitution());
 }
 
+// A contact with a triangle of a mesh takes the normal the mesh would have there as a whole, so a
+// body sliding over the seam between two flat triangles is not caught on the shared edge.
+bool SmoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA, int indexA,
+                     const btCollisionObjectWrapper* b, int partB, int indexB) {
+  if (a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+      a->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+  else if (b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+           b->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+  return false;
+}
+
 // Contacts closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float TOUCH_DISTANCE = 0.01f;
 
@@ -33,6 +47,7 @@ struct Shape {
   std::unique_ptr<btTriangleIndexVertexArray> triangles;
   std::shared_ptr<const TriangleMesh> mesh;
   std::vector<int> indices;  // Bullet wants int indices
+  std::unique_ptr<btTriangleInfoMap> edges;  // the mesh's edge angles (smooth contacts)
 };
 
 Shape MakeShape(const ShapeDesc& d) {
@@ -54,7 +69,10 @@ Shape MakeShape(const ShapeDesc& d) {
             static_cast<int>(s.indices.size() / 3), s.indices.data(), 3 * int(sizeof(int)),
             static_cast<int>(d.mesh->positions.size()), const_cast<float*>(&d.mesh->positions[0].x),
             int(sizeof(Vector3)));
-        s.shape = std::make_unique<btBvhTriangleMeshShape>(s.triangles.get(), true);
+        auto mesh = std::make_unique<btBvhTriangleMeshShape>(s.triangles.get(), true);
+        s.edges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(mesh.get(), s.edges.get());
+        s.shape = std::move(mesh);
         break;
       }
       s.shape = std::make_unique<btBoxShape>(btVector3(1e-3f, 1e-3f, 1e-3f));  // an empty mesh touches nothing
@@ -105,6 +123,7 @@ struct PhysicsWorld::Impl {
     filter.impl = this;
     gCalculateCombinedFrictionCallback = &CombinedFriction;
     gCalculateCombinedRestitutionCallback = &CombinedBounciness;
+    gContactAddedCallback = &SmoothMeshEdges;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, -9.81f, 0));
     // The same inputs give the same results: no solver randomisation, a fixed order.
@@ -152,6 +171,29 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Half the thinnest size of a body's shapes: moving further in a step could skip a wall.
+  static float SweepSize(const Body& b) {
+    float size = 0;
+    for (auto& s : b.descs) {
+      const ShapeDesc& d = s.shape;
+      float half = d.kind == ShapeKind::BOX ? std::min(d.halfExtents.x, std::min(d.halfExtents.y, d.halfExtents.z))
+                   : d.kind == ShapeKind::MESH ? 0.0f
+                                               : d.radius;
+      if (half > 0) size = size == 0 ? half : std::min(size, half);
+    }
+    return size;
+  }
+
+  // Bodies resting on (or touching) this one wake, so nothing hovers where it was.
+  void WakeTouching(const btCollisionObject* o) {
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+      if (other) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+  }
+
   btCollisionShape* RootShape(Body& b) { return b.compound ? b.compound.get() : b.shapes[0].shape.get(); }
 
   void ApplyDesc(Body& b) {
@@ -162,7 +204,12 @@ struct PhysicsWorld::Impl {
     if (d.type == BodyType::KINEMATIC) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (d.type == BodyType::STATIC) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (d.trigger || b.descs.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    for (auto& s : b.shapes)
+      if (s.edges) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     o->setCollisionFlags(flags);
+    float sweep = d.type == BodyType::DYNAMIC && d.continuous && !d.trigger ? SweepSize(b) : 0.0f;
+    o->setCcdMotionThreshold(sweep);
+    o->setCcdSweptSphereRadius(sweep * 0.8f);
     if (d.type == BodyType::DYNAMIC) {
       float mass = std::max(1e-4f, d.mass);
       btVector3 inertia(0, 0, 0);
@@ -202,6 +249,7 @@ struct PhysicsWorld::Impl {
   void Reinsert(Body& b, int id) {
     btTransform pose = b.object->getWorldTransform() * b.offset.inverse();
     btVector3 v = b.object->getLinearVelocity(), w = b.object->getAngularVelocity();
+    WakeTouching(b.object.get());
     world.removeRigidBody(b.object.get());
     Build(b, b.descs);
     Insert(b, id, pose);
@@ -258,6 +306,7 @@ int PhysicsWorld::AddBody(const ShapeDesc& shape, Vector3 position, Quaternion r
 void PhysicsWorld::RemoveBody(int body) {
   if (!impl->Valid(body)) return;
   auto& b = impl->At(body);
+  impl->WakeTouching(b.object.get());
   impl->world.removeRigidBody(b.object.get());
   b = {};
   impl->freeIds.push_back(body);
@@ -279,6 +328,7 @@ void PhysicsWorld::SetPose(int body, Vector3 position, Quaternion rotation) {
     b.object->setLinearVelocity(btVector3(0, 0, 0));
     b.object->setAngularVelocity(btVector3(0, 0, 0));
   }
+  impl->WakeTouching(b.object.get());
   b.object->activate(true);
   impl->world.updateSingleAabb(b.object.get());
 }
@@ -320,6 +370,7 @@ void PhysicsWorld::SetLayer(int body, int layer) {
   if (b.desc.layer == layer) return;
   b.desc.layer = layer;
   // Pairs already found were filtered with the old layer: let the broad phase look again.
+  impl->WakeTouching(b.object.get());
   impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.object->getBroadphaseHandle(), &impl->dispatcher);
 }
 
@@ -427,6 +478,18 @@ void PhysicsWorld::WakeUp(int body) {
   if (impl->Valid(body)) impl->At(body).object->activate(true);
 }
 
+Vector3 PhysicsWorld::PendingForce(int body) const {
+  return impl->Valid(body) ? FromBt(impl->At(body).object->getTotalForce()) : Vector3{};
+}
+
+Vector3 PhysicsWorld::PendingTorque(int body) const {
+  return impl->Valid(body) ? FromBt(impl->At(body).object->getTotalTorque()) : Vector3{};
+}
+
+float PhysicsWorld::SweepThreshold(int body) const {
+  return impl->Valid(body) ? float(impl->At(body).object->getCcdMotionThreshold()) : 0.0f;
+}
+
 void PhysicsWorld::SetGravity(Vector3 g) {
   impl->world.setGravity(ToBt(g));
   for (auto& b : impl->bodies)
@@ -448,9 +511,11 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   set(b, a);
   // Drop the pairs found under the old matrix; the broad phase finds the allowed ones again.
   for (auto& body : impl->bodies)
-    if (body.live && (body.desc.layer == a || body.desc.layer == b))
+    if (body.live && (body.desc.layer == a || body.desc.layer == b)) {
+      impl->WakeTouching(body.object.get());
       impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.object->getBroadphaseHandle(),
                                                                         &impl->dispatcher);
+    }
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
@@ -536,6 +601,55 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask
   auto all = RaycastAll(ray, maxDistance, layerMask, hitTriggers, ignoreGroup);
   if (all.empty()) return false;
   hit = all.front();
+  return true;
+}
+
+namespace {
+struct FirstSweepHit : btCollisionWorld::ClosestConvexResultCallback {
+  std::function<bool(int)> accept;
+  int part = -1;
+  FirstSweepHit(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return accept(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}  // namespace
+
+bool PhysicsWorld::ShapeCast(const ShapeDesc& shape, Vector3 from, Quaternion rotation, Vector3 direction,
+                             float maxDistance, uint32_t layerMask, PhysicsHit& hit, bool hitTriggers,
+                             int ignoreGroup) const {
+  maxDistance = std::min(maxDistance, 1e6f);
+  if (!(maxDistance > 0) || direction.Magnitude() < 1e-6f) return false;
+  direction = direction.Normalized();
+  std::unique_ptr<btConvexShape> cast;
+  if (shape.kind == ShapeKind::SPHERE) cast = std::make_unique<btSphereShape>(std::max(1e-4f, shape.radius));
+  else if (shape.kind == ShapeKind::BOX) cast = std::make_unique<btBoxShape>(ToBt(shape.halfExtents));
+  else return false;
+  btTransform start = Pose(from, rotation), end = Pose(from + direction * maxDistance, rotation);
+  FirstSweepHit cb(start.getOrigin(), end.getOrigin());
+  cb.accept = [&](int id) {
+    if (!impl->Valid(id)) return false;
+    const auto& b = impl->At(id);
+    if (!hitTriggers && b.desc.trigger) return false;
+    if (ignoreGroup != 0 && b.desc.group == ignoreGroup) return false;
+    if (b.descs.empty()) return false;
+    return ((layerMask >> (b.desc.layer & 31)) & 1u) != 0;
+  };
+  impl->world.convexSweepTest(cast.get(), start, end, cb);
+  if (!cb.hasHit()) return false;
+  int id = cb.m_hitCollisionObject->getUserIndex();
+  const auto& b = impl->At(id);
+  hit = {};
+  hit.body = id;
+  hit.distance = float(cb.m_closestHitFraction) * maxDistance;
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+  hit.userData = impl->ShapeUser(b, b.compound ? cb.part : 0);
+  if (!b.compound && b.shapes[0].mesh) hit.triangle = cb.part;
   return true;
 }
 
