@@ -474,20 +474,27 @@ struct WheelSolver {
   float dt;
   float invMass = 0;
   Vector3 com, v, omega;
+  Vector3 invInertia[3];  // columns of the body's inverse inertia in world axes
   std::vector<Row> rows;
 
+  void Begin() {
+    invInertia[0] = w.InverseInertiaTimes(id, {1, 0, 0});
+    invInertia[1] = w.InverseInertiaTimes(id, {0, 1, 0});
+    invInertia[2] = w.InverseInertiaTimes(id, {0, 0, 1});
+  }
+  Vector3 InvInertia(Vector3 x) const { return invInertia[0] * x.x + invInertia[1] * x.y + invInertia[2] * x.z; }
   float EffectiveMass(Vector3 arm, Vector3 d) const {
-    float k = invMass + Vector3::Dot(Vector3::Cross(w.InverseInertiaTimes(id, Vector3::Cross(arm, d)), arm), d);
+    float k = invMass + Vector3::Dot(Vector3::Cross(InvInertia(Vector3::Cross(arm, d)), arm), d);
     return k > 1e-9f ? 1 / k : 0.0f;
   }
   Vector3 VelocityAt(const Row& r) const { return v + Vector3::Cross(omega, r.arm) - r.groundVelocity; }
   void Apply(const Row& r, Vector3 impulse) {
     v += impulse * invMass;
-    omega += w.InverseInertiaTimes(id, Vector3::Cross(r.arm, impulse));
+    omega += InvInertia(Vector3::Cross(r.arm, impulse));
   }
 
   void Solve() {
-    constexpr int ROUNDS = 8;
+    constexpr int ROUNDS = 6;
     for (Row& r : rows) {
       r.meffF = EffectiveMass(r.arm, r.fwd);
       r.meffS = EffectiveMass(r.arm, r.side);
@@ -550,7 +557,7 @@ void Airborne(WheelCollider& wh, float& spinSpeed, float& spinAngle, float dt) {
 void PhysicsScene::SimulateWheels(Rigidbody* r, const std::vector<WheelCollider*>& group, float dt) {
   int id = r->body;
   bool active = id >= 0 && r->IsActiveAndEnabled() && dt > 0;
-  WheelSolver solver{world, id, dt, 0, {}, {}, {}, {}};
+  WheelSolver solver{world, id, dt, 0, {}, {}, {}, {}, {}};
   Vector3 bodyPos;
   Quaternion bodyRot;
   if (active) world.GetPose(id, bodyPos, bodyRot);
@@ -562,6 +569,7 @@ void PhysicsScene::SimulateWheels(Rigidbody* r, const std::vector<WheelCollider*
   float mass = active ? world.GetMass(id) : 0;
   solver.invMass = mass > 0 ? 1 / mass : 0;
   solver.com = active ? world.GetWorldCenterOfMass(id) : Vector3{};
+  if (active) solver.Begin();
   Vector3 totalForce, totalTorque;
   constexpr uint32_t NOT_IGNORE_RAYCAST = ~(1u << 2);
   for (WheelCollider* wh : group) {
@@ -619,7 +627,7 @@ void PhysicsScene::SimulateWheels(Rigidbody* r, const std::vector<WheelCollider*
   // The body's velocity at the end of the step before tyres act: what the tyres must correct.
   Vector3 gravity = r->useGravity ? world.GetGravity() : Vector3{};
   solver.v = world.GetLinearVelocity(id) + (gravity + (world.PendingForce(id) + totalForce) * solver.invMass) * dt;
-  solver.omega = world.GetAngularVelocity(id) + world.InverseInertiaTimes(id, world.PendingTorque(id) + totalTorque) * dt;
+  solver.omega = world.GetAngularVelocity(id) + solver.InvInertia(world.PendingTorque(id) + totalTorque) * dt;
   solver.Solve();
   for (auto& row : solver.rows) {
     WheelCollider* wh = row.wheel;

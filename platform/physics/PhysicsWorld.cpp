@@ -128,6 +128,10 @@ struct PhysicsWorld::Impl {
     world.setGravity(btVector3(0, -9.81f, 0));
     // The same inputs give the same results: no solver randomisation, a fixed order.
     solver.setRandSeed(0);
+    world.getSolverInfo().m_numIterations = 6;
+    // Static colliders move only when told (their bounds are updated then), so only moving bodies
+    // need their bounds refreshed each step.
+    world.setForceUpdateAllAabbs(false);
   }
 
   bool Valid(int id) const { return id >= 0 && id < int(bodies.size()) && bodies[size_t(id)].live; }
@@ -547,60 +551,101 @@ struct AllHits : btCollisionWorld::RayResultCallback {
 };
 }  // namespace
 
+namespace {
+// Whether a ray or sweep may hit this body.
+struct QueryFilter {
+  const std::vector<PhysicsWorld::Impl::Body>* bodies;
+  uint32_t layerMask;
+  bool hitTriggers;
+  int ignoreGroup;
+  bool operator()(int id) const {
+    if (id < 0 || id >= int(bodies->size())) return false;
+    const auto& b = (*bodies)[size_t(id)];
+    if (!b.live || b.descs.empty()) return false;
+    if (!hitTriggers && b.desc.trigger) return false;
+    if (ignoreGroup != 0 && b.desc.group == ignoreGroup) return false;
+    return ((layerMask >> (b.desc.layer & 31)) & 1u) != 0;
+  }
+};
+
+struct NearestHit : btCollisionWorld::RayResultCallback {
+  QueryFilter accept;
+  float fraction = 2;
+  int body = -1, part = -1;
+  btVector3 normal;
+  explicit NearestHit(QueryFilter f) : accept(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return accept(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction >= fraction) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    fraction = float(r.m_hitFraction);
+    body = r.m_collisionObject->getUserIndex();
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    normal = n.normalized();
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    return r.m_hitFraction;
+  }
+};
+}  // namespace
+
+PhysicsHit PhysicsWorld::MakeHit(const Ray& ray, float distance, int body, int part, Vector3 normal) const {
+  const auto& b = impl->At(body);
+  PhysicsHit hit;
+  hit.body = body;
+  hit.distance = distance;
+  hit.point = ray.GetPoint(hit.distance);
+  hit.normal = normal;
+  hit.userData = impl->ShapeUser(b, b.compound ? part : 0);
+  if (!b.compound && b.shapes[0].mesh && part >= 0) {
+    // The uv at the hit: the triangle's corner uvs blended by the point's barycentric weights.
+    const TriangleMesh& m = *b.shapes[0].mesh;
+    hit.triangle = part;
+    size_t t = size_t(part) * 3;
+    if (t + 2 < m.indices.size() && m.uvs.size() == m.positions.size()) {
+      Vector3 p = FromBt(b.object->getWorldTransform().invXform(ToBt(hit.point)));
+      Vector3 a = m.positions[m.indices[t]], bb = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+      Vector3 v0 = bb - a, v1 = c - a, v2 = p - a;
+      float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
+      float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
+      float den = d00 * d11 - d01 * d01;
+      if (std::fabs(den) > 1e-12f) {
+        float v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den, u = 1 - v - w;
+        hit.textureCoord = m.uvs[m.indices[t]] * u + m.uvs[m.indices[t + 1]] * v + m.uvs[m.indices[t + 2]] * w;
+      }
+    }
+  }
+  return hit;
+}
+
 std::vector<PhysicsHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
                                                  bool hitTriggers, int ignoreGroup) const {
   maxDistance = std::min(maxDistance, 1e6f);
   AllHits cb;
   // The default ray test of convex shapes drifts by centimetres on large boxes (a road); GJK is exact.
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  cb.accept = [&](int id) {
-    if (!impl->Valid(id)) return false;
-    const BodyDesc& d = impl->At(id).desc;
-    if (!hitTriggers && d.trigger) return false;
-    if (ignoreGroup != 0 && d.group == ignoreGroup) return false;
-    if (impl->At(id).descs.empty()) return false;
-    return ((layerMask >> (d.layer & 31)) & 1u) != 0;
-  };
+  QueryFilter filter{&impl->bodies, layerMask, hitTriggers, ignoreGroup};
+  cb.accept = filter;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * maxDistance);
   impl->world.rayTest(from, to, cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
   std::vector<PhysicsHit> out;
-  for (auto& h : cb.hits) {
-    const auto& b = impl->At(h.body);
-    PhysicsHit hit;
-    hit.body = h.body;
-    hit.distance = h.fraction * maxDistance;
-    hit.point = ray.GetPoint(hit.distance);
-    hit.normal = FromBt(h.normal);
-    hit.userData = impl->ShapeUser(b, b.compound ? h.part : 0);
-    if (!b.compound && b.shapes[0].mesh && h.part >= 0) {
-      // The uv at the hit: the triangle's corner uvs blended by the point's barycentric weights.
-      const TriangleMesh& m = *b.shapes[0].mesh;
-      hit.triangle = h.part;
-      size_t t = size_t(h.part) * 3;
-      if (t + 2 < m.indices.size() + 0 && m.uvs.size() == m.positions.size()) {
-        Vector3 p = FromBt(b.object->getWorldTransform().invXform(ToBt(hit.point)));
-        Vector3 a = m.positions[m.indices[t]], bb = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
-        Vector3 v0 = bb - a, v1 = c - a, v2 = p - a;
-        float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
-        float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
-        float den = d00 * d11 - d01 * d01;
-        if (std::fabs(den) > 1e-12f) {
-          float v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den, u = 1 - v - w;
-          hit.textureCoord = m.uvs[m.indices[t]] * u + m.uvs[m.indices[t + 1]] * v + m.uvs[m.indices[t + 2]] * w;
-        }
-      }
-    }
-    out.push_back(hit);
-  }
+  for (auto& h : cb.hits) out.push_back(MakeHit(ray, h.fraction * maxDistance, h.body, h.part, FromBt(h.normal)));
   return out;
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, PhysicsHit& hit, bool hitTriggers,
                            int ignoreGroup) const {
-  auto all = RaycastAll(ray, maxDistance, layerMask, hitTriggers, ignoreGroup);
-  if (all.empty()) return false;
-  hit = all.front();
+  maxDistance = std::min(maxDistance, 1e6f);
+  NearestHit cb(QueryFilter{&impl->bodies, layerMask, hitTriggers, ignoreGroup});
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * maxDistance);
+  impl->world.rayTest(from, to, cb);
+  if (cb.body < 0) return false;
+  hit = MakeHit(ray, cb.fraction * maxDistance, cb.body, cb.part, FromBt(cb.normal));
   return true;
 }
 

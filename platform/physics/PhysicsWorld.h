@@ -175,7 +175,12 @@ class PhysicsWorld {
   std::vector<DebugShape> DebugShapes() const;
 
  private:
+  PhysicsHit MakeHit(const Ray& ray, float distance, int body, int part, Vector3 normal) const;
+
+ public:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl;
 };
 
