@@ -302,6 +302,7 @@ void Rigidbody::SetPosition(Vector3 p) {
   if (body >= 0) {
     World().SetPose(body, p, GetRotation());
     writtenPosition = GetGameObject()->GetPosition();
+    steppedPosition = writtenPosition;
     previousPosition = p;
   }
 }
@@ -311,6 +312,7 @@ void Rigidbody::SetRotation(Quaternion r) {
   if (body >= 0) {
     World().SetPose(body, GetPosition(), r);
     writtenRotation = GetGameObject()->GetRotation();
+    steppedRotation = writtenRotation;
     previousRotation = r;
   }
 }
@@ -816,7 +818,9 @@ void PhysicsScene::Restructure() {
     GameObject* o = r->GetGameObject();
     r->body = world.AddBody(r->Desc(), {}, o->GetPosition(), o->GetRotation());
     r->writtenPosition = r->previousPosition = o->GetPosition();
+    r->steppedPosition = r->writtenPosition;
     r->writtenRotation = r->previousRotation = o->GetRotation();
+    r->steppedRotation = r->writtenRotation;
     r->shapesDirty = true;
   }
   for (Collider* c : colliders) {
@@ -900,7 +904,9 @@ void PhysicsScene::Sync() {
       // Game code moved the object: the body jumps there.
       world.SetPose(r->body, p, q);
       r->writtenPosition = r->previousPosition = p;
+      r->steppedPosition = r->writtenPosition;
       r->writtenRotation = r->previousRotation = q;
+      r->steppedRotation = r->writtenRotation;
     }
     if (r->hasMove && r->isKinematic) world.MoveKinematic(r->body, r->targetPosition, r->targetRotation);
   }
@@ -925,13 +931,14 @@ void PhysicsScene::FixedStep(float dt) {
     o->SetPosition(p);
     o->SetRotation(q);
     r->writtenPosition = o->GetPosition();
+    r->steppedPosition = r->writtenPosition;
     r->writtenRotation = o->GetRotation();
+    r->steppedRotation = r->writtenRotation;
   }
   // Triggers riding on bodies follow them before contacts are read at the next step.
   for (Collider* c : colliders)
     if (c->body >= 0 && c->attached) c->SyncPose();
-  ++pairs->stepCount;
-  DeliverContacts();
+  DeliverContacts(world.Contacts());
 }
 
 void PhysicsScene::RestorePoses() {
@@ -940,11 +947,9 @@ void PhysicsScene::RestorePoses() {
     GameObject* o = r->GetGameObject();
     // An object game code has moved since is left alone: the next sync teleports its body there.
     if (!(o->GetPosition() == r->writtenPosition) || !(o->GetRotation() == r->writtenRotation)) continue;
-    Vector3 p;
-    Quaternion q;
-    world.GetPose(r->body, p, q);
-    o->SetPosition(p);
-    o->SetRotation(q);
+    // The very pose the last step wrote, so runs with and without interpolation stay identical.
+    o->SetPosition(r->steppedPosition);
+    o->SetRotation(r->steppedRotation);
     r->writtenPosition = o->GetPosition();
     r->writtenRotation = o->GetRotation();
   }
@@ -1025,7 +1030,7 @@ void Send(Collider* self, Collider* other, bool trigger, Phase phase, const Cont
 }
 }  // namespace
 
-void PhysicsScene::DeliverContacts() {
+void PhysicsScene::DeliverContacts(const std::vector<ContactPair>& contacts) {
   struct Event {
     uint64_t sa, sb;
     Collider *a, *b;
@@ -1033,9 +1038,8 @@ void PhysicsScene::DeliverContacts() {
     Phase phase;
     size_t pair;  // index into the step's contacts, or SIZE_MAX for exits
   };
-  const auto& contacts = world.Contacts();
   std::vector<Event> events;
-  int step = pairs->stepCount;
+  int step = ++pairs->stepCount;
   pairs->last.clear();
   for (size_t i = 0; i < contacts.size(); ++i) {
     auto& cp = contacts[i];
@@ -1080,8 +1084,7 @@ void PhysicsScene::DeliverContacts() {
   for (auto& e : events) {
     if (!alive(e.sa, e.a) || !alive(e.sb, e.b)) continue;
     if (e.phase != Phase::EXIT && (e.a->IsDestroyed() || e.b->IsDestroyed())) continue;
-    const auto& now = world.Contacts();
-    const ContactPair* pair = e.pair < now.size() ? &now[e.pair] : nullptr;
+    const ContactPair* pair = e.pair < contacts.size() ? &contacts[e.pair] : nullptr;
     // A hook that removed a body compacts the step's contact list: then the contact data is gone.
     if (pair && (pair->userDataA != e.a || pair->userDataB != e.b)) pair = nullptr;
     for (int side = 0; side < 2; ++side) {

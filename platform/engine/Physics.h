@@ -203,6 +203,8 @@ class Rigidbody : public Component {
   Quaternion targetRotation;
   Vector3 writtenPosition;   // the pose last written to the object (to notice teleports)
   Quaternion writtenRotation;
+  Vector3 steppedPosition;   // the pose the object shows without interpolation
+  Quaternion steppedRotation;
   Vector3 previousPosition;  // the pose before the last step (interpolation)
   Quaternion previousRotation;
   bool swept = false;  // the last step moved it past its sweep threshold (debug view)
@@ -307,6 +309,8 @@ class PhysicsScene {
   void RestorePoses();
   // One fixed step: wheels, the world step, poses written back, contacts and triggers delivered.
   void FixedStep(float dt);
+  // Gives enter, stay and exit hooks for a step's touching pairs (FixedStep passes the world's).
+  void DeliverContacts(const std::vector<ContactPair>& contacts);
   // Writes interpolated poses of interpolating bodies (alpha 0 = the previous step, 1 = the last).
   void Interpolate(float alpha);
   const std::vector<WheelCollider*>& Wheels() const { return wheels; }
@@ -326,7 +330,6 @@ class PhysicsScene {
   void GroupWheels();
   void SimulateWheels(Rigidbody* r, const std::vector<WheelCollider*>& group, float dt);
   BodyDesc OwnDesc(Collider* c) const;
-  void DeliverContacts();
   void DropPairsOf(Collider* c);
   PhysicsWorld& world;
   std::vector<Collider*> colliders;

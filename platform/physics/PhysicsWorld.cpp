@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace Platform {
@@ -375,7 +376,8 @@ void PhysicsWorld::SetLayer(int body, int layer) {
   b.desc.layer = layer;
   // Pairs already found were filtered with the old layer: let the broad phase look again.
   impl->WakeTouching(b.object.get());
-  impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.object->getBroadphaseHandle(), &impl->dispatcher);
+  b.object->activate(true);
+  impl->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(b.object->getBroadphaseHandle(), &impl->dispatcher);
 }
 
 void PhysicsWorld::SetDesc(int body, const BodyDesc& desc) {
@@ -517,7 +519,8 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   for (auto& body : impl->bodies)
     if (body.live && (body.desc.layer == a || body.desc.layer == b)) {
       impl->WakeTouching(body.object.get());
-      impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.object->getBroadphaseHandle(),
+      body.object->activate(true);
+      impl->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(body.object->getBroadphaseHandle(),
                                                                         &impl->dispatcher);
     }
 }
@@ -528,18 +531,59 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 namespace {
+// A ray against a box body, answered exactly (slabs in the box's frame): Bullet's convex ray
+// tests lose the face of a long box (a road of a kilometre) by centimetres, or miss it. A ray
+// starting inside the box does not hit it.
+bool RayBox(const btCollisionObject* o, const btVector3& from, const btVector3& to, float& fraction, btVector3& normal) {
+  btVector3 h = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
+  const btTransform& t = o->getWorldTransform();
+  btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+  float enter = 0, leave = 1;
+  int axis = -1;
+  float side = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(float(d[k])) < 1e-12f) {
+      if (a[k] < -h[k] || a[k] > h[k]) return false;
+      continue;
+    }
+    float ta = float((-h[k] - a[k]) / d[k]), tb = float((h[k] - a[k]) / d[k]);
+    float near = std::min(ta, tb), far = std::max(ta, tb);
+    if (near > enter) {
+      enter = near;
+      axis = k;
+      side = d[k] > 0 ? -1.0f : 1.0f;
+    }
+    leave = std::min(leave, far);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = side;
+  normal = t.getBasis() * n;
+  fraction = enter;
+  return true;
+}
+
+bool IsBox(const btCollisionObject* o) { return o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+
 struct AllHits : btCollisionWorld::RayResultCallback {
   std::function<bool(int)> accept;
+  btVector3 from, to;
   struct Hit {
     float fraction;
     int body;
     int part;
     btVector3 normal;
   };
-  std::vector<Hit> hits;
+  mutable std::vector<Hit> hits;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    return accept(obj->getUserIndex());
+    if (!accept(obj->getUserIndex())) return false;
+    if (!IsBox(obj)) return true;
+    float f;
+    btVector3 n;
+    if (RayBox(obj, from, to, f, n)) hits.push_back({f, obj->getUserIndex(), -1, n});
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -562,6 +606,8 @@ struct QueryFilter {
     if (id < 0 || id >= int(bodies->size())) return false;
     const auto& b = (*bodies)[size_t(id)];
     if (!b.live || b.descs.empty()) return false;
+    const ShapeDesc& first = b.descs[0].shape;
+    if (first.kind == ShapeKind::MESH && (!first.mesh || first.mesh->indices.size() < 3)) return false;  // no triangles
     if (!hitTriggers && b.desc.trigger) return false;
     if (ignoreGroup != 0 && b.desc.group == ignoreGroup) return false;
     return ((layerMask >> (b.desc.layer & 31)) & 1u) != 0;
@@ -570,12 +616,24 @@ struct QueryFilter {
 
 struct NearestHit : btCollisionWorld::RayResultCallback {
   QueryFilter accept;
-  float fraction = 2;
-  int body = -1, part = -1;
-  btVector3 normal;
-  explicit NearestHit(QueryFilter f) : accept(f) {}
+  btVector3 from, to;
+  mutable float fraction = 2;
+  mutable int body = -1, part = -1;
+  mutable btVector3 normal;
+  NearestHit(QueryFilter f, btVector3 a, btVector3 b) : accept(f), from(a), to(b) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return accept(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!accept(obj->getUserIndex())) return false;
+    if (!IsBox(obj)) return true;
+    float f;
+    btVector3 n;
+    if (RayBox(obj, from, to, f, n) && f < fraction) {
+      fraction = f;
+      body = obj->getUserIndex();
+      part = -1;
+      normal = n;
+    }
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     if (r.m_hitFraction >= fraction) return m_closestHitFraction;
@@ -630,6 +688,8 @@ std::vector<PhysicsHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
   QueryFilter filter{&impl->bodies, layerMask, hitTriggers, ignoreGroup};
   cb.accept = filter;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * maxDistance);
+  cb.from = from;
+  cb.to = to;
   impl->world.rayTest(from, to, cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
   std::vector<PhysicsHit> out;
@@ -640,9 +700,9 @@ std::vector<PhysicsHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, PhysicsHit& hit, bool hitTriggers,
                            int ignoreGroup) const {
   maxDistance = std::min(maxDistance, 1e6f);
-  NearestHit cb(QueryFilter{&impl->bodies, layerMask, hitTriggers, ignoreGroup});
-  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * maxDistance);
+  NearestHit cb(QueryFilter{&impl->bodies, layerMask, hitTriggers, ignoreGroup}, from, to);
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   impl->world.rayTest(from, to, cb);
   if (cb.body < 0) return false;
   hit = MakeHit(ray, cb.fraction * maxDistance, cb.body, cb.part, FromBt(cb.normal));
