@@ -130,6 +130,10 @@ struct PhysicsWorld::Impl {
     // The same inputs give the same results: no solver randomisation, a fixed order.
     solver.setRandSeed(0);
     world.getSolverInfo().m_numIterations = 6;
+    // Overlaps are undone by moving the bodies apart, never by giving them speed: a bounce
+    // never gains height.
+    world.getSolverInfo().m_splitImpulse = 1;
+    world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
     // Static colliders move only when told (their bounds are updated then), so only moving bodies
     // need their bounds refreshed each step.
     world.setForceUpdateAllAabbs(false);
