@@ -217,8 +217,8 @@ TEST(Driving, GripDoesNotDependOnTheFixedStep) {
   EXPECT_NEAR(slip[0], slip[1], 0.1f + 0.1f * slip[1]);
 }
 
-// A car dropped from 2 units lands on its wheels: the bump stop ends the travel before the body
-// reaches the ground.
+// A car landing hard stays on its wheels: the bump stop ends the travel before the body reaches
+// the ground.
 TEST(Driving, ABottomedOutSuspensionStopsOnItsBumpStop) {
   struct Touch : Component {
     int hits = 0;
@@ -228,6 +228,8 @@ TEST(Driving, ABottomedOutSuspensionStopsOnItsBumpStop) {
   k.Road();
   Car car(*k.t.engine, {0, 2.6f, 0});
   auto* touch = car.root->AddComponent<Touch>();
+  k.t->Step(k.t->FixedDeltaTime());
+  car.body->SetVelocity({0, -12, 0});  // a landing from a jump of 7 units
   float lowest = 10;
   for (int i = 0; i < 150; ++i) {
     k.t->Step(k.t->FixedDeltaTime());
