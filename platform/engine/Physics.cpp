@@ -496,7 +496,7 @@ struct WheelSolver {
   }
 
   void Solve() {
-    constexpr int ROUNDS = 6;
+    constexpr int ROUNDS = 4;
     for (Row& r : rows) {
       r.meffF = EffectiveMass(r.arm, r.fwd);
       r.meffS = EffectiveMass(r.arm, r.side);
