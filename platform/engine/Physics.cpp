@@ -817,6 +817,7 @@ void PhysicsScene::Restructure() {
     if (r->body >= 0) continue;
     GameObject* o = r->GetGameObject();
     r->body = world.AddBody(r->Desc(), {}, o->GetPosition(), o->GetRotation());
+    r->builtLayer = o->layer;
     r->writtenPosition = r->previousPosition = o->GetPosition();
     r->steppedPosition = r->writtenPosition;
     r->writtenRotation = r->previousRotation = o->GetRotation();
@@ -897,7 +898,11 @@ void PhysicsScene::Sync() {
       world.SetShapes(r->body, r->CollectShapes(r->colliders));
       world.SetDesc(r->body, r->Desc());
     }
-    if (o->layer != r->Desc().layer) world.SetDesc(r->body, r->Desc());
+    if (o->layer != r->builtLayer) {
+      // The object went to another layer: its body follows (and what it touched wakes).
+      r->builtLayer = o->layer;
+      world.SetDesc(r->body, r->Desc());
+    }
     Vector3 p = o->GetPosition();
     Quaternion q = o->GetRotation();
     if (!(p == r->writtenPosition) || !(q == r->writtenRotation)) {

@@ -208,6 +208,7 @@ class Rigidbody : public Component {
   Vector3 previousPosition;  // the pose before the last step (interpolation)
   Quaternion previousRotation;
   bool swept = false;  // the last step moved it past its sweep threshold (debug view)
+  int builtLayer = -1;  // the layer its body was given
   std::vector<Collider*> colliders;
 };
 

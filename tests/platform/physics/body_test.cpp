@@ -74,21 +74,31 @@ TEST(Triggers, ATriggerOnABodyIsNoPartOfItsShape) {
 
 // A box asleep on the ground falls once its support goes, whatever took it away.
 TEST(Sleep, EveryChangeToTheSupportWakesWhatRestedOnIt) {
-  using Change = std::function<void(Scene&, GameObject* ground)>;
+  using Change = std::function<void(Scene&, GameObject* ground, GameObject* box)>;
   struct Case {
     const char* name;
     Change change;
   };
   const Case cases[] = {
-      {"destroyed", [](Scene& s, GameObject* g) { s.t->Destroy(g); }},
+      {"destroyed", [](Scene& s, GameObject* g, GameObject*) { s.t->Destroy(g); }},
       {"collider disabled",
-       [](Scene&, GameObject* g) {
+       [](Scene&, GameObject* g, GameObject*) {
          for (auto& c : g->GetComponents())
            if (auto* col = dynamic_cast<Collider*>(c.get())) col->SetEnabled(false);
        }},
-      {"deactivated", [](Scene&, GameObject* g) { g->SetActive(false); }},
-      {"moved away", [](Scene&, GameObject* g) { g->localPosition = {100, 0, 0}; }},
-      {"layers ignored", [](Scene&, GameObject*) { IgnoreLayerCollision(8, 9); }},
+      {"deactivated", [](Scene&, GameObject* g, GameObject*) { g->SetActive(false); }},
+      {"moved away", [](Scene&, GameObject* g, GameObject*) { g->localPosition = {100, 0, 0}; }},
+      {"layers ignored", [](Scene&, GameObject*, GameObject*) { IgnoreLayerCollision(8, 9); }},
+      {"ground moved to an ignored layer",
+       [](Scene&, GameObject* g, GameObject*) {
+         IgnoreLayerCollision(8, 10);
+         g->layer = 10;
+       }},
+      {"box moved to an ignored layer",
+       [](Scene&, GameObject*, GameObject* b) {
+         IgnoreLayerCollision(10, 9);
+         b->layer = 10;
+       }},
   };
   for (bool mesh : {false, true})
     for (const Case& c : cases) {
@@ -99,7 +109,7 @@ TEST(Sleep, EveryChangeToTheSupportWakesWhatRestedOnIt) {
       box->layer = 8;
       s.Steps(200);
       ASSERT_TRUE(box->GetComponent<Rigidbody>()->IsSleeping()) << c.name;
-      c.change(s, ground);
+      c.change(s, ground, box);
       s.Steps(50);
       EXPECT_LT(box->GetPosition().y, -1) << c.name << (mesh ? " (mesh)" : " (box)");
     }
