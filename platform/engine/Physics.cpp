@@ -921,8 +921,12 @@ void PhysicsScene::FixedStep(float dt) {
   Sync();
   if (wheelsDirty) GroupWheels();
   for (auto& [r, group] : wheelGroups) SimulateWheels(r, group, dt);
-  for (Rigidbody* r : bodies)
-    if (r->body >= 0) world.GetPose(r->body, r->previousPosition, r->previousRotation);
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0) continue;
+    world.GetPose(r->body, r->previousPosition, r->previousRotation);
+    float threshold = world.SweepThreshold(r->body);
+    r->swept = threshold > 0 && world.GetLinearVelocity(r->body).Magnitude() * dt > threshold;
+  }
   world.Step(dt);
   for (Rigidbody* r : bodies) {
     if (r->body < 0) continue;
@@ -930,8 +934,6 @@ void PhysicsScene::FixedStep(float dt) {
     Vector3 p;
     Quaternion q;
     world.GetPose(r->body, p, q);
-    float threshold = world.SweepThreshold(r->body);
-    r->swept = threshold > 0 && (p - r->previousPosition).Magnitude() > threshold;
     GameObject* o = r->GetGameObject();
     o->SetPosition(p);
     o->SetRotation(q);

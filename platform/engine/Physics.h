@@ -207,7 +207,7 @@ class Rigidbody : public Component {
   Quaternion steppedRotation;
   Vector3 previousPosition;  // the pose before the last step (interpolation)
   Quaternion previousRotation;
-  bool swept = false;  // the last step moved it past its sweep threshold (debug view)
+  bool swept = false;  // the last step was fast enough to be swept (debug view)
   int builtLayer = -1;  // the layer its body was given
   std::vector<Collider*> colliders;
 };

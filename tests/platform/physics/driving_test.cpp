@@ -317,3 +317,30 @@ TEST(Driving, HoldsFiftyUnitsASecondSteadily) {
 }
 
 }  // namespace
+
+namespace {
+
+// The physics debug view shows each wheel's contact and travel, and the sweep of a fast body.
+TEST(Driving, TheDebugViewShowsWheelContactsTravelAndSweeps) {
+  Track k;
+  k.Road();
+  Car car(*k.t.engine, {0, 1, 0});
+  GameObject* ball = k.t->CreateGameObject("ball");
+  ball->localPosition = {10, 30, 0};
+  ball->AddComponent<SphereCollider>()->radius = 0.2f;
+  auto* rb = ball->AddComponent<Rigidbody>();
+  for (int i = 0; i < 50; ++i) k.t->Step(k.t->FixedDeltaTime());
+  rb->SetVelocity({0, -40, 0});
+  k.t->Step(k.t->FixedDeltaTime());
+  auto count = [&](Color c) {
+    int n = 0;
+    for (auto& l : k.t->GetPhysicsScene().DebugLines())
+      n += std::fabs(l.color.r - c.r) + std::fabs(l.color.g - c.g) + std::fabs(l.color.b - c.b) < 1e-3f ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(count({1, 0.6f, 0.1f, 1}), 4 * 3);  // orange: each grounded wheel's normal and tyre axes
+  EXPECT_EQ(count({1, 0.3f, 1, 1}), 4);         // magenta: each wheel's travel
+  EXPECT_GT(count({0.6f, 0.3f, 1, 1}), 0);      // violet: the ball's swept step
+}
+
+}  // namespace
