@@ -14,7 +14,8 @@ Platform::GameObject* TouchedObject(Engine& e, Platform::Camera* cam, Platform::
   if (!cam) return nullptr;
   e.SyncColliders();
   Platform::PhysicsHit hit;
-  if (!e.Physics().Raycast(cam->ScreenPointToRay(screen), cam->farClipPlane, 0xffffffffu, hit)) return nullptr;
+  // Trigger zones are passed through: a touch is meant for what the player sees.
+  if (!e.Physics().Raycast(cam->ScreenPointToRay(screen), cam->farClipPlane, 0xffffffffu, hit, false)) return nullptr;
   auto* col = static_cast<Platform::Collider*>(hit.userData);
   if (!col || col->IsDestroyed() || col->GetGameObject()->tag != "TouchTag") return nullptr;
   return col->GetGameObject();

@@ -258,6 +258,7 @@ void Engine::Step(float realSeconds) {
 
   fixedAccumulator += time.deltaTime;
   int steps = 0;
+  physicsScene->RestorePoses();  // the fixed steps work on simulated poses, not drawn ones
   while (fixedAccumulator >= time.fixedDeltaTime && time.fixedDeltaTime > 0 && steps < 8) {
     time.inFixedTimeStep = true;
     float fdt = time.fixedDeltaTime;

@@ -51,14 +51,18 @@ class Component : public Object {
   virtual void OnApplicationQuit() {}
   // Contacts and trigger overlaps of this object's colliders (or of a body it carries), delivered
   // after the physics step; see platform/engine/Physics.h. Destroying objects in them is safe.
-  virtual void OnCollisionEnter(const Collision&) {}
-  virtual void OnCollisionStay(const Collision&) {}
-  virtual void OnCollisionExit(const Collision&) {}
-  virtual void OnTriggerEnter(Collider&) {}
-  virtual void OnTriggerStay(Collider&) {}
-  virtual void OnTriggerExit(Collider&) {}
+  // The empty defaults note that they are not overridden, so contacts nobody hears cost nothing.
+  virtual void OnCollisionEnter(const Collision&) { unheardContacts |= 1u; }
+  virtual void OnCollisionStay(const Collision&) { unheardContacts |= 2u; }
+  virtual void OnCollisionExit(const Collision&) { unheardContacts |= 4u; }
+  virtual void OnTriggerEnter(Collider&) { unheardContacts |= 8u; }
+  virtual void OnTriggerStay(Collider&) { unheardContacts |= 16u; }
+  virtual void OnTriggerExit(Collider&) { unheardContacts |= 32u; }
+  // Whether the contact hook of this kind (a bit as above) may do something.
+  bool HearsContact(unsigned kind) const { return (unheardContacts & kind) == 0; }
 
  private:
+  unsigned unheardContacts = 0;
   friend class GameObject;
   friend class Engine;
   friend class SceneManager;

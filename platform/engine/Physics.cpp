@@ -216,7 +216,7 @@ void MeshCollider::Describe(Fields<MeshCollider>& f) {
 void Rigidbody::Describe(Fields<Rigidbody>& f) {
   f("mass", &Rigidbody::mass)("drag", &Rigidbody::drag)("angularDrag", &Rigidbody::angularDrag)(
       "useGravity", &Rigidbody::useGravity)("isKinematic", &Rigidbody::isKinematic)(
-      "interpolate", &Rigidbody::interpolate)("centerOfMass", &Rigidbody::centerOfMass)(
+      "interpolate", &Rigidbody::interpolate)("continuousCollision", &Rigidbody::continuousCollision)("centerOfMass", &Rigidbody::centerOfMass)(
       "freezePositionX", &Rigidbody::freezePositionX)("freezePositionY", &Rigidbody::freezePositionY)(
       "freezePositionZ", &Rigidbody::freezePositionZ)("freezeRotationX", &Rigidbody::freezeRotationX)(
       "freezeRotationY", &Rigidbody::freezeRotationY)("freezeRotationZ", &Rigidbody::freezeRotationZ);
@@ -232,6 +232,7 @@ BodyDesc Rigidbody::Desc() const {
   d.linearDamping = drag;
   d.angularDamping = angularDrag;
   d.gravity = useGravity;
+  d.continuous = continuousCollision;
   d.linearFactor = {freezePositionX ? 0.0f : 1.0f, freezePositionY ? 0.0f : 1.0f, freezePositionZ ? 0.0f : 1.0f};
   d.angularFactor = {freezeRotationX ? 0.0f : 1.0f, freezeRotationY ? 0.0f : 1.0f, freezeRotationZ ? 0.0f : 1.0f};
   d.userData = const_cast<Rigidbody*>(this);
@@ -250,6 +251,8 @@ std::vector<BodyShape> Rigidbody::CollectShapes(std::vector<Collider*>& parts) c
   Vector3 p = o->GetPosition();
   Quaternion inv = o->GetRotation().Inverse();
   for (Collider* c : parts) {
+    // Triggers and meshes riding on the body have bodies of their own: they are no part of its shape.
+    if (c->body >= 0) continue;
     GameObject* co = c->GetGameObject();
     BodyShape s;
     s.shape = c->Shape();
@@ -299,6 +302,7 @@ void Rigidbody::SetPosition(Vector3 p) {
   if (body >= 0) {
     World().SetPose(body, p, GetRotation());
     writtenPosition = GetGameObject()->GetPosition();
+    steppedPosition = writtenPosition;
     previousPosition = p;
   }
 }
@@ -308,6 +312,7 @@ void Rigidbody::SetRotation(Quaternion r) {
   if (body >= 0) {
     World().SetPose(body, GetPosition(), r);
     writtenRotation = GetGameObject()->GetRotation();
+    steppedRotation = writtenRotation;
     previousRotation = r;
   }
 }
@@ -425,6 +430,7 @@ void WheelCollider::OnEnable() {
 }
 void WheelCollider::OnDisable() {
   grounded = false;
+  attached = nullptr;
   Bodies().Unregister(this);
 }
 
@@ -441,100 +447,204 @@ bool WheelCollider::GetGroundHit(WheelHit& out) const {
 
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
   GameObject* o = GetGameObject();
-  Rigidbody* r = GetAttachedRigidbody();
+  Rigidbody* r = attached ? attached : GetAttachedRigidbody();
   Vector3 up = (r ? r->GetGameObject()->GetRotation() : o->GetRotation()) * Vector3{0, 1, 0};
   position = o->TransformPoint(center) - up * suspensionLength;
   rotation = o->GetRotation() * Quaternion::AngleAxis(steerAngle, {0, 1, 0}) * Quaternion::AngleAxis(spinAngle, {1, 0, 0});
 }
 
-void WheelCollider::Simulate(float dt) {
-  Rigidbody* r = GetAttachedRigidbody();
-  if (!r || dt <= 0) {
-    grounded = false;
-    return;
-  }
-  auto& w = World();
-  GameObject* o = GetGameObject();
-  Quaternion bodyRot = r->GetGameObject()->GetRotation();
-  Vector3 up = bodyRot * Vector3{0, 1, 0};
-  rayOrigin = o->TransformPoint(center);
-  rayDir = -up;
-  float reach = suspensionDistance + radius;
-  PhysicsHit ground;
-  constexpr uint32_t NOT_IGNORE_RAYCAST = ~(1u << 2);
-  grounded = w.Raycast({rayOrigin, rayDir}, reach, NOT_IGNORE_RAYCAST, ground, false, GroupOf(r));
-  float wheelInertia = std::max(1e-3f, 0.5f * mass * radius * radius);
-  if (!grounded) {
-    suspensionLength = suspensionDistance;
-    spinSpeed += (motorTorque / wheelInertia) * dt;
-    float brake = brakeTorque / wheelInertia * dt;
-    spinSpeed = std::fabs(spinSpeed) <= brake ? 0 : spinSpeed - std::copysign(brake, spinSpeed);
-    spinAngle = std::fmod(spinAngle + spinSpeed * dt * RAD2DEG, 360.0f);
-    hit = {};
-    return;
-  }
-  suspensionLength = Clamp(ground.distance - radius, 0.0f, suspensionDistance);
-  float compression = suspensionDistance - suspensionLength;
-  // Forces that stop motion within a step use the body's mass as felt at the contact along
-  // that direction (rotation makes a corner lighter), shared among the wheels on the ground.
-  int count = 0;
-  for (WheelCollider* other : Bodies().Wheels())
-    if (other->IsGrounded() && other->GetAttachedRigidbody() == r) ++count;
-  int id = r->Body();
-  Vector3 arm = ground.point - w.GetWorldCenterOfMass(id);
-  float invMass = w.GetMass(id) > 0 ? 1 / w.GetMass(id) : 0;
-  auto feltMass = [&](Vector3 d) {
-    float k = invMass + Vector3::Dot(Vector3::Cross(w.InverseInertiaTimes(id, Vector3::Cross(arm, d)), arm), d);
-    return k > 1e-9f ? 1 / k / float(std::max(1, count)) : 0.0f;
+// The wheels of one body, solved together each fixed step. Suspension forces come from the
+// spring and damper; tyre grip, brakes and the bump stop are impulses solved over the body's
+// velocity at the end of the step (gravity and the step's other forces included), a few rounds
+// over all wheels, each capped by its friction. So a braked car holds on a slope, grip does not
+// depend on the step length, and a car's wheels cost in proportion to their number.
+struct WheelSolver {
+  struct Row {
+    WheelCollider* wheel;
+    Vector3 point, arm, up, fwd, side, groundVelocity;
+    float load = 0;          // suspension force, N
+    float gap = 0;           // room left before the bump stop (negative: past it)
+    float drive = 0;         // motor impulse, N s
+    float brake = 0;         // largest brake impulse, N s
+    float gripF = 0, gripS = 0;  // friction coefficients
+    float accF = 0, accS = 0, accN = 0;  // impulses so far: along, across, bump stop
+    float meffF = 0, meffS = 0, meffN = 0;
+    float wanted = 0;  // what drive and brake asked along the tyre, N s
   };
-  // The damper reads the body's speed at the contact now (a difference of lengths lags a step)
-  // and is solved implicitly: c v / (1 + c dt / m) never overshoots, however stiff the car.
-  float compressionSpeed = -Vector3::Dot(w.GetPointVelocity(id, ground.point), up);
-  float felt = feltMass(up) * float(std::max(1, count));
-  float damping = felt > 0 ? damper * compressionSpeed / (1 + damper * dt / felt) : 0.0f;
-  float load = std::max(0.0f, spring * compression + damping);
+  PhysicsWorld& w;
+  int id;
+  float dt;
+  float invMass = 0;
+  Vector3 com, v, omega;
+  Vector3 invInertia[3];  // columns of the body's inverse inertia in world axes
+  std::vector<Row> rows;
 
-  Vector3 n = ground.normal;
-  Vector3 fwd = o->GetRotation() * Quaternion::AngleAxis(steerAngle, {0, 1, 0}) * Vector3{0, 0, 1};
-  fwd = (fwd - n * Vector3::Dot(fwd, n)).Normalized();
-  Vector3 side = Vector3::Cross(n, fwd).Normalized();
-  Vector3 v = w.GetPointVelocity(id, ground.point);
-  float vF = Vector3::Dot(v, fwd), vS = Vector3::Dot(v, side);
-
-  // Sideways: cancel the sliding within the step, as far as grip allows.
-  float maxSide = sidewaysFriction * load;
-  // Half the sliding goes per step: cancelling all of it at four corners at once rocks the body.
-  float fs = Clamp(-0.5f * vS * feltMass(side) / dt, -maxSide, maxSide);
-  // Along the tyre: the motor drives, the brake opposes the rolling without reversing it.
-  float drive = motorTorque / std::max(1e-3f, radius);
-  float brake = std::min(brakeTorque / std::max(1e-3f, radius), std::fabs(vF) * feltMass(fwd) / dt);
-  float wanted = drive - std::copysign(brake, vF);
-  float maxFwd = forwardFriction * load;
-  float ff = Clamp(wanted, -maxFwd, maxFwd);
-  // One tyre has one grip: braking or driving hard leaves less for cornering (a friction ellipse).
-  if (maxFwd > 0 && maxSide > 0) {
-    float k = std::sqrt((ff / maxFwd) * (ff / maxFwd) + (fs / maxSide) * (fs / maxSide));
-    if (k > 1) {
-      ff /= k;
-      fs /= k;
-    }
+  void Begin() {
+    invInertia[0] = w.InverseInertiaTimes(id, {1, 0, 0});
+    invInertia[1] = w.InverseInertiaTimes(id, {0, 1, 0});
+    invInertia[2] = w.InverseInertiaTimes(id, {0, 0, 1});
+  }
+  Vector3 InvInertia(Vector3 x) const { return invInertia[0] * x.x + invInertia[1] * x.y + invInertia[2] * x.z; }
+  float EffectiveMass(Vector3 arm, Vector3 d) const {
+    float k = invMass + Vector3::Dot(Vector3::Cross(InvInertia(Vector3::Cross(arm, d)), arm), d);
+    return k > 1e-9f ? 1 / k : 0.0f;
+  }
+  Vector3 VelocityAt(const Row& r) const { return v + Vector3::Cross(omega, r.arm) - r.groundVelocity; }
+  void Apply(const Row& r, Vector3 impulse) {
+    v += impulse * invMass;
+    omega += InvInertia(Vector3::Cross(r.arm, impulse));
   }
 
-  w.AddForceAtPoint(id, up * load + fwd * ff + side * fs, ground.point);
+  void Solve() {
+    constexpr int ROUNDS = 4;
+    for (Row& r : rows) {
+      r.meffF = EffectiveMass(r.arm, r.fwd);
+      r.meffS = EffectiveMass(r.arm, r.side);
+      r.meffN = EffectiveMass(r.arm, r.up);
+    }
+    for (int round = 0; round < ROUNDS; ++round)
+      for (Row& r : rows) {
+        // Bump stop: the hub may close the gap left within the step, no more; past it, it is pushed back.
+        float allowed = r.gap > 0 ? -r.gap / dt : -r.gap * 0.2f / dt;
+        float vn = Vector3::Dot(VelocityAt(r), r.up);
+        float n = std::max(0.0f, r.accN + (allowed - vn) * r.meffN);
+        Apply(r, r.up * (n - r.accN));
+        r.accN = n;
+        float limit = std::max(0.0f, r.load * dt + r.accN);
+        float maxF = r.gripF * limit, maxS = r.gripS * limit;
+        // Along the tyre: the motor pushes; the brake holds the contact still, up to its torque.
+        float f = r.drive;
+        r.wanted = r.drive;
+        if (r.brake > 0) {
+          float stop = r.accF - Vector3::Dot(VelocityAt(r), r.fwd) * r.meffF;
+          float held = Clamp(stop - r.drive, -r.brake, r.brake);
+          f = r.drive + held;
+          r.wanted = stop;
+        }
+        f = Clamp(f, -maxF, maxF);
+        Apply(r, r.fwd * (f - r.accF));
+        r.accF = f;
+        // Across the tyre: no sliding, with the grip the tyre has left (a friction ellipse).
+        float leftS = maxF > 0 ? maxS * std::sqrt(std::max(0.0f, 1 - (f / maxF) * (f / maxF))) : maxS;
+        float side = Clamp(r.accS - Vector3::Dot(VelocityAt(r), r.side) * r.meffS, -leftS, leftS);
+        Apply(r, r.side * (side - r.accS));
+        r.accS = side;
+      }
+  }
+};
 
-  hit.point = ground.point;
-  hit.normal = n;
-  hit.forwardDir = fwd;
-  hit.sidewaysDir = side;
-  hit.force = load;
-  hit.collider = static_cast<Collider*>(ground.userData);
-  hit.forwardSlip = std::fabs(wanted) > maxFwd && std::fabs(wanted) > 1e-6f
-                        ? std::copysign((std::fabs(wanted) - maxFwd) / std::fabs(wanted), wanted)
-                        : 0.0f;
-  hit.sidewaysSlip = vS / std::max(1.0f, std::fabs(vF));
-  // A rolling wheel turns with the ground; a spinning one faster.
-  spinSpeed = vF / std::max(1e-3f, radius) + hit.forwardSlip * 10;
+void PhysicsScene::GroupWheels() {
+  wheelsDirty = false;
+  wheelGroups.clear();
+  for (WheelCollider* wh : wheels) {
+    Rigidbody* r = wh->GetAttachedRigidbody();
+    wh->attached = r;
+    if (!r) continue;
+    auto g = std::find_if(wheelGroups.begin(), wheelGroups.end(), [&](auto& x) { return x.first == r; });
+    if (g == wheelGroups.end()) wheelGroups.push_back({r, {wh}});
+    else g->second.push_back(wh);
+  }
+}
+
+namespace {
+void Airborne(WheelCollider& wh, float& spinSpeed, float& spinAngle, float dt) {
+  float inertia = std::max(1e-3f, 0.5f * wh.mass * wh.radius * wh.radius);
+  spinSpeed += (wh.motorTorque / inertia) * dt;
+  float brake = wh.brakeTorque / inertia * dt;
+  spinSpeed = std::fabs(spinSpeed) <= brake ? 0 : spinSpeed - std::copysign(brake, spinSpeed);
   spinAngle = std::fmod(spinAngle + spinSpeed * dt * RAD2DEG, 360.0f);
+}
+}  // namespace
+
+void PhysicsScene::SimulateWheels(Rigidbody* r, const std::vector<WheelCollider*>& group, float dt) {
+  int id = r->body;
+  bool active = id >= 0 && r->IsActiveAndEnabled() && dt > 0;
+  WheelSolver solver{world, id, dt, 0, {}, {}, {}, {}, {}};
+  Vector3 bodyPos;
+  Quaternion bodyRot;
+  if (active) world.GetPose(id, bodyPos, bodyRot);
+  // The wheels' places on the body come from the object tree (which may show an interpolated
+  // pose); the rays start from the body's simulated pose.
+  GameObject* bo = r->GetGameObject();
+  Quaternion toBody = bo->GetRotation().Inverse();
+  Vector3 up = bodyRot * Vector3{0, 1, 0};
+  float mass = active ? world.GetMass(id) : 0;
+  solver.invMass = mass > 0 ? 1 / mass : 0;
+  solver.com = active ? world.GetWorldCenterOfMass(id) : Vector3{};
+  if (active) solver.Begin();
+  Vector3 totalForce, totalTorque;
+  constexpr uint32_t NOT_IGNORE_RAYCAST = ~(1u << 2);
+  for (WheelCollider* wh : group) {
+    if (!wh->IsActiveAndEnabled()) continue;
+    GameObject* o = wh->GetGameObject();
+    wh->rayOrigin = bodyPos + bodyRot * (toBody * (o->TransformPoint(wh->center) - bo->GetPosition()));
+    wh->rayDir = -up;
+    PhysicsHit ground;
+    wh->grounded = active && world.Raycast({wh->rayOrigin, wh->rayDir}, wh->suspensionDistance + wh->radius,
+                                           NOT_IGNORE_RAYCAST, ground, false, GroupOf(r));
+    if (!wh->grounded) {
+      wh->suspensionLength = wh->suspensionDistance;
+      wh->hit = {};
+      Airborne(*wh, wh->spinSpeed, wh->spinAngle, active ? dt : 0);
+      continue;
+    }
+    WheelSolver::Row row;
+    row.wheel = wh;
+    row.point = ground.point;
+    row.arm = ground.point - solver.com;
+    row.up = up;
+    float length = ground.distance - wh->radius;
+    row.gap = length;
+    wh->suspensionLength = Clamp(length, 0.0f, wh->suspensionDistance);
+    float compression = wh->suspensionDistance - wh->suspensionLength;
+    // The damper reads the body's speed at the contact now and is solved implicitly:
+    // c v / (1 + c dt / m) never overshoots, however stiff the car.
+    float compressionSpeed = -Vector3::Dot(world.GetPointVelocity(id, ground.point), up);
+    float felt = solver.invMass > 0 ? solver.EffectiveMass(row.arm, up) : 0.0f;
+    float damping = felt > 0 ? wh->damper * compressionSpeed / (1 + wh->damper * dt / felt) : 0.0f;
+    row.load = std::max(0.0f, wh->spring * compression + damping);
+    Vector3 n = ground.normal;
+    Vector3 fwd = bodyRot * (toBody * o->GetRotation()) * Quaternion::AngleAxis(wh->steerAngle, {0, 1, 0}) *
+                  Vector3{0, 0, 1};
+    row.fwd = (fwd - n * Vector3::Dot(fwd, n)).Normalized();
+    row.side = Vector3::Cross(n, row.fwd).Normalized();
+    int groundBody = ground.body;
+    row.groundVelocity = groundBody >= 0 ? world.GetPointVelocity(groundBody, ground.point) : Vector3{};
+    float radius = std::max(1e-3f, wh->radius);
+    row.drive = wh->motorTorque / radius * dt;
+    row.brake = std::max(0.0f, wh->brakeTorque) / radius * dt;
+    row.gripF = wh->forwardFriction;
+    row.gripS = wh->sidewaysFriction;
+    totalForce += up * row.load;
+    totalTorque += Vector3::Cross(row.arm, up * row.load);
+    wh->hit.point = ground.point;
+    wh->hit.normal = n;
+    wh->hit.forwardDir = row.fwd;
+    wh->hit.sidewaysDir = row.side;
+    wh->hit.force = row.load;
+    wh->hit.collider = static_cast<Collider*>(ground.userData);
+    solver.rows.push_back(row);
+  }
+  if (solver.rows.empty() || solver.invMass == 0) return;
+  // The body's velocity at the end of the step before tyres act: what the tyres must correct.
+  Vector3 gravity = r->useGravity ? world.GetGravity() : Vector3{};
+  solver.v = world.GetLinearVelocity(id) + (gravity + (world.PendingForce(id) + totalForce) * solver.invMass) * dt;
+  solver.omega = world.GetAngularVelocity(id) + solver.InvInertia(world.PendingTorque(id) + totalTorque) * dt;
+  solver.Solve();
+  for (auto& row : solver.rows) {
+    WheelCollider* wh = row.wheel;
+    Vector3 impulse = row.fwd * row.accF + row.side * row.accS + row.up * row.accN;
+    world.AddForceAtPoint(id, row.up * row.load + impulse / dt, row.point);
+    float maxF = row.gripF * std::max(0.0f, row.load * dt + row.accN);
+    float wanted = std::fabs(row.wanted);
+    wh->hit.forwardSlip = wanted > maxF && wanted > 1e-9f ? std::copysign((wanted - maxF) / wanted, row.wanted) : 0.0f;
+    Vector3 vel = world.GetPointVelocity(id, row.point) - row.groundVelocity;
+    float vF = Vector3::Dot(vel, row.fwd), vS = Vector3::Dot(vel, row.side);
+    wh->hit.sidewaysSlip = vS / std::max(1.0f, std::fabs(vF));
+    // A rolling wheel turns with the ground; a spinning one faster.
+    wh->spinSpeed = vF / std::max(1e-3f, wh->radius) + wh->hit.forwardSlip * 10;
+    wh->spinAngle = std::fmod(wh->spinAngle + wh->spinSpeed * dt * RAD2DEG, 360.0f);
+  }
 }
 
 // ---- queries ----
@@ -553,9 +663,10 @@ RaycastHit ToHit(const PhysicsHit& h) {
 }
 }  // namespace
 
-bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, bool hitTriggers,
+             const Rigidbody* ignore) {
   Engine::Current().SyncColliders();
-  for (auto& h : World().RaycastAll(ray, maxDistance, layerMask, hitTriggers)) {
+  for (auto& h : World().RaycastAll(ray, maxDistance, layerMask, hitTriggers, ignore ? GroupOf(ignore) : 0)) {
     auto* c = static_cast<Collider*>(h.userData);
     if (!c || c->IsDestroyed()) continue;
     hit = ToHit(h);
@@ -564,14 +675,46 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerM
   return false;
 }
 
-std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers) {
+std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                                   const Rigidbody* ignore) {
   Engine::Current().SyncColliders();
   std::vector<RaycastHit> out;
-  for (auto& h : World().RaycastAll(ray, maxDistance, layerMask, hitTriggers)) {
+  for (auto& h : World().RaycastAll(ray, maxDistance, layerMask, hitTriggers, ignore ? GroupOf(ignore) : 0)) {
     auto* c = static_cast<Collider*>(h.userData);
     if (c && !c->IsDestroyed()) out.push_back(ToHit(h));
   }
   return out;
+}
+
+namespace {
+bool Cast(const ShapeDesc& shape, Vector3 from, Quaternion rotation, Vector3 direction, RaycastHit& hit,
+          float maxDistance, uint32_t layerMask, bool hitTriggers, const Rigidbody* ignore) {
+  Engine::Current().SyncColliders();
+  PhysicsHit h;
+  if (!World().ShapeCast(shape, from, rotation, direction, maxDistance, layerMask, h, hitTriggers,
+                         ignore ? GroupOf(ignore) : 0))
+    return false;
+  auto* c = static_cast<Collider*>(h.userData);
+  if (!c || c->IsDestroyed()) return false;
+  hit = ToHit(h);
+  return true;
+}
+}  // namespace
+
+bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                bool hitTriggers, const Rigidbody* ignore) {
+  ShapeDesc d;
+  d.kind = ShapeKind::SPHERE;
+  d.radius = radius;
+  return Cast(d, ray.origin, Quaternion::Identity(), ray.direction, hit, maxDistance, layerMask, hitTriggers, ignore);
+}
+
+bool BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit, Quaternion orientation,
+             float maxDistance, uint32_t layerMask, bool hitTriggers, const Rigidbody* ignore) {
+  ShapeDesc d;
+  d.kind = ShapeKind::BOX;
+  d.halfExtents = halfExtents;
+  return Cast(d, center, orientation, direction, hit, maxDistance, layerMask, hitTriggers, ignore);
 }
 
 void IgnoreLayerCollision(int a, int b, bool ignore) { World().SetLayersCollide(a, b, !ignore); }
@@ -647,6 +790,9 @@ void PhysicsScene::Unregister(Rigidbody* r) {
     c->lastLayer = -1;
   }
   r->colliders.clear();
+  for (WheelCollider* w : wheels)
+    if (w->attached == r) w->attached = nullptr;
+  wheelsDirty = true;
   if (r->body >= 0) world.RemoveBody(r->body);
   r->body = -1;
   r->hasMove = r->movePos = r->moveRot = false;
@@ -655,18 +801,27 @@ void PhysicsScene::Unregister(Rigidbody* r) {
 
 void PhysicsScene::Register(WheelCollider* w) {
   if (std::find(wheels.begin(), wheels.end(), w) == wheels.end()) wheels.push_back(w);
+  wheelsDirty = true;
 }
 
-void PhysicsScene::Unregister(WheelCollider* w) { wheels.erase(std::remove(wheels.begin(), wheels.end(), w), wheels.end()); }
+void PhysicsScene::Unregister(WheelCollider* w) {
+  wheels.erase(std::remove(wheels.begin(), wheels.end(), w), wheels.end());
+  w->attached = nullptr;
+  wheelsDirty = true;
+}
 
 void PhysicsScene::Restructure() {
   structureDirty = false;
+  wheelsDirty = true;
   for (Rigidbody* r : bodies) {
     if (r->body >= 0) continue;
     GameObject* o = r->GetGameObject();
     r->body = world.AddBody(r->Desc(), {}, o->GetPosition(), o->GetRotation());
+    r->builtLayer = o->layer;
     r->writtenPosition = r->previousPosition = o->GetPosition();
+    r->steppedPosition = r->writtenPosition;
     r->writtenRotation = r->previousRotation = o->GetRotation();
+    r->steppedRotation = r->writtenRotation;
     r->shapesDirty = true;
   }
   for (Collider* c : colliders) {
@@ -743,14 +898,20 @@ void PhysicsScene::Sync() {
       world.SetShapes(r->body, r->CollectShapes(r->colliders));
       world.SetDesc(r->body, r->Desc());
     }
-    if (o->layer != r->Desc().layer) world.SetDesc(r->body, r->Desc());
+    if (o->layer != r->builtLayer) {
+      // The object went to another layer: its body follows (and what it touched wakes).
+      r->builtLayer = o->layer;
+      world.SetDesc(r->body, r->Desc());
+    }
     Vector3 p = o->GetPosition();
     Quaternion q = o->GetRotation();
     if (!(p == r->writtenPosition) || !(q == r->writtenRotation)) {
       // Game code moved the object: the body jumps there.
       world.SetPose(r->body, p, q);
       r->writtenPosition = r->previousPosition = p;
+      r->steppedPosition = r->writtenPosition;
       r->writtenRotation = r->previousRotation = q;
+      r->steppedRotation = r->writtenRotation;
     }
     if (r->hasMove && r->isKinematic) world.MoveKinematic(r->body, r->targetPosition, r->targetRotation);
   }
@@ -758,9 +919,14 @@ void PhysicsScene::Sync() {
 
 void PhysicsScene::FixedStep(float dt) {
   Sync();
-  for (WheelCollider* w : std::vector<WheelCollider*>(wheels)) w->Simulate(dt);
-  for (Rigidbody* r : bodies)
-    if (r->body >= 0) world.GetPose(r->body, r->previousPosition, r->previousRotation);
+  if (wheelsDirty) GroupWheels();
+  for (auto& [r, group] : wheelGroups) SimulateWheels(r, group, dt);
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0) continue;
+    world.GetPose(r->body, r->previousPosition, r->previousRotation);
+    float threshold = world.SweepThreshold(r->body);
+    r->swept = threshold > 0 && world.GetLinearVelocity(r->body).Magnitude() * dt > threshold;
+  }
   world.Step(dt);
   for (Rigidbody* r : bodies) {
     if (r->body < 0) continue;
@@ -772,13 +938,28 @@ void PhysicsScene::FixedStep(float dt) {
     o->SetPosition(p);
     o->SetRotation(q);
     r->writtenPosition = o->GetPosition();
+    r->steppedPosition = r->writtenPosition;
     r->writtenRotation = o->GetRotation();
+    r->steppedRotation = r->writtenRotation;
   }
   // Triggers riding on bodies follow them before contacts are read at the next step.
   for (Collider* c : colliders)
     if (c->body >= 0 && c->attached) c->SyncPose();
-  ++pairs->stepCount;
-  DeliverContacts();
+  DeliverContacts(world.Contacts());
+}
+
+void PhysicsScene::RestorePoses() {
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0 || !r->interpolate) continue;
+    GameObject* o = r->GetGameObject();
+    // An object game code has moved since is left alone: the next sync teleports its body there.
+    if (!(o->GetPosition() == r->writtenPosition) || !(o->GetRotation() == r->writtenRotation)) continue;
+    // The very pose the last step wrote, so runs with and without interpolation stay identical.
+    o->SetPosition(r->steppedPosition);
+    o->SetRotation(r->steppedRotation);
+    r->writtenPosition = o->GetPosition();
+    r->writtenRotation = o->GetRotation();
+  }
 }
 
 void PhysicsScene::Interpolate(float alpha) {
@@ -821,7 +1002,24 @@ Collision MakeCollision(Collider* self, Collider* other, const ContactPair* pair
 
 enum class Phase { ENTER, STAY, EXIT };
 
+unsigned HookBit(bool trigger, Phase phase) { return (trigger ? 8u : 1u) << int(phase); }
+
+// Whether a component of the collider's object (or its body's object) may hear this kind of contact.
+bool Hears(Collider* self, bool trigger, Phase phase) {
+  unsigned bit = HookBit(trigger, phase);
+  GameObject* own = self->GetGameObject();
+  Rigidbody* r = self->GetAttachedRigidbody();
+  GameObject* carrier = r ? r->GetGameObject() : nullptr;
+  for (GameObject* o : {own, carrier == own ? nullptr : carrier}) {
+    if (!o || o->IsDestroyed()) continue;
+    for (auto& c : o->GetComponents())
+      if (c->IsEnabled() && c->HearsContact(bit)) return true;
+  }
+  return false;
+}
+
 void Send(Collider* self, Collider* other, bool trigger, Phase phase, const ContactPair* pair, bool selfIsA) {
+  if (!Hears(self, trigger, phase)) return;
   if (trigger) {
     DeliverTo(self, [&](Component& c) {
       if (phase == Phase::ENTER) c.OnTriggerEnter(*other);
@@ -839,7 +1037,7 @@ void Send(Collider* self, Collider* other, bool trigger, Phase phase, const Cont
 }
 }  // namespace
 
-void PhysicsScene::DeliverContacts() {
+void PhysicsScene::DeliverContacts(const std::vector<ContactPair>& contacts) {
   struct Event {
     uint64_t sa, sb;
     Collider *a, *b;
@@ -847,9 +1045,8 @@ void PhysicsScene::DeliverContacts() {
     Phase phase;
     size_t pair;  // index into the step's contacts, or SIZE_MAX for exits
   };
-  const auto& contacts = world.Contacts();
   std::vector<Event> events;
-  int step = pairs->stepCount;
+  int step = ++pairs->stepCount;
   pairs->last.clear();
   for (size_t i = 0; i < contacts.size(); ++i) {
     auto& cp = contacts[i];
@@ -863,14 +1060,19 @@ void PhysicsScene::DeliverContacts() {
     auto key = std::make_pair(a->serial, b->serial);
     auto it = pairs->active.find(key);
     bool trigger = a->isTrigger || b->isTrigger;
+    Phase phase = Phase::STAY;
     if (it == pairs->active.end()) {
       it = pairs->active.emplace(key, Pair{a, b, trigger, step}).first;
-      events.push_back({a->serial, b->serial, aIsA ? a : b, aIsA ? b : a, trigger, Phase::ENTER, i});
-    } else if (it->second.seen != step) {
-      events.push_back({a->serial, b->serial, aIsA ? a : b, aIsA ? b : a, trigger, Phase::STAY, i});
+      phase = Phase::ENTER;
+    } else if (it->second.seen == step) {
+      continue;  // another contact of the same two colliders this step: one event per pair
     }
-    if (!aIsA) std::swap(events.back().sa, events.back().sb);
     it->second.seen = step;
+    // Staying in touch is the common case: nobody listening, nothing built.
+    if (phase == Phase::STAY && !Hears(a, trigger, phase) && !Hears(b, trigger, phase)) continue;
+    Collider* first = aIsA ? a : b;
+    Collider* second = aIsA ? b : a;
+    events.push_back({first->serial, second->serial, first, second, trigger, phase, i});
   }
   for (auto it = pairs->active.begin(); it != pairs->active.end();) {
     if (it->second.seen == step) {
@@ -889,8 +1091,7 @@ void PhysicsScene::DeliverContacts() {
   for (auto& e : events) {
     if (!alive(e.sa, e.a) || !alive(e.sb, e.b)) continue;
     if (e.phase != Phase::EXIT && (e.a->IsDestroyed() || e.b->IsDestroyed())) continue;
-    const auto& now = world.Contacts();
-    const ContactPair* pair = e.pair < now.size() ? &now[e.pair] : nullptr;
+    const ContactPair* pair = e.pair < contacts.size() ? &contacts[e.pair] : nullptr;
     // A hook that removed a body compacts the step's contact list: then the contact data is gone.
     if (pair && (pair->userDataA != e.a || pair->userDataB != e.b)) pair = nullptr;
     for (int side = 0; side < 2; ++side) {
@@ -994,6 +1195,24 @@ std::vector<DebugLine> PhysicsScene::DebugLines() const {
     Quaternion r;
     w->GetWorldPose(p, r);
     circle(Matrix4::TRS(p, r, {1, 1, 1}), {}, Y, Z, w->radius, {0.2f, 1, 1, 1});
+    // Suspension travel: from the top of the travel to the hub.
+    line(id, w->rayOrigin, w->rayOrigin + w->rayDir * w->suspensionLength, {1, 0.3f, 1, 1});
+    if (w->grounded) {
+      const Color orange{1, 0.6f, 0.1f, 1};
+      Vector3 c = w->hit.point;
+      line(id, c, c + w->hit.normal * 0.4f, orange);
+      line(id, c - w->hit.forwardDir * 0.2f, c + w->hit.forwardDir * 0.2f, orange);
+      line(id, c - w->hit.sidewaysDir * 0.2f, c + w->hit.sidewaysDir * 0.2f, orange);
+    }
+  }
+  // Swept bodies: the last step's path of the body and its sweep sphere at both ends.
+  for (Rigidbody* r : bodies) {
+    if (r->body < 0 || !r->swept) continue;
+    const Color violet{0.6f, 0.3f, 1, 1};
+    Vector3 to = r->GetPosition();
+    float radius = world.SweepThreshold(r->body) * 0.8f;
+    line(id, r->previousPosition, to, violet);
+    for (Vector3 c : {r->previousPosition, to}) circle(id, c, X, Z, radius, violet);
   }
   return out;
 }

@@ -147,6 +147,9 @@ class Rigidbody : public Component {
   bool useGravity = true;
   bool isKinematic = false;  // moved only by MovePosition / MoveRotation (and transforms)
   bool interpolate = false;  // the object shows a pose blended between steps
+  // A step that would carry the body further than half its thinnest collider is swept, so it
+  // cannot pass through thin walls or meshes; slower steps cost nothing extra.
+  bool continuousCollision = true;
   Vector3 centerOfMass;      // local, in the object's frame (scaled)
   bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
   bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
@@ -200,8 +203,12 @@ class Rigidbody : public Component {
   Quaternion targetRotation;
   Vector3 writtenPosition;   // the pose last written to the object (to notice teleports)
   Quaternion writtenRotation;
+  Vector3 steppedPosition;   // the pose the object shows without interpolation
+  Quaternion steppedRotation;
   Vector3 previousPosition;  // the pose before the last step (interpolation)
   Quaternion previousRotation;
+  bool swept = false;  // the last step was fast enough to be swept (debug view)
+  int builtLayer = -1;  // the layer its body was given
   std::vector<Collider*> colliders;
 };
 
@@ -224,7 +231,7 @@ class WheelCollider : public Component {
   Vector3 center;
   float radius = 0.35f;
   float mass = 20;                   // kg, for spin-up
-  float suspensionDistance = 0.3f;   // longest travel, world units
+  float suspensionDistance = 0.3f;   // longest travel, world units; a bump stop ends it
   float spring = 35000;              // N per unit of compression
   float damper = 4500;               // N per unit/s of compression speed
   float motorTorque = 0;             // N m, positive drives forward
@@ -249,7 +256,8 @@ class WheelCollider : public Component {
 
  private:
   friend class PhysicsScene;
-  void Simulate(float dt);
+  friend struct WheelSolver;
+  Rigidbody* attached = nullptr;  // resolved by the scene when bodies or wheels change
   bool grounded = false;
   WheelHit hit;
   float suspensionLength = 0;
@@ -259,10 +267,19 @@ class WheelCollider : public Component {
 };
 
 // Scene queries. The layer mask has a bit per layer (Layers.h); triggers are not hit unless asked.
+// A body given as `ignore` (its colliders and the triggers riding on it) is passed through.
 bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f, uint32_t layerMask = 0xffffffffu,
-             bool hitTriggers = false);
+             bool hitTriggers = false, const Rigidbody* ignore = nullptr);
 std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = 1e30f, uint32_t layerMask = 0xffffffffu,
-                                   bool hitTriggers = false);
+                                   bool hitTriggers = false, const Rigidbody* ignore = nullptr);
+// A sphere of radius swept from ray.origin along ray.direction: the first collider it meets
+// (hit.distance is how far the centre went). Colliders it overlaps at the start are not hit.
+bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = 1e30f,
+                uint32_t layerMask = 0xffffffffu, bool hitTriggers = false, const Rigidbody* ignore = nullptr);
+// A box of half extents and orientation swept from center along direction, as SphereCast.
+bool BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
+             Quaternion orientation = Quaternion::Identity(), float maxDistance = 1e30f,
+             uint32_t layerMask = 0xffffffffu, bool hitTriggers = false, const Rigidbody* ignore = nullptr);
 // The layer collision matrix: whether objects on two layers touch (all pairs do at first).
 void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 bool GetIgnoreLayerCollision(int layerA, int layerB);
@@ -288,15 +305,21 @@ class PhysicsScene {
   void Unregister(WheelCollider* w);
   // Brings bodies in line with the objects (teleports, new colliders, kinematic moves).
   void Sync();
+  // Before a frame's fixed steps: objects shown at an interpolated pose go back to their
+  // body's pose, so fixed updates and the step read and write the simulated pose.
+  void RestorePoses();
   // One fixed step: wheels, the world step, poses written back, contacts and triggers delivered.
   void FixedStep(float dt);
+  // Gives enter, stay and exit hooks for a step's touching pairs (FixedStep passes the world's).
+  void DeliverContacts(const std::vector<ContactPair>& contacts);
   // Writes interpolated poses of interpolating bodies (alpha 0 = the previous step, 1 = the last).
   void Interpolate(float alpha);
   const std::vector<WheelCollider*>& Wheels() const { return wheels; }
   // The contact points of the last step, for debug drawing.
   std::vector<ContactInfo> LastContacts() const;
   // Wireframes of colliders (static green, dynamic white, kinematic blue, triggers yellow),
-  // contact normals (red) and wheel rays (cyan) for the debug view.
+  // contact normals (red), wheel rays and circles (cyan), wheel contacts (orange), suspension
+  // travel (magenta) and the sweeps of swept bodies (violet) for the debug view.
   std::vector<DebugLine> DebugLines() const;
   // A hash of every body's pose and velocity (determinism checks).
   uint64_t StateHash() const;
@@ -305,13 +328,17 @@ class PhysicsScene {
  private:
   struct Pair;
   void Restructure();
+  void GroupWheels();
+  void SimulateWheels(Rigidbody* r, const std::vector<WheelCollider*>& group, float dt);
   BodyDesc OwnDesc(Collider* c) const;
-  void DeliverContacts();
   void DropPairsOf(Collider* c);
   PhysicsWorld& world;
   std::vector<Collider*> colliders;
   std::vector<Rigidbody*> bodies;
   std::vector<WheelCollider*> wheels;
+  // Wheels by the body they push, in registration order (rebuilt when bodies or wheels change).
+  std::vector<std::pair<Rigidbody*, std::vector<WheelCollider*>>> wheelGroups;
+  bool wheelsDirty = true;
   struct Pairs;
   std::unique_ptr<Pairs> pairs;
   uint64_t nextSerial = 1;

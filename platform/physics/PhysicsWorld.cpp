@@ -1,10 +1,12 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace Platform {
@@ -25,6 +27,19 @@ btScalar CombinedBounciness(const btCollisionObject* a, const btCollisionObject*
   return std::max(a->getRestitution(), b->getRestitution());
 }
 
+// A contact with a triangle of a mesh takes the normal the mesh would have there as a whole, so a
+// body sliding over the seam between two flat triangles is not caught on the shared edge.
+bool SmoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int partA, int indexA,
+                     const btCollisionObjectWrapper* b, int partB, int indexB) {
+  if (a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+      a->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, a, b, partA, indexA);
+  else if (b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+           b->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, b, a, partB, indexB);
+  return false;
+}
+
 // Contacts closer than this count as touching (Bullet keeps points a little apart too).
 constexpr float TOUCH_DISTANCE = 0.01f;
 
@@ -33,6 +48,7 @@ struct Shape {
   std::unique_ptr<btTriangleIndexVertexArray> triangles;
   std::shared_ptr<const TriangleMesh> mesh;
   std::vector<int> indices;  // Bullet wants int indices
+  std::unique_ptr<btTriangleInfoMap> edges;  // the mesh's edge angles (smooth contacts)
 };
 
 Shape MakeShape(const ShapeDesc& d) {
@@ -54,7 +70,10 @@ Shape MakeShape(const ShapeDesc& d) {
             static_cast<int>(s.indices.size() / 3), s.indices.data(), 3 * int(sizeof(int)),
             static_cast<int>(d.mesh->positions.size()), const_cast<float*>(&d.mesh->positions[0].x),
             int(sizeof(Vector3)));
-        s.shape = std::make_unique<btBvhTriangleMeshShape>(s.triangles.get(), true);
+        auto mesh = std::make_unique<btBvhTriangleMeshShape>(s.triangles.get(), true);
+        s.edges = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(mesh.get(), s.edges.get());
+        s.shape = std::move(mesh);
         break;
       }
       s.shape = std::make_unique<btBoxShape>(btVector3(1e-3f, 1e-3f, 1e-3f));  // an empty mesh touches nothing
@@ -105,10 +124,19 @@ struct PhysicsWorld::Impl {
     filter.impl = this;
     gCalculateCombinedFrictionCallback = &CombinedFriction;
     gCalculateCombinedRestitutionCallback = &CombinedBounciness;
+    gContactAddedCallback = &SmoothMeshEdges;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(btVector3(0, -9.81f, 0));
     // The same inputs give the same results: no solver randomisation, a fixed order.
     solver.setRandSeed(0);
+    world.getSolverInfo().m_numIterations = 6;
+    // Overlaps are undone by moving the bodies apart, never by giving them speed: a bounce
+    // never gains height.
+    world.getSolverInfo().m_splitImpulse = 1;
+    world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+    // Static colliders move only when told (their bounds are updated then), so only moving bodies
+    // need their bounds refreshed each step.
+    world.setForceUpdateAllAabbs(false);
   }
 
   bool Valid(int id) const { return id >= 0 && id < int(bodies.size()) && bodies[size_t(id)].live; }
@@ -152,6 +180,29 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Half the thinnest size of a body's shapes: moving further in a step could skip a wall.
+  static float SweepSize(const Body& b) {
+    float size = 0;
+    for (auto& s : b.descs) {
+      const ShapeDesc& d = s.shape;
+      float half = d.kind == ShapeKind::BOX ? std::min(d.halfExtents.x, std::min(d.halfExtents.y, d.halfExtents.z))
+                   : d.kind == ShapeKind::MESH ? 0.0f
+                                               : d.radius;
+      if (half > 0) size = size == 0 ? half : std::min(size, half);
+    }
+    return size;
+  }
+
+  // Bodies resting on (or touching) this one wake, so nothing hovers where it was.
+  void WakeTouching(const btCollisionObject* o) {
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+      if (other) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+  }
+
   btCollisionShape* RootShape(Body& b) { return b.compound ? b.compound.get() : b.shapes[0].shape.get(); }
 
   void ApplyDesc(Body& b) {
@@ -162,7 +213,12 @@ struct PhysicsWorld::Impl {
     if (d.type == BodyType::KINEMATIC) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (d.type == BodyType::STATIC) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (d.trigger || b.descs.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    for (auto& s : b.shapes)
+      if (s.edges) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     o->setCollisionFlags(flags);
+    float sweep = d.type == BodyType::DYNAMIC && d.continuous && !d.trigger ? SweepSize(b) : 0.0f;
+    o->setCcdMotionThreshold(sweep);
+    o->setCcdSweptSphereRadius(sweep * 0.8f);
     if (d.type == BodyType::DYNAMIC) {
       float mass = std::max(1e-4f, d.mass);
       btVector3 inertia(0, 0, 0);
@@ -202,6 +258,7 @@ struct PhysicsWorld::Impl {
   void Reinsert(Body& b, int id) {
     btTransform pose = b.object->getWorldTransform() * b.offset.inverse();
     btVector3 v = b.object->getLinearVelocity(), w = b.object->getAngularVelocity();
+    WakeTouching(b.object.get());
     world.removeRigidBody(b.object.get());
     Build(b, b.descs);
     Insert(b, id, pose);
@@ -258,6 +315,7 @@ int PhysicsWorld::AddBody(const ShapeDesc& shape, Vector3 position, Quaternion r
 void PhysicsWorld::RemoveBody(int body) {
   if (!impl->Valid(body)) return;
   auto& b = impl->At(body);
+  impl->WakeTouching(b.object.get());
   impl->world.removeRigidBody(b.object.get());
   b = {};
   impl->freeIds.push_back(body);
@@ -279,6 +337,7 @@ void PhysicsWorld::SetPose(int body, Vector3 position, Quaternion rotation) {
     b.object->setLinearVelocity(btVector3(0, 0, 0));
     b.object->setAngularVelocity(btVector3(0, 0, 0));
   }
+  impl->WakeTouching(b.object.get());
   b.object->activate(true);
   impl->world.updateSingleAabb(b.object.get());
 }
@@ -320,7 +379,9 @@ void PhysicsWorld::SetLayer(int body, int layer) {
   if (b.desc.layer == layer) return;
   b.desc.layer = layer;
   // Pairs already found were filtered with the old layer: let the broad phase look again.
-  impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.object->getBroadphaseHandle(), &impl->dispatcher);
+  impl->WakeTouching(b.object.get());
+  b.object->activate(true);
+  impl->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(b.object->getBroadphaseHandle(), &impl->dispatcher);
 }
 
 void PhysicsWorld::SetDesc(int body, const BodyDesc& desc) {
@@ -427,6 +488,18 @@ void PhysicsWorld::WakeUp(int body) {
   if (impl->Valid(body)) impl->At(body).object->activate(true);
 }
 
+Vector3 PhysicsWorld::PendingForce(int body) const {
+  return impl->Valid(body) ? FromBt(impl->At(body).object->getTotalForce()) : Vector3{};
+}
+
+Vector3 PhysicsWorld::PendingTorque(int body) const {
+  return impl->Valid(body) ? FromBt(impl->At(body).object->getTotalTorque()) : Vector3{};
+}
+
+float PhysicsWorld::SweepThreshold(int body) const {
+  return impl->Valid(body) ? float(impl->At(body).object->getCcdMotionThreshold()) : 0.0f;
+}
+
 void PhysicsWorld::SetGravity(Vector3 g) {
   impl->world.setGravity(ToBt(g));
   for (auto& b : impl->bodies)
@@ -448,9 +521,12 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
   set(b, a);
   // Drop the pairs found under the old matrix; the broad phase finds the allowed ones again.
   for (auto& body : impl->bodies)
-    if (body.live && (body.desc.layer == a || body.desc.layer == b))
-      impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.object->getBroadphaseHandle(),
+    if (body.live && (body.desc.layer == a || body.desc.layer == b)) {
+      impl->WakeTouching(body.object.get());
+      body.object->activate(true);
+      impl->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(body.object->getBroadphaseHandle(),
                                                                         &impl->dispatcher);
+    }
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
@@ -459,18 +535,59 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 }
 
 namespace {
+// A ray against a box body, answered exactly (slabs in the box's frame): Bullet's convex ray
+// tests lose the face of a long box (a road of a kilometre) by centimetres, or miss it. A ray
+// starting inside the box does not hit it.
+bool RayBox(const btCollisionObject* o, const btVector3& from, const btVector3& to, float& fraction, btVector3& normal) {
+  btVector3 h = static_cast<const btBoxShape*>(o->getCollisionShape())->getHalfExtentsWithMargin();
+  const btTransform& t = o->getWorldTransform();
+  btVector3 a = t.invXform(from), d = t.invXform(to) - a;
+  float enter = 0, leave = 1;
+  int axis = -1;
+  float side = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (std::fabs(float(d[k])) < 1e-12f) {
+      if (a[k] < -h[k] || a[k] > h[k]) return false;
+      continue;
+    }
+    float ta = float((-h[k] - a[k]) / d[k]), tb = float((h[k] - a[k]) / d[k]);
+    float near = std::min(ta, tb), far = std::max(ta, tb);
+    if (near > enter) {
+      enter = near;
+      axis = k;
+      side = d[k] > 0 ? -1.0f : 1.0f;
+    }
+    leave = std::min(leave, far);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;
+  btVector3 n(0, 0, 0);
+  n[axis] = side;
+  normal = t.getBasis() * n;
+  fraction = enter;
+  return true;
+}
+
+bool IsBox(const btCollisionObject* o) { return o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+
 struct AllHits : btCollisionWorld::RayResultCallback {
   std::function<bool(int)> accept;
+  btVector3 from, to;
   struct Hit {
     float fraction;
     int body;
     int part;
     btVector3 normal;
   };
-  std::vector<Hit> hits;
+  mutable std::vector<Hit> hits;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    return accept(obj->getUserIndex());
+    if (!accept(obj->getUserIndex())) return false;
+    if (!IsBox(obj)) return true;
+    float f;
+    btVector3 n;
+    if (RayBox(obj, from, to, f, n)) hits.push_back({f, obj->getUserIndex(), -1, n});
+    return false;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -482,60 +599,166 @@ struct AllHits : btCollisionWorld::RayResultCallback {
 };
 }  // namespace
 
+namespace {
+// Whether a ray or sweep may hit this body.
+struct QueryFilter {
+  const std::vector<PhysicsWorld::Impl::Body>* bodies;
+  uint32_t layerMask;
+  bool hitTriggers;
+  int ignoreGroup;
+  bool operator()(int id) const {
+    if (id < 0 || id >= int(bodies->size())) return false;
+    const auto& b = (*bodies)[size_t(id)];
+    if (!b.live || b.descs.empty()) return false;
+    const ShapeDesc& first = b.descs[0].shape;
+    if (first.kind == ShapeKind::MESH && (!first.mesh || first.mesh->indices.size() < 3)) return false;  // no triangles
+    if (!hitTriggers && b.desc.trigger) return false;
+    if (ignoreGroup != 0 && b.desc.group == ignoreGroup) return false;
+    return ((layerMask >> (b.desc.layer & 31)) & 1u) != 0;
+  }
+};
+
+struct NearestHit : btCollisionWorld::RayResultCallback {
+  QueryFilter accept;
+  btVector3 from, to;
+  mutable float fraction = 2;
+  mutable int body = -1, part = -1;
+  mutable btVector3 normal;
+  NearestHit(QueryFilter f, btVector3 a, btVector3 b) : accept(f), from(a), to(b) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!accept(obj->getUserIndex())) return false;
+    if (!IsBox(obj)) return true;
+    float f;
+    btVector3 n;
+    if (RayBox(obj, from, to, f, n) && f < fraction) {
+      fraction = f;
+      body = obj->getUserIndex();
+      part = -1;
+      normal = n;
+    }
+    return false;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction >= fraction) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    fraction = float(r.m_hitFraction);
+    body = r.m_collisionObject->getUserIndex();
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    normal = n.normalized();
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    return r.m_hitFraction;
+  }
+};
+}  // namespace
+
+PhysicsHit PhysicsWorld::MakeHit(const Ray& ray, float distance, int body, int part, Vector3 normal) const {
+  const auto& b = impl->At(body);
+  PhysicsHit hit;
+  hit.body = body;
+  hit.distance = distance;
+  hit.point = ray.GetPoint(hit.distance);
+  hit.normal = normal;
+  hit.userData = impl->ShapeUser(b, b.compound ? part : 0);
+  if (!b.compound && b.shapes[0].mesh && part >= 0) {
+    // The uv at the hit: the triangle's corner uvs blended by the point's barycentric weights.
+    const TriangleMesh& m = *b.shapes[0].mesh;
+    hit.triangle = part;
+    size_t t = size_t(part) * 3;
+    if (t + 2 < m.indices.size() && m.uvs.size() == m.positions.size()) {
+      Vector3 p = FromBt(b.object->getWorldTransform().invXform(ToBt(hit.point)));
+      Vector3 a = m.positions[m.indices[t]], bb = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+      Vector3 v0 = bb - a, v1 = c - a, v2 = p - a;
+      float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
+      float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
+      float den = d00 * d11 - d01 * d01;
+      if (std::fabs(den) > 1e-12f) {
+        float v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den, u = 1 - v - w;
+        hit.textureCoord = m.uvs[m.indices[t]] * u + m.uvs[m.indices[t + 1]] * v + m.uvs[m.indices[t + 2]] * w;
+      }
+    }
+  }
+  return hit;
+}
+
 std::vector<PhysicsHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
                                                  bool hitTriggers, int ignoreGroup) const {
   maxDistance = std::min(maxDistance, 1e6f);
   AllHits cb;
   // The default ray test of convex shapes drifts by centimetres on large boxes (a road); GJK is exact.
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  cb.accept = [&](int id) {
-    if (!impl->Valid(id)) return false;
-    const BodyDesc& d = impl->At(id).desc;
-    if (!hitTriggers && d.trigger) return false;
-    if (ignoreGroup != 0 && d.group == ignoreGroup) return false;
-    if (impl->At(id).descs.empty()) return false;
-    return ((layerMask >> (d.layer & 31)) & 1u) != 0;
-  };
+  QueryFilter filter{&impl->bodies, layerMask, hitTriggers, ignoreGroup};
+  cb.accept = filter;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * maxDistance);
+  cb.from = from;
+  cb.to = to;
   impl->world.rayTest(from, to, cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
   std::vector<PhysicsHit> out;
-  for (auto& h : cb.hits) {
-    const auto& b = impl->At(h.body);
-    PhysicsHit hit;
-    hit.body = h.body;
-    hit.distance = h.fraction * maxDistance;
-    hit.point = ray.GetPoint(hit.distance);
-    hit.normal = FromBt(h.normal);
-    hit.userData = impl->ShapeUser(b, b.compound ? h.part : 0);
-    if (!b.compound && b.shapes[0].mesh && h.part >= 0) {
-      // The uv at the hit: the triangle's corner uvs blended by the point's barycentric weights.
-      const TriangleMesh& m = *b.shapes[0].mesh;
-      hit.triangle = h.part;
-      size_t t = size_t(h.part) * 3;
-      if (t + 2 < m.indices.size() + 0 && m.uvs.size() == m.positions.size()) {
-        Vector3 p = FromBt(b.object->getWorldTransform().invXform(ToBt(hit.point)));
-        Vector3 a = m.positions[m.indices[t]], bb = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
-        Vector3 v0 = bb - a, v1 = c - a, v2 = p - a;
-        float d00 = Vector3::Dot(v0, v0), d01 = Vector3::Dot(v0, v1), d11 = Vector3::Dot(v1, v1);
-        float d20 = Vector3::Dot(v2, v0), d21 = Vector3::Dot(v2, v1);
-        float den = d00 * d11 - d01 * d01;
-        if (std::fabs(den) > 1e-12f) {
-          float v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den, u = 1 - v - w;
-          hit.textureCoord = m.uvs[m.indices[t]] * u + m.uvs[m.indices[t + 1]] * v + m.uvs[m.indices[t + 2]] * w;
-        }
-      }
-    }
-    out.push_back(hit);
-  }
+  for (auto& h : cb.hits) out.push_back(MakeHit(ray, h.fraction * maxDistance, h.body, h.part, FromBt(h.normal)));
   return out;
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, PhysicsHit& hit, bool hitTriggers,
                            int ignoreGroup) const {
-  auto all = RaycastAll(ray, maxDistance, layerMask, hitTriggers, ignoreGroup);
-  if (all.empty()) return false;
-  hit = all.front();
+  maxDistance = std::min(maxDistance, 1e6f);
+  btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * maxDistance);
+  NearestHit cb(QueryFilter{&impl->bodies, layerMask, hitTriggers, ignoreGroup}, from, to);
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  impl->world.rayTest(from, to, cb);
+  if (cb.body < 0) return false;
+  hit = MakeHit(ray, cb.fraction * maxDistance, cb.body, cb.part, FromBt(cb.normal));
+  return true;
+}
+
+namespace {
+struct FirstSweepHit : btCollisionWorld::ClosestConvexResultCallback {
+  std::function<bool(int)> accept;
+  int part = -1;
+  FirstSweepHit(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return accept(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserIndex());
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}  // namespace
+
+bool PhysicsWorld::ShapeCast(const ShapeDesc& shape, Vector3 from, Quaternion rotation, Vector3 direction,
+                             float maxDistance, uint32_t layerMask, PhysicsHit& hit, bool hitTriggers,
+                             int ignoreGroup) const {
+  maxDistance = std::min(maxDistance, 1e6f);
+  if (!(maxDistance > 0) || direction.Magnitude() < 1e-6f) return false;
+  direction = direction.Normalized();
+  std::unique_ptr<btConvexShape> cast;
+  if (shape.kind == ShapeKind::SPHERE) cast = std::make_unique<btSphereShape>(std::max(1e-4f, shape.radius));
+  else if (shape.kind == ShapeKind::BOX) cast = std::make_unique<btBoxShape>(ToBt(shape.halfExtents));
+  else return false;
+  btTransform start = Pose(from, rotation), end = Pose(from + direction * maxDistance, rotation);
+  FirstSweepHit cb(start.getOrigin(), end.getOrigin());
+  cb.accept = [&](int id) {
+    if (!impl->Valid(id)) return false;
+    const auto& b = impl->At(id);
+    if (!hitTriggers && b.desc.trigger) return false;
+    if (ignoreGroup != 0 && b.desc.group == ignoreGroup) return false;
+    if (b.descs.empty()) return false;
+    return ((layerMask >> (b.desc.layer & 31)) & 1u) != 0;
+  };
+  impl->world.convexSweepTest(cast.get(), start, end, cb);
+  if (!cb.hasHit()) return false;
+  int id = cb.m_hitCollisionObject->getUserIndex();
+  const auto& b = impl->At(id);
+  hit = {};
+  hit.body = id;
+  hit.distance = float(cb.m_closestHitFraction) * maxDistance;
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+  hit.userData = impl->ShapeUser(b, b.compound ? cb.part : 0);
+  if (!b.compound && b.shapes[0].mesh) hit.triangle = cb.part;
   return true;
 }
 

@@ -53,6 +53,9 @@ struct BodyDesc {
   bool gravity = true;
   Vector3 linearFactor{1, 1, 1};   // 0 freezes motion along a world axis
   Vector3 angularFactor{1, 1, 1};  // 0 freezes rotation about a world axis
+  // Dynamic bodies: a step that would carry the body further than about half its thinnest
+  // size is swept instead, so fast small bodies cannot pass through thin walls or meshes.
+  bool continuous = true;
   void* userData = nullptr;        // the owner (collider or rigid body)
 };
 
@@ -126,6 +129,11 @@ class PhysicsWorld {
   Vector3 InverseInertiaTimes(int body, Vector3 v) const;
   bool IsSleeping(int body) const;
   void WakeUp(int body);
+  // Forces (N) and torques (N m) added since the last step, without gravity.
+  Vector3 PendingForce(int body) const;
+  Vector3 PendingTorque(int body) const;
+  // The distance a body may travel in one step before it is swept (0: never swept).
+  float SweepThreshold(int body) const;
 
   void SetGravity(Vector3 g);
   Vector3 GetGravity() const;
@@ -135,11 +143,16 @@ class PhysicsWorld {
 
   // Nearest hit of the ray within maxDistance on layers in layerMask; false when nothing is hit.
   // Bodies of group ignoreGroup (when not 0) and triggers (unless hitTriggers) are skipped.
-  bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, PhysicsHit& hit, bool hitTriggers = true,
+  bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, PhysicsHit& hit, bool hitTriggers = false,
                int ignoreGroup = 0) const;
   // Every hit along the ray, nearest first.
-  std::vector<PhysicsHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers = true,
+  std::vector<PhysicsHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, bool hitTriggers = false,
                                      int ignoreGroup = 0) const;
+  // First hit of a sphere or box (shape.kind) swept from `from` along the unit direction, within
+  // maxDistance; hit.distance is how far the shape's centre travelled. Shapes already overlapping
+  // at the start are not reported.
+  bool ShapeCast(const ShapeDesc& shape, Vector3 from, Quaternion rotation, Vector3 direction, float maxDistance,
+                 uint32_t layerMask, PhysicsHit& hit, bool hitTriggers = false, int ignoreGroup = 0) const;
   // Advances the simulation by dt seconds (one fixed step).
   void Step(float dt);
   // The touching shape pairs after the last step, in a stable order.
@@ -162,7 +175,12 @@ class PhysicsWorld {
   std::vector<DebugShape> DebugShapes() const;
 
  private:
+  PhysicsHit MakeHit(const Ray& ray, float distance, int body, int part, Vector3 normal) const;
+
+ public:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl;
 };
 

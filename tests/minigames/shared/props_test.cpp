@@ -153,6 +153,15 @@ TEST(PropsTest, DraggingRotateTurnsOnlyWhenTheFingerIsOnATouchTaggedCollider) {
   EXPECT_GT(std::fabs(turned - before), 0.05f);
   drag({5, 5}, 100);  // off the table
   EXPECT_FLOAT_EQ(table->GetLocalEulerAngles().y, turned);
+  // A trigger zone between the camera and the table does not take the touch.
+  GameObject* zone = t->CreateGameObject("Zone");
+  zone->SetPosition({0, 5, 0});
+  auto* volume = zone->AddComponent<BoxCollider>();
+  volume->size = {20, 1, 20};
+  volume->isTrigger = true;
+  drag(at, 100);
+  EXPECT_GT(std::fabs(table->GetLocalEulerAngles().y - turned), 0.05f);
+  turned = table->GetLocalEulerAngles().y;
   table->tag = "Untagged";
   drag(at, 100);
   EXPECT_FLOAT_EQ(table->GetLocalEulerAngles().y, turned);
