@@ -69,6 +69,7 @@ Scene* SceneManager::DoLoad(const std::string& name) {
   if (!root.contains("objects") || !root["objects"].is_array()) ctx.Fail("a scene has a list \"objects\"");
   auto scene = std::make_unique<Scene>();
   scene->name = name;
+  scene->order = GameObject::NextStamp();
   Scene* raw = scene.get();
   std::vector<std::pair<GameObject*, const Json*>> built;
   size_t i = 0;
@@ -160,8 +161,7 @@ GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject*
     obj = owned.get();
     obj->scene = scene;
     obj->parent = parent;
-    if (parent) parent->children.push_back(std::move(owned));
-    else scene->roots.push_back(std::move(owned));
+    GameObject::AppendTo(parent ? parent->children : scene->roots, std::move(owned));
   }
   if (desc.contains("name")) obj->name = StringKey(desc, "name", ctx);
   if (desc.contains("tag")) obj->tag = StringKey(desc, "tag", ctx);
