@@ -1,8 +1,11 @@
 // Frame times of scenes that spawn and destroy objects every frame, where the cost must follow
 // what changes, not what exists: 5,000 scenery objects under one parent with a spawner that
 // places one more and drops the oldest each frame, and Overtake with its traffic thickened to
-// 100 cars. Each reports the median, 99th percentile and worst of the engine's frame times.
+// 100 cars; and the frames that load each game's densest level. Frame times are the thread's CPU
+// time, so a frame the machine preempted (a shared CI runner) does not count as slow.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <deque>
@@ -15,7 +18,21 @@
 namespace {
 using namespace Platform;
 
-// The engine's own time of each frame (Engine::LastStepMicros), summarised as counters.
+double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The CPU time of a frame.
+template <class F>
+double Timed(F&& frame) {
+  double start = ThreadMicros();
+  frame();
+  return ThreadMicros() - start;
+}
+
+// Frame times, summarised as counters.
 struct FrameTimes {
   std::vector<double> micros;
   void Add(double us) { micros.push_back(us); }
@@ -71,8 +88,7 @@ void BM_SpawnUnderParentOf5000(benchmark::State& state) {
       place();
       engine.Destroy(placed.front());
       placed.pop_front();
-      engine.StepFrames(1);
-      times.Add(engine.LastStepMicros());
+      times.Add(Timed([&] { engine.StepFrames(1); }));
     }
   }
   times.Report(state);
@@ -109,8 +125,7 @@ void BM_OvertakeWith100TrafficCars(benchmark::State& state) {
   FrameTimes times;
   for (auto _ : state) {
     for (int f = 0; f < 2000; ++f) {
-      s.Frame();
-      times.Add(s.GetEngine().LastStepMicros());
+      times.Add(Timed([&] { s.Frame(); }));
       least = std::min(least, level->trafficCars.size());
       most = std::max(most, level->trafficCars.size());
     }
@@ -124,4 +139,44 @@ void BM_OvertakeWith100TrafficCars(benchmark::State& state) {
   state.counters["most_cars"] = static_cast<double>(most);
 }
 BENCHMARK(BM_OvertakeWith100TrafficCars)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The frames that load a level on its own (as `minicars play --level NAME` does) from a fresh
+// session, so every template and scene file is parsed for the first time: the worst of them, and
+// the worst frame of the first ten seconds after it (first spawns; no bot, so the player waits).
+void BM_LevelLoadFrame(benchmark::State& state, const char* levelName) {
+  double worstLoad = 0, worstAfter = 0;
+  for (auto _ : state) {
+    App::PlayOptions o;
+    o.headless = true;
+    o.level = levelName;
+    o.seed = 7;
+    App::PlaySession s(o);
+    s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    if (!s.Start()) {
+      state.SkipWithError(s.Error().c_str());
+      return;
+    }
+    bool running = false;
+    for (int i = 0; i < 200 && !running; ++i) {
+      size_t scenes = s.GetEngine().Scenes().GetLoadedScenes().size();
+      double us = Timed([&] { s.Frame(); });
+      if (s.GetEngine().Scenes().GetLoadedScenes().size() != scenes) worstLoad = std::max(worstLoad, us);
+      running = s.GetGame() && s.GetGame()->IsRunning() && s.GetGame()->GetLevel();
+    }
+    if (!running) {
+      state.SkipWithError("the level did not start");
+      return;
+    }
+    for (int i = 0; i < 600 && !s.Over(); ++i) worstAfter = std::max(worstAfter, Timed([&] { s.Frame(); }));
+  }
+  state.counters["load_frame_us"] = worstLoad;
+  state.counters["worst_after_us"] = worstAfter;
+}
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, Overtake_24, "Overtake_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadBuild_24, "RoadBuild_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, Drive_turbo, "Drive_turbo")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, GetOut_43, "GetOut_43")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, Amaze_24, "Amaze_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, ParkingJam_24, "ParkingJam_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadFill_24, "RoadFill_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

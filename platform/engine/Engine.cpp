@@ -178,7 +178,7 @@ void Engine::TidyLiveList() {
     // its place in the sorted part by a binary search; one backward pass then moves the sorted
     // part's tail up to make room, so only the components after the first newcomer move.
     auto sorted = liveList.begin() + static_cast<std::ptrdiff_t>(liveSorted);
-    std::sort(sorted, liveList.end(), &Engine::TreeLess);
+    if (!std::is_sorted(sorted, liveList.end(), &Engine::TreeLess)) std::sort(sorted, liveList.end(), &Engine::TreeLess);
     if (liveSorted == 0 || TreeLess(liveList[liveSorted - 1], *sorted)) {
       // The usual case: all of them come after the others (a scene loaded last, an object added
       // at the end).

@@ -26,6 +26,9 @@ SceneManager::SceneManager(Engine& e) : engine(e), persistent(std::make_unique<S
 SceneManager::~SceneManager() = default;
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+  // The files are parsed now, in the frame that asks, so the frame that builds the scene does
+  // not parse them too.
+  engine.GetResources().PrepareScene(name);
   auto op = std::make_shared<AsyncOperation>();
   pending.push_back({true, name, nullptr, op});
   return op;
