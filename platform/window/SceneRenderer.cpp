@@ -648,12 +648,17 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
     // A view unchanged since the last frame; the pieces may have changed (the still frame is
     // then drawn again at once).
     steady = key == still.lastKey;
+    still.steadyFrames = steady ? still.steadyFrames + 1 : 0;
     still.lastKey = key;
     std::vector<float> blendKey{withBlends ? 1.0f : 0.0f};
     if (withBlends)
       blendKey.insert(blendKey.end(),
                       {static_cast<float>(blendVersion & 0xffffff), static_cast<float>(blendVersion >> 24)});
     bool same = still.valid && still.key == key && still.blends == blendKey;
+    // A new still frame only for a view that has held for two frames: a camera following a body
+    // stepped at 50 Hz stops for one frame in six at 60 fps, and drawing a still frame then
+    // (into its buffer, then copied to the screen) costs more than drawing the frame.
+    if (!same && still.steadyFrames < 2) steady = false;
     if (steady && !(same && still.batchVersion == batchVersion)) {
       // Only batches changed since the still frame was drawn: the pieces that left or joined
       // them are drawn again with what lies around them (a bent world is drawn in full, as its
@@ -677,6 +682,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
         glViewport(vx, vy, vw, vh);
         glScissor(vx, vy, vw, vh);
         still.valid = true;
+        ++still.drawn;
         still.key = key;
         still.blends = blendKey;
         still.batchVersion = batchVersion;
