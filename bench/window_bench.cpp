@@ -69,7 +69,8 @@ void BM_HomeWindowFrame(benchmark::State& state) {
   state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
                  s.GetWindow()->RendererInfo());
 }
-// A level as its bot plays it, from its first frame to its win (or maxFrames): GetOut's cars leave
+// A level as its bot plays it, from its first frame to its win (or maxFrames), and the window's
+// very first frame before it: GetOut's cars leave
 // their batches when dragged and come back when they stop, so this counts the frames that bake
 // batches again; for the other games it is their densest level's worst frames.
 void BM_LevelWindowPlayed(benchmark::State& state, const char* level, int maxFrames) {
@@ -77,7 +78,7 @@ void BM_LevelWindowPlayed(benchmark::State& state, const char* level, int maxFra
     state.SkipWithError("no display: run under scripts/with_display.sh");
     return;
   }
-  double worst = 0, first = 0;
+  double worst = 0, first = 0, windowFirst = 0;
   int frames = 0, slow = 0;
   for (auto _ : state) {
     App::PlayOptions o;
@@ -91,6 +92,9 @@ void BM_LevelWindowPlayed(benchmark::State& state, const char* level, int maxFra
       state.SkipWithError(s.Error().c_str());
       return;
     }
+    auto start = std::chrono::steady_clock::now();
+    s.Frame();
+    windowFirst = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (int i = 0; i < 20 && !s.GetGame()->IsRunning(); ++i) s.Frame();
     auto begin = std::chrono::steady_clock::now();
     frames = slow = 0;
@@ -111,6 +115,7 @@ void BM_LevelWindowPlayed(benchmark::State& state, const char* level, int maxFra
                                              benchmark::Counter::kIsRate);
   state.counters["worst_frame_ms"] = worst;
   state.counters["first_frame_ms"] = first;
+  state.counters["window_first_frame_ms"] = windowFirst;
   state.counters["frames_over_16.7ms"] = slow;
   state.counters["share_over_16.7ms"] = frames > 0 ? static_cast<double>(slow) / frames : 0;
 }

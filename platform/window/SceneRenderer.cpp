@@ -170,6 +170,9 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
     p.uTex = glGetUniformLocation(p.id, "uTex");
   }
   skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
+  // Every program is compiled here, at start-up behind the splash, not in the first frame that
+  // needs it (the glow's in a rhythm level's first frame).
+  glow = std::make_unique<GlowPass>();
   uHorizon = glGetUniformLocation(skyProgram, "uHorizon");
   uZenith = glGetUniformLocation(skyProgram, "uZenith");
   glGenVertexArrays(1, &skyVao);
@@ -304,7 +307,6 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
   const int viewport[4] = {vx, vy, vw, vh};
   for (Camera* c : cameras) DrawCamera(engine, *c, viewport, cameras.size() == 1);
   glDisable(GL_SCISSOR_TEST);
-  if (!glow) glow = std::make_unique<GlowPass>();
   glow->Apply(engine, vx, vy, vw, vh);
 }
 
