@@ -105,6 +105,9 @@ void BM_AutoplayRun(benchmark::State& state) {
   double worstFrame = 0, worstLoad = 0, worstPlay = 0;
   long fsyncs = 0, frames = 0, levels = 0, parses = 0, commits = 0;
   std::map<std::string, long> writes;
+  const char* slowSetting = std::getenv("MINICARS_BENCH_SLOW");
+  double slowMicros = slowSetting ? std::atof(slowSetting) : 0;
+  if (slowSetting && slowMicros <= 1) slowMicros = 1000;
   for (auto _ : state) {
     FreshFolder data("run");
     CountedFsyncs counted;
@@ -122,16 +125,23 @@ void BM_AutoplayRun(benchmark::State& state) {
     worstFrame = worstLoad = worstPlay = 0;
     for (;;) {
       size_t scenesBefore = s.GetEngine().Scenes().GetLoadedScenes().size();
+      size_t liveBefore = s.GetEngine().LiveComponentCount();
+      size_t parsesBefore = s.GetEngine().GetResources().TemplateParses();
       bool more = s.Frame();
       double us = s.GetEngine().LastStepMicros();  // the bots' thinking is not the game's
       if (!booted) {
         booted = s.GetGame() && s.GetGame()->IsRunning();
       } else {
         worstFrame = std::max(worstFrame, us);
-        if (us > 1000 && std::getenv("MINICARS_BENCH_SLOW")) {  // which frames are slow, and where
+        // Which frames are slow, and where: MINICARS_BENCH_SLOW=1 lists those over 1 ms, a larger
+        // number those over that many microseconds.
+        if (slowMicros > 0 && us > slowMicros) {
           std::string names;
           for (Scene* sc : s.GetEngine().Scenes().GetLoadedScenes()) names += sc->name + " ";
-          std::fprintf(stderr, "slow frame %d: %.0f us, scenes %s\n", s.FramesRun(), us, names.c_str());
+          bool load = s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore;
+          std::fprintf(stderr, "slow frame %d: %.0f us%s, live %zu -> %zu, %zu template parses, scenes %s\n",
+                       s.FramesRun(), us, load ? " (load)" : "", liveBefore, s.GetEngine().LiveComponentCount(),
+                       s.GetEngine().GetResources().TemplateParses() - parsesBefore, names.c_str());
         }
         if (s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore) worstLoad = std::max(worstLoad, us);
         else worstPlay = std::max(worstPlay, us);

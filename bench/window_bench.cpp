@@ -1,6 +1,7 @@
 // A GetOut level and the home screen (the turntable car under the shop's UI) in the window at
 // the default size (720 x 1280 fitted to the desktop): each iteration is one whole frame, game
-// update, drawing and buffer swap, unpaced.
+// update, drawing and buffer swap, unpaced; and each game's densest level played by its bot, with
+// its worst and first frames and the frames over 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,14 +69,16 @@ void BM_HomeWindowFrame(benchmark::State& state) {
   state.SetLabel(std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y)) + " " +
                  s.GetWindow()->RendererInfo());
 }
-// A level as its bot plays it, from its first frame to its win: cars leave their batches when
-// dragged and come back when they stop, so this counts the frames that bake batches again.
-void BM_GetOutWindowPlayed(benchmark::State& state, const char* level) {
+// A level as its bot plays it, from its first frame to its win (or maxFrames), and the window's
+// very first frame before it: GetOut's cars leave
+// their batches when dragged and come back when they stop, so this counts the frames that bake
+// batches again; for the other games it is their densest level's worst frames.
+void BM_LevelWindowPlayed(benchmark::State& state, const char* level, int maxFrames) {
   if (!DisplayAvailable()) {
     state.SkipWithError("no display: run under scripts/with_display.sh");
     return;
   }
-  double worst = 0;
+  double worst = 0, first = 0, windowFirst = 0;
   int frames = 0, slow = 0;
   for (auto _ : state) {
     App::PlayOptions o;
@@ -89,14 +92,18 @@ void BM_GetOutWindowPlayed(benchmark::State& state, const char* level) {
       state.SkipWithError(s.Error().c_str());
       return;
     }
+    auto start = std::chrono::steady_clock::now();
+    s.Frame();
+    windowFirst = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (int i = 0; i < 20 && !s.GetGame()->IsRunning(); ++i) s.Frame();
     auto begin = std::chrono::steady_clock::now();
     frames = slow = 0;
     worst = 0;
-    while (s.Results().empty() && frames < 3000) {
+    while (s.Results().empty() && frames < maxFrames) {
       auto t0 = std::chrono::steady_clock::now();
       s.Frame();
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      if (frames == 0) first = ms;
       worst = std::max(worst, ms);
       slow += ms > 1000.0 / 60;
       ++frames;
@@ -107,13 +114,23 @@ void BM_GetOutWindowPlayed(benchmark::State& state, const char* level) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames) * static_cast<double>(state.iterations()),
                                              benchmark::Counter::kIsRate);
   state.counters["worst_frame_ms"] = worst;
+  state.counters["first_frame_ms"] = first;
+  state.counters["window_first_frame_ms"] = windowFirst;
   state.counters["frames_over_16.7ms"] = slow;
+  state.counters["share_over_16.7ms"] = frames > 0 ? static_cast<double>(slow) / frames : 0;
 }
 
 BENCHMARK(BM_HomeWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_01, "GetOut_01")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK_CAPTURE(BM_GetOutWindowFrame, GetOut_43, "GetOut_43")->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK_CAPTURE(BM_GetOutWindowPlayed, GetOut_43, "GetOut_43")->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, GetOut_43, "GetOut_43", 3000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+// Each other game's densest level, fifteen seconds of it at 60 frames a second.
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, Overtake_24, "Overtake_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, Drive_turbo, "Drive_turbo", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, RoadBuild_24, "RoadBuild_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, RoadFill_24, "RoadFill_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, ParkingJam_24, "ParkingJam_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, Amaze_24, "Amaze_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 }  // namespace
 
 BENCHMARK_MAIN();

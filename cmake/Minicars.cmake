@@ -10,10 +10,15 @@ if(MINICARS_PCH)
     <string_view> <unordered_map> <utility> <vector> <nlohmann/json.hpp>)
 endif()
 
-# minicars_library(NAME SOURCES ... DEPS ...): one library target per folder.
+# minicars_library(NAME SOURCES ... DEPS ...): one library target per folder, static, or shared
+# with MINICARS_SHARED_LIBS (see the top CMakeLists.txt).
 function(minicars_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(MINICARS_SHARED_LIBS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(MINICARS_PCH)

@@ -101,7 +101,12 @@ class LevelGeneric : public Level {
   void OnDestroy() override { OnTeardown(); }
   virtual void OnTeardown() { levelItems.clear(); }
 
-  void SetTemplatePath(const std::string& path) { templatePath = path; }
+  // The folder of the level's templates; they are parsed now (the level's load frame), so the
+  // first spawn of each mid-level only builds it.
+  void SetTemplatePath(const std::string& path) {
+    templatePath = path;
+    Platform::Engine::Current().GetResources().PrepareTemplates(path);
+  }
   void RegisterTemplateGroup(const std::string& groupName, const std::string& path) {
     templateGroups[groupName].push_back(path);
   }

@@ -26,18 +26,46 @@ Matrix4 Camera::ProjectionMatrix(float aspect) const {
   return Matrix4::Perspective(fieldOfView, aspect, nearClipPlane, farClipPlane);
 }
 
+const Camera::Matrices& Camera::CurrentMatrices(Vector2 screen) const {
+  Vector3 position = GetGameObject()->GetPosition();
+  Quaternion rotation = GetGameObject()->GetRotation();
+  Matrices& m = cached;
+  if (m.valid && m.position == position && m.rotation == rotation && m.screen == screen &&
+      m.orthographic == orthographic && m.fieldOfView == fieldOfView && m.nearClipPlane == nearClipPlane &&
+      m.farClipPlane == farClipPlane && m.orthographicSize == orthographicSize)
+    return m;
+  m.valid = true;
+  m.position = position;
+  m.rotation = rotation;
+  m.screen = screen;
+  m.orthographic = orthographic;
+  m.fieldOfView = fieldOfView;
+  m.nearClipPlane = nearClipPlane;
+  m.farClipPlane = farClipPlane;
+  m.orthographicSize = orthographicSize;
+  m.view = Matrix4::TRS(position, rotation, {1, 1, -1}).Inverse();
+  m.projection = ProjectionMatrix(screen.x / screen.y);
+  m.hasInverse = false;
+  return m;
+}
+
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   Vector2 screen = Engine::Current().ScreenSize();
-  Matrix4 view = ViewMatrix();
-  Vector3 v = view.MultiplyPoint3x4(world);
-  Vector4 clip = ProjectionMatrix(screen.x / screen.y) * Vector4{v.x, v.y, v.z, 1};
+  const Matrices& m = CurrentMatrices(screen);
+  Vector3 v = m.view.MultiplyPoint3x4(world);
+  Vector4 clip = m.projection * Vector4{v.x, v.y, v.z, 1};
   float w = std::fabs(clip.w) > 1e-9f ? clip.w : 1e-9f;
   return {(clip.x / w * 0.5f + 0.5f) * screen.x, (clip.y / w * 0.5f + 0.5f) * screen.y, -v.z};
 }
 
 Ray Camera::ScreenPointToRay(Vector2 s) const {
   Vector2 screen = Engine::Current().ScreenSize();
-  Matrix4 inv = (ProjectionMatrix(screen.x / screen.y) * ViewMatrix()).Inverse();
+  const Matrices& m = CurrentMatrices(screen);
+  if (!m.hasInverse) {
+    cached.inverseViewProjection = (m.projection * m.view).Inverse();
+    cached.hasInverse = true;
+  }
+  const Matrix4& inv = m.inverseViewProjection;
   float nx = s.x / screen.x * 2 - 1, ny = s.y / screen.y * 2 - 1;
   Vector3 nearP = inv.MultiplyPoint({nx, ny, -1});
   Vector3 farP = inv.MultiplyPoint({nx, ny, 1});

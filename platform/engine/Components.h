@@ -30,6 +30,24 @@ class Camera : public Component {
   Ray ScreenPointToRay(Vector2 screen) const;
   // The enabled camera tagged "MainCamera" with the highest depth, else any enabled camera.
   static Camera* Main();
+
+ private:
+  // The matrices of the last pose, settings and screen size asked about: the HUD projects many
+  // points a frame through a camera that moves at most once, so one build serves them all.
+  struct Matrices {
+    bool valid = false;
+    bool orthographic = false;
+    Vector3 position;
+    Quaternion rotation;
+    float fieldOfView = 0, nearClipPlane = 0, farClipPlane = 0, orthographicSize = 0;
+    Vector2 screen;
+    Matrix4 view, projection;
+    bool hasInverse = false;
+    Matrix4 inverseViewProjection;
+  };
+  mutable Matrices cached;
+  // The cache, rebuilt when anything it depends on changed since it was built.
+  const Matrices& CurrentMatrices(Vector2 screen) const;
 };
 
 // On a camera: finds colliders under the pointer, so objects with pointer hooks receive touches.

@@ -102,10 +102,6 @@ std::vector<Scene*> Engine::AllScenes() {
   return out;
 }
 
-namespace {
-constexpr uint32_t kChildKey = 1u << 31;  // sibling indices sort after the object's own components
-}
-
 void Engine::AddLive(Component* c) {
   c->liveSlot = static_cast<int>(liveList.size());
   liveList.push_back(c);
@@ -136,41 +132,33 @@ void Engine::RemoveTyped(Component* c) {
   c->typeBucket = c->typeSlot = -1;
 }
 
-void Engine::TreeKey(const Component* c, std::vector<uint32_t>& key) const {
-  key.clear();
-  const GameObject* o = c->gameObject;
-  const auto& comps = o->components;
-  for (size_t i = comps.size(); i-- > 0;)
-    if (comps[i].get() == c) {
-      key.push_back(static_cast<uint32_t>(i));
-      break;
-    }
-  const Scene* scene = nullptr;
-  for (const GameObject* x = o; x; x = x->parent) {
-    const auto& owner = x->parent ? x->parent->children : x->scene->roots;
-    for (size_t i = owner.size(); i-- > 0;)
-      if (owner[i].get() == x) {
-        key.push_back(kChildKey + static_cast<uint32_t>(i));
-        break;
-      }
-    scene = x->scene;
+bool Engine::TreeLess(const Component* a, const Component* b) {
+  const GameObject* x = a->gameObject;
+  const GameObject* y = b->gameObject;
+  if (x == y) return a->treeOrder < b->treeOrder;
+  uint64_t sx = x->scene ? x->scene->order : UINT64_MAX;
+  uint64_t sy = y->scene ? y->scene->order : UINT64_MAX;
+  if (sx != sy) return sx < sy;
+  int dx = 0, dy = 0;
+  for (const GameObject* p = x->parent; p; p = p->parent) ++dx;
+  for (const GameObject* p = y->parent; p; p = p->parent) ++dy;
+  // An object's own components come before those of everything under it.
+  for (; dx > dy; --dx) {
+    x = x->parent;
+    if (x == y) return false;
   }
-  uint32_t sceneIndex = UINT32_MAX;  // the kept-objects scene comes last
-  for (size_t i = 0; i < scenes->scenes.size(); ++i)
-    if (scenes->scenes[i].get() == scene) sceneIndex = static_cast<uint32_t>(i);
-  key.push_back(sceneIndex);
-  std::reverse(key.begin(), key.end());
+  for (; dy > dx; --dy) {
+    y = y->parent;
+    if (x == y) return true;
+  }
+  while (x->parent != y->parent) {
+    x = x->parent;
+    y = y->parent;
+  }
+  return x->treeOrder < y->treeOrder;
 }
 
-void Engine::SortByTree(std::vector<Component*>& list) const {
-  std::vector<std::pair<std::vector<uint32_t>, Component*>> keyed(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    TreeKey(list[i], keyed[i].first);
-    keyed[i].second = list[i];
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
-}
+void Engine::SortByTree(std::vector<Component*>& list) { std::sort(list.begin(), list.end(), &Engine::TreeLess); }
 
 void Engine::TidyLiveList() {
   if (liveHoles > 0) {
@@ -186,22 +174,34 @@ void Engine::TidyLiveList() {
     liveSorted = sortedKept;
     liveHoles = 0;
   }
-  if (!liveOrderDirty && liveSorted == liveList.size()) return;
-  // Components that went live since the last pass usually sit after the others already
-  // (a scene loaded last, an object added at the end); only then is a sort skipped.
-  bool inOrder = !liveOrderDirty;
-  if (inOrder) {
-    std::vector<uint32_t> before, key;
-    if (liveSorted > 0) TreeKey(liveList[liveSorted - 1], before);
-    for (size_t i = liveSorted; i < liveList.size() && inOrder; ++i) {
-      TreeKey(liveList[i], key);
-      if (!before.empty() && !(before < key)) inOrder = false;
-      before.swap(key);
-    }
-  }
-  if (!inOrder) {
+  if (liveOrderDirty) {
     SortByTree(liveList);
     for (size_t i = 0; i < liveList.size(); ++i) liveList[i]->liveSlot = static_cast<int>(i);
+  } else if (liveSorted < liveList.size()) {
+    // Components that went live since the last pass are sorted among themselves and each finds
+    // its place in the sorted part by a binary search; one backward pass then moves the sorted
+    // part's tail up to make room, so only the components after the first newcomer move.
+    auto sorted = liveList.begin() + static_cast<std::ptrdiff_t>(liveSorted);
+    if (!std::is_sorted(sorted, liveList.end(), &Engine::TreeLess)) std::sort(sorted, liveList.end(), &Engine::TreeLess);
+    if (liveSorted == 0 || TreeLess(liveList[liveSorted - 1], *sorted)) {
+      // The usual case: all of them come after the others (a scene loaded last, an object added
+      // at the end).
+      for (size_t i = liveSorted; i < liveList.size(); ++i) liveList[i]->liveSlot = static_cast<int>(i);
+    } else {
+      std::vector<Component*> added(sorted, liveList.end());
+      std::vector<size_t> places(added.size());
+      auto from = liveList.begin();
+      for (size_t j = 0; j < added.size(); ++j) {
+        from = std::upper_bound(from, sorted, added[j], &Engine::TreeLess);
+        places[j] = static_cast<size_t>(from - liveList.begin());
+      }
+      size_t read = liveSorted, write = liveList.size();
+      for (size_t j = added.size(); j-- > 0;) {
+        while (read > places[j]) liveList[--write] = liveList[--read];
+        liveList[--write] = added[j];
+      }
+      for (size_t i = places.front(); i < liveList.size(); ++i) liveList[i]->liveSlot = static_cast<int>(i);
+    }
   }
   liveSorted = liveList.size();
   liveOrderDirty = false;
@@ -322,8 +322,7 @@ GameObject* Engine::CreateGameObject(const std::string& name, GameObject* parent
   o->scene = scene;
   o->parent = parent;
   o->hooksAllowed = true;
-  if (parent) parent->children.push_back(std::move(owned));
-  else scene->roots.push_back(std::move(owned));
+  GameObject::AppendTo(parent ? parent->children : scene->roots, std::move(owned));
   return o;
 }
 
@@ -423,7 +422,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
     x->scene = persistentScene;
     for (auto& ch : x->children) stack.push_back(ch.get());
   }
-  persistentScene->roots.push_back(std::move(owned));
+  GameObject::AppendTo(persistentScene->roots, std::move(owned));
   TreeOrderChanged();
 }
 

@@ -187,9 +187,11 @@ class Engine {
   static bool MatchesType(Component* c) { return dynamic_cast<T*>(c) != nullptr; }
   void CollectOfType(std::type_index key, bool (*matches)(Component*), bool includeInactive,
                      std::vector<Component*>& out);
-  // Position of a component in the hierarchy: scene, sibling indices from the root, component index.
-  void TreeKey(const Component* c, std::vector<uint32_t>& key) const;
-  void SortByTree(std::vector<Component*>& list) const;
+  // Hierarchy order: by scene (load order, the kept-objects scene last), then depth-first with
+  // an object's components (in attach order) before its children (in sibling order). Costs the
+  // depth of the two objects, whatever the number of siblings.
+  static bool TreeLess(const Component* a, const Component* b);
+  static void SortByTree(std::vector<Component*>& list);
   void RunRoutines();
   template <class F>
   void ForEachLive(F&& f);

@@ -1,6 +1,7 @@
 #include "platform/engine/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Fields.h"
@@ -52,7 +53,18 @@ void Component::StartRoutine(Routine routine) { gameObject->GetEngine().StartRou
 
 void Component::StopAllRoutines() { gameObject->GetEngine().StopRoutines(this); }
 
+uint64_t GameObject::NextStamp() {
+  // One counter for all engines: only the order of stamps within one list matters.
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 GameObject::GameObject(Engine& e, std::string n) : name(std::move(n)), engine(e) {}
+
+void GameObject::AppendTo(std::vector<std::unique_ptr<GameObject>>& siblings, std::unique_ptr<GameObject> object) {
+  object->treeOrder = NextStamp();
+  siblings.push_back(std::move(object));
+}
 
 GameObject::~GameObject() = default;
 
@@ -78,6 +90,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* t) {
   c->gameObject = this;
   c->ownerEngine = &engine;
   c->type = t;
+  c->treeOrder = NextStamp();
   Component* raw = c.get();
   components.push_back(std::move(c));
   engine.AddTyped(raw);
@@ -160,9 +173,9 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   parent = newParent;
   if (newParent) {
     scene = newParent->scene;
-    newParent->children.push_back(std::move(self));
+    AppendTo(newParent->children, std::move(self));
   } else {
-    scene->roots.push_back(std::move(self));
+    AppendTo(scene->roots, std::move(self));
   }
   std::vector<GameObject*> stack{this};
   while (!stack.empty()) {

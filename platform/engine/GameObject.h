@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, tag, layer, active flag, a transform in a parent/children hierarchy,
 // and components. Objects are owned by their parent (or their scene when they are roots).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ class Component : public Object {
   GameObject* gameObject = nullptr;
   Engine* ownerEngine = nullptr;
   mutable const TypeInfo* type = nullptr;
+  uint64_t treeOrder = 0;  // attach stamp: later components of an object have larger stamps
   int liveSlot = -1;    // place in the engine's live list
   int typeBucket = -1;  // the engine's list of components of this dynamic type
   int typeSlot = -1;    // place in that list
@@ -174,12 +176,18 @@ class GameObject : public Object {
   void Deactivate();
   void MarkTreeDestroyed();
   void AllowHooksTree();
+  // Appends the object to a sibling list (its parent's children or its scene's roots) and
+  // stamps it, so the stamps of siblings follow their order in the list.
+  static void AppendTo(std::vector<std::unique_ptr<GameObject>>& siblings, std::unique_ptr<GameObject> object);
+  // Increasing stamps for objects, components and scenes.
+  static uint64_t NextStamp();
 
   Engine& engine;
   Scene* scene = nullptr;
   GameObject* parent = nullptr;
   std::vector<std::unique_ptr<GameObject>> children;
   std::vector<std::unique_ptr<Component>> components;
+  uint64_t treeOrder = 0;  // append stamp (see AppendTo)
   bool activeSelf = true;
   bool hooksAllowed = false;  // creation hooks wait until a spawned tree is fully built
 };

@@ -90,6 +90,45 @@ std::shared_ptr<const ObjectTemplate> Resources::LoadSceneFile(const std::string
   return LoadTemplate("Scenes/" + sceneName);
 }
 
+void Resources::PrepareScene(const std::string& sceneName) { PrepareTemplate("Scenes/" + sceneName, 0); }
+
+void Resources::PrepareTemplate(const std::string& path, int depth) {
+  // Templates naming templates nest a few levels at most; the bound keeps a cycle finite.
+  if (depth > 8 || templates.count(path)) return;
+  try {
+    if (auto t = LoadTemplate(path)) PrepareNamed(t->root, depth + 1);
+  } catch (const ContentError&) {
+    templates.erase(path);  // the load itself parses it again and reports where it is wrong
+  }
+}
+
+void Resources::PrepareNamed(const Json& value, int depth) {
+  if (value.is_object()) {
+    for (auto& [key, v] : value.items())
+      if (key == "template" && v.is_string()) PrepareTemplate(v.get<std::string>(), depth);
+      else PrepareNamed(v, depth);
+  } else if (value.is_array()) {
+    for (auto& v : value) PrepareNamed(v, depth);
+  } else if (value.is_string()) {
+    const std::string& s = value.get_ref<const std::string&>();
+    if (s.rfind("Prefabs/", 0) == 0 && FileExists(FilePath(s + ".json"))) PrepareTemplate(s, depth);
+  }
+}
+
+void Resources::PrepareTemplates(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path root = fs::path(FilePath(folder));
+  std::vector<std::string> paths;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file(error) || it->path().extension() != ".json") continue;
+    std::string relative = it->path().lexically_relative(root).replace_extension().generic_string();
+    paths.push_back(folder + "/" + relative);
+  }
+  std::sort(paths.begin(), paths.end());  // the same order on every file system
+  for (auto& p : paths) PrepareTemplate(p, 0);
+}
+
 void Resources::UnloadUnusedAssets() {
   // Unheld templates stay parsed while they fit the budget, the most recently used first.
   std::vector<std::map<std::string, CachedTemplate>::iterator> unheld;

@@ -65,6 +65,13 @@ class Resources {
   }
   // Scene description by scene name; null when there is no such scene.
   std::shared_ptr<const ObjectTemplate> LoadSceneFile(const std::string& sceneName);
+  // Parses ahead the scene file and every template it names ("template" keys and "Prefabs/..."
+  // paths in its fields), and the ones those name, so that loading the scene later only builds
+  // objects. A missing or malformed file is left for the load itself to report.
+  void PrepareScene(const std::string& sceneName);
+  // Parses ahead every template file under a folder of templates (and its subfolders), so the
+  // first spawn of each does not parse mid-level.
+  void PrepareTemplates(const std::string& folder);
   // Drops cached resources that no one else holds; of the templates only those beyond the budget.
   void UnloadUnusedAssets();
   // Bytes of template source kept parsed when no one holds them (default 8 MB).
@@ -75,6 +82,9 @@ class Resources {
 
  private:
   std::unique_ptr<Json> ReadJson(const std::string& relative, size_t* bytes = nullptr);
+  // The template at path, parsed unless cached, and the templates it names; null on any error.
+  void PrepareTemplate(const std::string& path, int depth);
+  void PrepareNamed(const Json& value, int depth);
   std::string contentDir;
   struct CachedTemplate {
     std::shared_ptr<const ObjectTemplate> ptr;

@@ -1,6 +1,7 @@
 #include "platform/engine/SceneManager.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layers.h"
@@ -11,11 +12,38 @@ namespace Platform {
 
 namespace {
 // A string-valued key of an object description; any other JSON type is a content error.
-std::string StringKey(const Json& desc, const char* key, const LoadContext& ctx) {
-  const Json& v = desc[key];
-  if (!v.is_string()) ctx.Fail(std::string("\"") + key + "\" is a string, found " + QuoteInput(v.dump()));
-  return v.get<std::string>();
+const std::string& StringKey(const Json* v, const char* key, const LoadContext& ctx) {
+  if (!v->is_string()) ctx.Fail(std::string("\"") + key + "\" is a string, found " + QuoteInput(v->dump()));
+  return v->get_ref<const std::string&>();
 }
+
+// The keys an object description may have, found in one pass over it (a scene's load looks at
+// every key of hundreds of objects, so each is compared once, not searched for by name).
+struct ObjectKeys {
+  const Json *id = nullptr, *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr,
+             *position = nullptr, *rotation = nullptr, *scale = nullptr, *components = nullptr,
+             *children = nullptr, *templ = nullptr;
+  ObjectKeys(const Json& desc, const LoadContext& ctx) {
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
+      std::string_view k = it.key();
+      const Json* v = &*it;
+      const Json** slot = k == "id"           ? &id
+                          : k == "name"       ? &name
+                          : k == "tag"        ? &tag
+                          : k == "layer"      ? &layer
+                          : k == "active"     ? &active
+                          : k == "position"   ? &position
+                          : k == "rotation"   ? &rotation
+                          : k == "scale"      ? &scale
+                          : k == "components" ? &components
+                          : k == "children"   ? &children
+                          : k == "template"   ? &templ
+                                              : nullptr;
+      if (!slot) ctx.Fail("unknown key \"" + QuoteInput(std::string(k)) + "\" of an object");
+      *slot = v;
+    }
+  }
+};
 }  // namespace
 
 SceneManager::SceneManager(Engine& e) : engine(e), persistent(std::make_unique<Scene>()) {
@@ -26,6 +54,9 @@ SceneManager::SceneManager(Engine& e) : engine(e), persistent(std::make_unique<S
 SceneManager::~SceneManager() = default;
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
+  // The files are parsed now, in the frame that asks, so the frame that builds the scene does
+  // not parse them too.
+  engine.GetResources().PrepareScene(name);
   auto op = std::make_shared<AsyncOperation>();
   pending.push_back({true, name, nullptr, op});
   return op;
@@ -69,6 +100,7 @@ Scene* SceneManager::DoLoad(const std::string& name) {
   if (!root.contains("objects") || !root["objects"].is_array()) ctx.Fail("a scene has a list \"objects\"");
   auto scene = std::make_unique<Scene>();
   scene->name = name;
+  scene->order = GameObject::NextStamp();
   Scene* raw = scene.get();
   std::vector<std::pair<GameObject*, const Json*>> built;
   size_t i = 0;
@@ -142,68 +174,65 @@ GameObject* SceneManager::BuildObject(const Json& desc, Scene* scene, GameObject
 GameObject* SceneManager::CreateTree(const Json& desc, Scene* scene, GameObject* parent, LoadContext& ctx,
                                      std::vector<std::pair<GameObject*, const Json*>>& built) {
   if (!desc.is_object()) ctx.Fail("an object description is a JSON object");
-  static const char* keys[] = {"id",    "name",  "tag",        "layer",    "active", "position",
-                               "rotation", "scale", "components", "children", "template"};
-  for (auto& [k, _] : desc.items())
-    if (std::none_of(std::begin(keys), std::end(keys), [&name = k](const char* s) { return name == s; }))
-      ctx.Fail("unknown key \"" + QuoteInput(k) + "\" of an object");
+  ObjectKeys keys(desc, ctx);
   GameObject* obj = nullptr;
-  if (desc.contains("template")) {
+  if (keys.templ) {
     // A placed copy of a template; its own ids stay inside it.
-    std::string path = StringKey(desc, "template", ctx);
+    const std::string& path = StringKey(keys.templ, "template", ctx);
     auto t = engine.GetResources().LoadTemplate(path);
     if (!t) ctx.Fail("no template \"" + QuoteInput(path) + "\"");
     LoadContext inner(engine.GetResources(), t->file);
     obj = BuildObject(t->root, scene, parent, inner);
   } else {
-    auto owned = std::make_unique<GameObject>(engine, desc.contains("name") ? StringKey(desc, "name", ctx) : "GameObject");
+    auto owned = std::make_unique<GameObject>(engine, keys.name ? StringKey(keys.name, "name", ctx) : "GameObject");
     obj = owned.get();
     obj->scene = scene;
     obj->parent = parent;
-    if (parent) parent->children.push_back(std::move(owned));
-    else scene->roots.push_back(std::move(owned));
+    GameObject::AppendTo(parent ? parent->children : scene->roots, std::move(owned));
   }
-  if (desc.contains("name")) obj->name = StringKey(desc, "name", ctx);
-  if (desc.contains("tag")) obj->tag = StringKey(desc, "tag", ctx);
-  if (desc.contains("layer")) {
-    auto& l = desc["layer"];
+  if (keys.name) obj->name = StringKey(keys.name, "name", ctx);
+  if (keys.tag) obj->tag = StringKey(keys.tag, "tag", ctx);
+  if (keys.layer) {
+    auto& l = *keys.layer;
     int layer = l.is_number_integer() ? l.get<int>() : (l.is_string() ? NameToLayer(l.get<std::string>()) : -1);
     if (layer < 0 || layer > 31) ctx.Fail("unknown layer " + QuoteInput(l.dump()));
     obj->layer = layer;
   }
-  if (desc.contains("active")) {
-    if (!desc["active"].is_boolean()) ctx.Fail("\"active\" is true or false");
-    obj->activeSelf = desc["active"].get<bool>();
+  if (keys.active) {
+    if (!keys.active->is_boolean()) ctx.Fail("\"active\" is true or false");
+    obj->activeSelf = keys.active->get<bool>();
   }
-  if (desc.contains("position")) LoadFloats(desc["position"], &obj->localPosition.x, 3, ctx);
-  if (desc.contains("rotation")) {
+  if (keys.position) LoadFloats(*keys.position, &obj->localPosition.x, 3, ctx);
+  if (keys.rotation) {
     Vector3 e;
-    LoadFloats(desc["rotation"], &e.x, 3, ctx);
+    LoadFloats(*keys.rotation, &e.x, 3, ctx);
     obj->localRotation = Quaternion::Euler(e);
   }
-  if (desc.contains("scale")) LoadFloats(desc["scale"], &obj->localScale.x, 3, ctx);
-  if (desc.contains("id")) {
-    std::string id = StringKey(desc, "id", ctx);
+  if (keys.scale) LoadFloats(*keys.scale, &obj->localScale.x, 3, ctx);
+  if (keys.id) {
+    const std::string& id = StringKey(keys.id, "id", ctx);
     if (ctx.ids.count(id)) ctx.Fail("id \"" + QuoteInput(id) + "\" is used twice");
     ctx.ids[id] = obj;
   }
-  if (desc.contains("components")) {
-    if (desc.contains("template")) ctx.Fail("a placed template takes no extra components");
-    if (!desc["components"].is_array()) ctx.Fail("\"components\" is a list");
-    for (auto& cdesc : desc["components"]) {
-      if (!cdesc.is_object() || !cdesc.contains("type") || !cdesc["type"].is_string())
-        ctx.Fail("a component is an object with a \"type\"");
-      std::string type = cdesc["type"].get<std::string>();
-      const TypeInfo* info = TypeRegistry::Global().Find(type);
-      if (!info) ctx.Fail("unknown component type \"" + QuoteInput(type) + "\"");
+  if (keys.components) {
+    if (keys.templ) ctx.Fail("a placed template takes no extra components");
+    if (!keys.components->is_array()) ctx.Fail("\"components\" is a list");
+    for (auto& cdesc : *keys.components) {
+      const Json* type = nullptr;
+      if (cdesc.is_object())
+        if (auto t = cdesc.find("type"); t != cdesc.end()) type = &*t;
+      if (!type || !type->is_string()) ctx.Fail("a component is an object with a \"type\"");
+      const std::string& typeName = type->get_ref<const std::string&>();
+      const TypeInfo* info = TypeRegistry::Global().Find(typeName);
+      if (!info) ctx.Fail("unknown component type \"" + QuoteInput(typeName) + "\"");
       obj->Attach(info->create(), info);
     }
     built.push_back({obj, &desc});
   }
-  if (desc.contains("children")) {
-    if (!desc["children"].is_array()) ctx.Fail("\"children\" is a list");
+  if (keys.children) {
+    if (!keys.children->is_array()) ctx.Fail("\"children\" is a list");
     size_t i = 0;
-    for (auto& ch : desc["children"]) {
+    for (auto& ch : *keys.children) {
       ctx.where.push_back("children[" + std::to_string(i++) + "]");
       CreateTree(ch, scene, obj, ctx, built);
       ctx.where.pop_back();

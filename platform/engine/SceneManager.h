@@ -2,6 +2,7 @@
 // Scenes: named sets of root objects read from content, loaded and unloaded additively.
 // Loads and unloads are asynchronous: requested now, carried out when the engine polls them at
 // the start of a later frame.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ class Scene {
   friend class Engine;
   bool loaded = false;
   bool unloading = false;
+  uint64_t order = UINT64_MAX;  // load stamp: scenes loaded later come later; the kept-objects scene last
   std::vector<std::unique_ptr<GameObject>> roots;
 };
 

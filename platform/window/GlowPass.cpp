@@ -18,47 +18,56 @@ void main() {
 }
 )";
 
-const char* GLOW_FRAGMENT = R"(#version 330 core
+// Each stage has a program of its own: the software rasterizer runs a fragment program per
+// pixel, so the full-size composite must not carry the other stages' loops and branches.
+const char* BRIGHT_FRAGMENT = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uTex;
-uniform int uPass;
 uniform vec2 uTexel;
 uniform float uThreshold;
-uniform float uBlur;
-uniform float uAmount;
-uniform vec4 uColor;
 out vec4 fragColor;
-void main() {
-  if (uPass == 0) {  // bright parts, four taps into the quarter-size image
-    vec3 c = vec3(0.0);
-    for (int i = 0; i < 4; ++i) {
-      vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uTexel;
-      c += texture(uTex, vUv + o).rgb;
-    }
-    c *= 0.25;
-    fragColor = vec4(max(c - vec3(uThreshold), 0.0), 1.0);
-  } else if (uPass == 1) {  // a 3 x 3 blur spread over uBlur texels
-    vec3 c = vec3(0.0);
-    for (int y = -1; y <= 1; ++y)
-      for (int x = -1; x <= 1; ++x) c += texture(uTex, vUv + vec2(x, y) * uTexel * uBlur).rgb;
-    fragColor = vec4(c / 9.0, 1.0);
-  } else {  // added over the frame
-    fragColor = vec4(texture(uTex, vUv).rgb * uColor.rgb * uAmount, 1.0);
-  }
+void main() {  // bright parts, four taps into the quarter-size image
+  vec3 c = texture(uTex, vUv + vec2(-0.5, -0.5) * uTexel).rgb + texture(uTex, vUv + vec2(0.5, -0.5) * uTexel).rgb +
+           texture(uTex, vUv + vec2(-0.5, 0.5) * uTexel).rgb + texture(uTex, vUv + vec2(0.5, 0.5) * uTexel).rgb;
+  fragColor = vec4(max(c * 0.25 - vec3(uThreshold), 0.0), 1.0);
 }
+)";
+
+const char* BLUR_FRAGMENT = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+uniform float uBlur;
+out vec4 fragColor;
+void main() {  // a 3 x 3 blur spread over uBlur texels
+  vec3 c = vec3(0.0);
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) c += texture(uTex, vUv + vec2(x, y) * uTexel * uBlur).rgb;
+  fragColor = vec4(c / 9.0, 1.0);
+}
+)";
+
+const char* COMPOSITE_FRAGMENT = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec3 uTint;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uTex, vUv).rgb * uTint, 1.0); }  // added over the frame
 )";
 
 }  // namespace
 
 GlowPass::GlowPass() {
-  program = CompileProgram(GLOW_VERTEX, GLOW_FRAGMENT);
-  uTex = glGetUniformLocation(program, "uTex");
-  uPass = glGetUniformLocation(program, "uPass");
-  uTexel = glGetUniformLocation(program, "uTexel");
-  uThreshold = glGetUniformLocation(program, "uThreshold");
-  uBlur = glGetUniformLocation(program, "uBlur");
-  uAmount = glGetUniformLocation(program, "uAmount");
-  uColor = glGetUniformLocation(program, "uColor");
+  bright.id = CompileProgram(GLOW_VERTEX, BRIGHT_FRAGMENT);
+  blur.id = CompileProgram(GLOW_VERTEX, BLUR_FRAGMENT);
+  composite.id = CompileProgram(GLOW_VERTEX, COMPOSITE_FRAGMENT);
+  for (Stage* st : {&bright, &blur, &composite}) {
+    st->uTex = glGetUniformLocation(st->id, "uTex");
+    st->uTexel = glGetUniformLocation(st->id, "uTexel");
+  }
+  uThreshold = glGetUniformLocation(bright.id, "uThreshold");
+  uBlur = glGetUniformLocation(blur.id, "uBlur");
+  uTint = glGetUniformLocation(composite.id, "uTint");
   glGenVertexArrays(1, &vao);
 }
 
@@ -67,7 +76,7 @@ GlowPass::~GlowPass() {
   Release(half);
   if (frame) glDeleteTextures(1, &frame);
   glDeleteVertexArrays(1, &vao);
-  glDeleteProgram(program);
+  for (Stage* st : {&bright, &blur, &composite}) glDeleteProgram(st->id);
 }
 
 void GlowPass::Release(Target& t) {
@@ -120,32 +129,33 @@ void GlowPass::Apply(Engine& engine, int vx, int vy, int vw, int vh) {
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
-  glUseProgram(program);
   glBindVertexArray(vao);
-  glUniform1i(uTex, 0);
-  glUniform1f(uThreshold, g->GetFloat("_Threshold", 0.2f));
-  glUniform1f(uBlur, g->GetFloat("_BlurAmount", 2));
-  glUniform1f(uAmount, g->GetFloat("_BloomAmount", 1));
-  Vector4 c = g->GetVector("_BloomColor", {1, 1, 1, 1});
-  glUniform4f(uColor, c.x, c.y, c.z, c.w);
 
   glBindFramebuffer(GL_FRAMEBUFFER, quarter.fbo);
   glViewport(0, 0, quarter.width, quarter.height);
-  glUniform1i(uPass, 0);
-  glUniform2f(uTexel, 1.0f / static_cast<float>(vw), 1.0f / static_cast<float>(vh));
+  glUseProgram(bright.id);
+  glUniform1i(bright.uTex, 0);
+  glUniform1f(uThreshold, g->GetFloat("_Threshold", 0.2f));
+  glUniform2f(bright.uTexel, 1.0f / static_cast<float>(vw), 1.0f / static_cast<float>(vh));
   glDrawArrays(GL_TRIANGLES, 0, 3);
 
   glBindFramebuffer(GL_FRAMEBUFFER, half.fbo);
   glViewport(0, 0, half.width, half.height);
   glBindTexture(GL_TEXTURE_2D, quarter.texture);
-  glUniform1i(uPass, 1);
-  glUniform2f(uTexel, 1.0f / static_cast<float>(quarter.width), 1.0f / static_cast<float>(quarter.height));
+  glUseProgram(blur.id);
+  glUniform1i(blur.uTex, 0);
+  glUniform1f(uBlur, g->GetFloat("_BlurAmount", 2));
+  glUniform2f(blur.uTexel, 1.0f / static_cast<float>(quarter.width), 1.0f / static_cast<float>(quarter.height));
   glDrawArrays(GL_TRIANGLES, 0, 3);
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(vx, vy, vw, vh);
   glBindTexture(GL_TEXTURE_2D, half.texture);
-  glUniform1i(uPass, 2);
+  glUseProgram(composite.id);
+  glUniform1i(composite.uTex, 0);
+  float amount = g->GetFloat("_BloomAmount", 1);
+  Vector4 c = g->GetVector("_BloomColor", {1, 1, 1, 1});
+  glUniform3f(uTint, c.x * amount, c.y * amount, c.z * amount);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glDrawArrays(GL_TRIANGLES, 0, 3);

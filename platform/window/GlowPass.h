@@ -23,9 +23,14 @@ class GlowPass {
   };
   void Ensure(Target& t, int width, int height);
   void Release(Target& t);
-  GLuint program = 0, vao = 0, frame = 0;
+  struct Stage {
+    GLuint id = 0;
+    GLint uTex = -1, uTexel = -1;
+  };
+  Stage bright, blur, composite;
+  GLuint vao = 0, frame = 0;
   int frameW = 0, frameH = 0;
-  GLint uTex = -1, uPass = -1, uTexel = -1, uThreshold = -1, uBlur = -1, uAmount = -1, uColor = -1;
+  GLint uThreshold = -1, uBlur = -1, uTint = -1;
   Target quarter, half;
 };
 

@@ -170,6 +170,9 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
     p.uTex = glGetUniformLocation(p.id, "uTex");
   }
   skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
+  // Every program is compiled here, at start-up behind the splash, not in the first frame that
+  // needs it (the glow's in a rhythm level's first frame).
+  glow = std::make_unique<GlowPass>();
   uHorizon = glGetUniformLocation(skyProgram, "uHorizon");
   uZenith = glGetUniformLocation(skyProgram, "uZenith");
   glGenVertexArrays(1, &skyVao);
@@ -304,7 +307,6 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
   const int viewport[4] = {vx, vy, vw, vh};
   for (Camera* c : cameras) DrawCamera(engine, *c, viewport, cameras.size() == 1);
   glDisable(GL_SCISSOR_TEST);
-  if (!glow) glow = std::make_unique<GlowPass>();
   glow->Apply(engine, vx, vy, vw, vh);
 }
 
@@ -648,12 +650,17 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
     // A view unchanged since the last frame; the pieces may have changed (the still frame is
     // then drawn again at once).
     steady = key == still.lastKey;
+    still.steadyFrames = steady ? still.steadyFrames + 1 : 0;
     still.lastKey = key;
     std::vector<float> blendKey{withBlends ? 1.0f : 0.0f};
     if (withBlends)
       blendKey.insert(blendKey.end(),
                       {static_cast<float>(blendVersion & 0xffffff), static_cast<float>(blendVersion >> 24)});
     bool same = still.valid && still.key == key && still.blends == blendKey;
+    // A new still frame only for a view that has held for two frames: a camera following a body
+    // stepped at 50 Hz stops for one frame in six at 60 fps, and drawing a still frame then
+    // (into its buffer, then copied to the screen) costs more than drawing the frame.
+    if (!same && still.steadyFrames < 2) steady = false;
     if (steady && !(same && still.batchVersion == batchVersion)) {
       // Only batches changed since the still frame was drawn: the pieces that left or joined
       // them are drawn again with what lies around them (a bent world is drawn in full, as its
@@ -677,6 +684,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
         glViewport(vx, vy, vw, vh);
         glScissor(vx, vy, vw, vh);
         still.valid = true;
+        ++still.drawn;
         still.key = key;
         still.blends = blendKey;
         still.batchVersion = batchVersion;

@@ -32,6 +32,7 @@ class SceneRenderer {
   // Draws into the viewport (pixels of the default framebuffer).
   void Draw(Engine& engine, int viewportX, int viewportY, int viewportWidth, int viewportHeight);
   int DrawCalls() const { return drawCalls; }
+  int StillFramesDrawn() const { return still.drawn; }
   // The physics debug view (F3): collider wireframes, contacts, triggers and wheel rays on top.
   bool showPhysics = false;
 
@@ -121,6 +122,8 @@ class SceneRenderer {
     int usable = -1;  // -1 not yet known, 0 the screen cannot take it, 1 usable, 2 copied fine once
     GLenum depthFormat = 0;  // the screen's, as a depth copy needs the same
     std::vector<float> key, lastKey;  // the view it shows; the last frame's view
+    int steadyFrames = 0;             // frames in a row the view has not changed
+    int drawn = 0;                    // times drawn anew
     std::vector<float> blends;        // whether and which transparent pieces it holds
     uint64_t batchVersion = 0;        // of the batches it shows
   } still;

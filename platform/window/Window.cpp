@@ -450,4 +450,6 @@ std::string WindowBackend::RendererInfo() const {
 int WindowBackend::FramesRendered() const { return impl->framesRendered; }
 int WindowBackend::SceneDrawCalls() const { return impl->scene ? impl->scene->DrawCalls() : 0; }
 
+int WindowBackend::StillFramesDrawn() const { return impl->scene ? impl->scene->StillFramesDrawn() : 0; }
+
 }  // namespace Platform

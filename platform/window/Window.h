@@ -52,6 +52,8 @@ class WindowBackend : public Backend {
   int FramesRendered() const;
   // Draw calls of the last frame's 3D scene (0 before the first frame).
   int SceneDrawCalls() const;
+  // Times the still frame (the kept picture of a still view) has been drawn anew so far.
+  int StillFramesDrawn() const;
 
   struct Impl;
 

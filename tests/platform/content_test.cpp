@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/Engine.h"
 #include "tests/support/TestSupport.h"
 
@@ -125,4 +128,64 @@ TEST(Content, ParsedTemplatesOutliveAnUnloadWithinTheBudget) {
   r.UnloadUnusedAssets();
   load();
   EXPECT_EQ(r.TemplateParses(), parses + 1);  // over the budget: dropped and read again
+}
+
+namespace {
+struct Spawner : Component {
+  TemplateRef what;
+  static void Describe(Fields<Spawner>& f) { f("what", &Spawner::what); }
+};
+
+void Write(const std::string& root, const std::string& relative, const std::string& text) {
+  std::filesystem::path p = std::filesystem::path(root) / relative;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p) << text;
+}
+}  // namespace
+
+TEST(Content, AskingForASceneParsesItAndWhatItNamesSoTheLoadFrameOnlyBuilds) {
+  TypeRegistry::Global().Register<Spawner>("Test.Spawner");
+  TestSupport::TempDir content;
+  Write(content.Path(), "Scenes/Level.json",
+        R"({"objects": [{"template": "Prefabs/Kit/Placed"},
+                        {"name": "spawner", "components": [{"type": "Test.Spawner", "what": "Prefabs/Kit/Spawned"}]}]})");
+  Write(content.Path(), "Prefabs/Kit/Placed.json", R"({"name": "placed", "children": [{"template": "Prefabs/Kit/Inner"}]})");
+  Write(content.Path(), "Prefabs/Kit/Inner.json", R"({"name": "inner"})");
+  Write(content.Path(), "Prefabs/Kit/Spawned.json", R"({"name": "spawned"})");
+  Write(content.Path(), "Prefabs/Kit/Cars/Red.json", R"({"name": "red"})");
+  Write(content.Path(), "Prefabs/Kit/Broken.json", R"({"name": )");
+  EngineOptions o;
+  o.contentDir = content.Path();
+  Engine engine(std::move(o));
+  Resources& r = engine.GetResources();
+
+  auto op = engine.Scenes().LoadSceneAsync("Level");
+  EXPECT_EQ(r.TemplateParses(), 4u);  // the scene, the placed template, the one inside it, the field's
+  engine.StepFrames(1);
+  ASSERT_TRUE(op->isDone);
+  EXPECT_TRUE(op->error.empty()) << op->error;
+  EXPECT_EQ(r.TemplateParses(), 4u);
+  EXPECT_NE(engine.Scenes().GetSceneByName("Level"), nullptr);
+
+  // A level's folder: what is not parsed yet, subfolders too; a broken file is left to its load.
+  r.PrepareTemplates("Prefabs/Kit");
+  EXPECT_EQ(r.TemplateParses(), 5u);
+  size_t parses = r.TemplateParses();
+  ASSERT_TRUE(r.LoadTemplate("Prefabs/Kit/Cars/Red"));
+  EXPECT_EQ(r.TemplateParses(), parses);
+  EXPECT_THROW(r.LoadTemplate("Prefabs/Kit/Broken"), ContentError);
+}
+
+TEST(Content, AMalformedSceneAskedForFailsInItsLoadWithTheFileNamed) {
+  TestSupport::TempDir content;
+  Write(content.Path(), "Scenes/Bad.json", R"({"objects": [)");
+  EngineOptions o;
+  o.contentDir = content.Path();
+  Engine engine(std::move(o));
+  engine.GetLog().SetSink([](LogLevel, const std::string&) {});
+  auto op = engine.Scenes().LoadSceneAsync("Bad");
+  engine.StepFrames(1);
+  ASSERT_TRUE(op->isDone);
+  EXPECT_NE(op->error.find("Bad.json"), std::string::npos) << op->error;
+  EXPECT_EQ(engine.Scenes().GetSceneByName("Bad"), nullptr);
 }

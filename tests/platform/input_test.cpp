@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/Engine.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,6 +51,31 @@ TEST(Input, ProjectionAndPickingRayAgree) {
   EXPECT_NEAR(back.x, 2, 1e-3);
   EXPECT_NEAR(back.z, 1, 1e-3);
   EXPECT_NEAR(s.cam->WorldToScreenPoint({0, 0, 0}).x, 360, 1e-2);
+}
+
+TEST(Input, ProjectionFollowsACameraThatMovesOrChangesWithinAFrame) {
+  Scene3 s;
+  Vector3 w{2, 0, 1};
+  Vector2 before = s.ScreenOf(w);
+  s.cam->GetGameObject()->localPosition.x += 1;
+  Vector2 moved = s.ScreenOf(w);
+  EXPECT_LT(moved.x, before.x);
+  s.cam->fieldOfView = 30;
+  Vector2 zoomed = s.ScreenOf(w);
+  EXPECT_GT(std::fabs(zoomed.x - 360), std::fabs(moved.x - 360));
+  // A fresh camera with the same pose and settings projects the same way.
+  GameObject* c = s.t->CreateGameObject("cam2");
+  c->localPosition = s.cam->GetGameObject()->localPosition;
+  c->localRotation = s.cam->GetGameObject()->localRotation;
+  Camera* fresh = c->AddComponent<Camera>();
+  fresh->fieldOfView = 30;
+  Vector3 p = fresh->WorldToScreenPoint(w);
+  EXPECT_FLOAT_EQ(p.x, zoomed.x);
+  EXPECT_FLOAT_EQ(p.y, zoomed.y);
+  Ray r = s.cam->ScreenPointToRay(zoomed);
+  Vector3 back = r.GetPoint(-r.origin.y / r.direction.y);
+  EXPECT_NEAR(back.x, 2, 1e-3);
+  EXPECT_NEAR(back.z, 1, 1e-3);
 }
 
 TEST(Input, PressOnAColliderReachesItsObjectAndMissesGoToTheSurface) {

@@ -169,3 +169,59 @@ TEST(Object, ObjectsOfATypeComeInHierarchyOrderWithDerivedTypesAndWithoutTheDest
   t->StepFrames(1);
   EXPECT_EQ(t->FindObjectsOfType<Camera>(true), (std::vector<Camera*>{c1, ch}));
 }
+
+namespace {
+// The order a frame must visit the live components in: depth-first, an object's enabled
+// components (in attach order) before its children, inactive subtrees left out.
+void VisitLive(const GameObject* o, std::vector<std::string>& out) {
+  if (!o->IsActiveSelf() || o->IsDestroyed()) return;
+  for (auto& c : o->GetComponents())
+    if (c->IsEnabled() && !c->IsDestroyed() && dynamic_cast<Ticker*>(c.get())) out.push_back(o->name);
+  for (auto& ch : o->GetChildren()) VisitLive(ch.get(), out);
+}
+}  // namespace
+
+TEST(Object, SpawnsMovesAndRemovalsInAnyOrderKeepTheHierarchyOrder) {
+  TestSupport::TestEngine t;
+  std::vector<std::string> log;
+  Random random(11);
+  std::vector<GameObject*> objects;
+  int serial = 0;
+  auto spawn = [&](GameObject* parent) {
+    GameObject* o = t->CreateGameObject("o" + std::to_string(serial++), parent);
+    o->AddComponent<Ticker>()->log = &log;
+    objects.push_back(o);
+  };
+  for (int i = 0; i < 6; ++i) spawn(nullptr);
+  auto pick = [&] { return objects[static_cast<size_t>(random.Range(0, static_cast<int>(objects.size())))]; };
+  for (int frame = 0; frame < 200; ++frame) {
+    for (int k = random.Range(1, 6); k > 0; --k) {
+      int op = random.Range(0, 10);
+      GameObject* o = pick();
+      if (op < 5) spawn(op == 0 ? nullptr : o);  // mostly under an object that is not the last
+      else if (op == 5) o->AddComponent<Ticker>()->log = &log;
+      else if (op == 6) o->GetComponent<Ticker>()->SetEnabled(!o->GetComponent<Ticker>()->IsEnabled());
+      else if (op == 7) o->SetActive(!o->IsActiveSelf());
+      else if (op == 8 && frame % 10 == 0) {
+        // Between active places only: a move does not run the enable or disable hooks.
+        GameObject* to = random.Range(0, 3) == 0 ? nullptr : pick();
+        if (o->IsActiveInHierarchy() && (!to || to->IsActiveInHierarchy())) o->SetParent(to);
+      }
+      else if (op == 9 && objects.size() > 6) {
+        t->Destroy(o);
+        // Whatever goes with it (its subtree) leaves the list of candidates too.
+        std::erase_if(objects, [&](GameObject* x) {
+          for (GameObject* p = x; p; p = p->GetParent())
+            if (p == o) return true;
+          return false;
+        });
+      }
+    }
+    log.clear();
+    t->StepFrames(1);
+    std::vector<std::string> expected;
+    for (auto& r : t->Scenes().PersistentScene()->GetRootGameObjects()) VisitLive(r.get(), expected);
+    ASSERT_EQ(log, expected) << "frame " << frame;
+  }
+  EXPECT_GT(objects.size(), 100u);
+}

@@ -752,6 +752,52 @@ TEST(Window, StillPiecesAreDrawnMergedAndAMovedOrRecolouredOneShowsAtOnce) {
   ExpectColour(at({-2, 0, 0}), {1, 0, 0}, "hidden box");
 }
 
+// A camera that follows a body stepped at 50 Hz holds still for one frame in six at 60 fps: that
+// frame is drawn as usual, and only a view that holds longer is kept as a still frame.
+TEST(Window, AViewHeldForOneFrameIsDrawnAsUsualAndOneHeldLongerComesFromTheStillFrame) {
+  SKIP_WITHOUT_DISPLAY();
+  auto engine = WindowEngine(180, 320);
+  engine->CreateGameObject("light")->AddComponent<Light>()->ambient = 1;
+  GameObject* eye = engine->CreateGameObject("cam");
+  eye->localPosition = {0, 0, -10};
+  Camera* camera = eye->AddComponent<Camera>();
+  camera->clearFlags = Camera::SOLID_COLOR;
+  camera->backgroundColor = {1, 0, 0, 1};
+  GameObject* box = engine->CreateGameObject("box");
+  box->AddComponent<MeshRenderer>()->color = {0, 1, 0, 1};
+  auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
+  Bitmap frame;
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) engine->RunFrame();
+    frame = window->Capture(*engine);
+  };
+  auto boxShows = [&](const char* what) {
+    Vector3 s = camera->WorldToScreenPoint({0, 0, 0});
+    ExpectColour(PixelAt(frame, {s.x, s.y}), {0, 1, 0}, what);
+  };
+  run(StaticBatches::SETTLE_FRAMES + 2);
+  ASSERT_EQ(window->SceneDrawCalls(), 0);  // merged, and held in the still frame
+  int made = window->StillFramesDrawn();
+  // Frames only: a capture draws the frame once more.
+  for (int i = 0; i < 3; ++i) {
+    eye->localPosition.x += 0.05f;
+    engine->RunFrame();
+    engine->RunFrame();
+    EXPECT_EQ(window->SceneDrawCalls(), 1);  // the batch, drawn directly
+  }
+  EXPECT_EQ(window->StillFramesDrawn(), made) << "a view held for one frame is drawn as usual";
+  engine->RunFrame();
+  EXPECT_EQ(window->StillFramesDrawn(), made + 1);  // held for a second frame: kept from now on
+  run(1);
+  EXPECT_EQ(window->SceneDrawCalls(), 0);
+  EXPECT_EQ(window->StillFramesDrawn(), made + 1);
+  boxShows("box in the still frame");
+  eye->localPosition.x += 0.05f;
+  run(0);  // the capture's frame is the moved view's first
+  EXPECT_EQ(window->SceneDrawCalls(), 1);
+  boxShows("box under a moved view");
+}
+
 TEST(Window, APieceLeavingOrJoiningABatchUnderAStillCameraRepaintsOnlyWhereItWasAndIs) {
   SKIP_WITHOUT_DISPLAY();
   auto engine = WindowEngine(180, 320);
