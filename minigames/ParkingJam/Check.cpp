@@ -13,10 +13,11 @@ using Json = nlohmann::json;
 
 LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
   try {
-    const Puzzle::Lot lot = Puzzle::ParseLotText(text);
-    if (std::string problems = Puzzle::Validate(lot); !problems.empty()) return {false, -1, problems, {}};
+    const Puzzle::Lot lot = Puzzle::ReadLotText(text);
     const Puzzle::SolveResult r = Puzzle::Solve(lot);
-    if (!r.solvable) return {false, -1, r.complete ? "the lot cannot be emptied" : "the search gave up", {}};
+    if (r.gaveUp)
+      return {false, -1, "the search gave up after " + std::to_string(r.positionsVisited) + " positions", {}};
+    if (!r.solvable) return {false, -1, "the lot cannot be emptied", {}};
     int obstacles = 0, freeAtStart = 0;
     const int rounds = Puzzle::Rounds(lot, &freeAtStart);
     for (const Puzzle::Piece& p : lot.pieces) obstacles += p.kind == Puzzle::Kind::Obstacle ? 1 : 0;
@@ -34,23 +35,25 @@ LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
 
 int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
   try {
-    const Puzzle::Lot lot = Puzzle::ParseLotText(text);
-    if (std::string problems = Puzzle::Validate(lot); !problems.empty()) throw std::runtime_error(problems);
+    const Puzzle::Lot lot = Puzzle::ReadLotText(text);
     const Puzzle::SolveResult r = Puzzle::Solve(lot);
     if (json) {
       Json swipes = Json::array();
       for (const Puzzle::Swipe& s : r.solution)
         swipes.push_back({{"car", s.car}, {"direction", s.forward ? "forward" : "backward"}});
       out << Json{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", swipes},
-                  {"positionsVisited", r.positionsVisited}}
+                  {"positionsVisited", r.positionsVisited}, {"gaveUp", r.gaveUp}}
                  .dump()
           << "\n";
     } else if (r.solvable) {
       out << "solvable in " << r.moves << " swipes\n";
       for (const Puzzle::Swipe& s : r.solution) out << "  car " << s.car << ' ' << (s.forward ? "forward" : "backward") << '\n';
+    } else if (r.gaveUp) {
+      out << "gave up after " << r.positionsVisited << " positions\n";
     } else {
       out << "not solvable\n";
     }
+    if (r.gaveUp) return 3;  // neither solvable nor proved unsolvable
   } catch (const std::exception& e) {
     err << "minicars levels solve: " << file << ": " << e.what() << "\n";
     return 2;

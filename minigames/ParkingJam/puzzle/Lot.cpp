@@ -66,6 +66,14 @@ class Reader {
     if (!Base::ParseInt(word, value)) throw ParseError(Index() - 1, word, "expected an integer for " + what);
     return value;
   }
+  // A lot side, bounded before the lot's grids are sized from it.
+  int Side(const std::string& what) {
+    const int value = Integer(what);
+    if (value < 1 || value > MAX_LOT_SIDE)
+      throw ParseError(Index() - 1, tokens_[next_ - 1],
+                       "expected a " + what + " of 1 to " + std::to_string(MAX_LOT_SIDE) + " cells");
+    return value;
+  }
   double Decimal(const std::string& what) {
     const std::string& word = Word(what);
     float value = 0;
@@ -86,8 +94,8 @@ ParseError::ParseError(int tokenIndex, const std::string& token, const std::stri
 Lot ParseLot(const std::vector<std::string>& tokens) {
   Reader r(tokens);
   Lot lot;
-  lot.width = r.Integer("lot width");
-  lot.height = r.Integer("lot height");
+  lot.width = r.Side("lot width");
+  lot.height = r.Side("lot height");
   lot.fov = r.Decimal("camera field of view");
   const int corners = r.Integer("number of corner decorations");
   if (corners < 0) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "expected 0 or more corner decorations");
@@ -141,9 +149,6 @@ std::string FormatLot(const Lot& lot) {
 }
 
 namespace {
-constexpr int MAX_SIDE = 14;  // the solver packs a car's axis position into four bits
-constexpr int MAX_CARS = 16;
-
 std::string RecordName(const Piece& p, int index) {
   std::string s = "record " + std::to_string(index);
   if (p.tokenIndex >= 0) s += " (token " + std::to_string(p.tokenIndex) + ")";
@@ -153,9 +158,9 @@ std::string RecordName(const Piece& p, int index) {
 
 std::string Validate(const Lot& lot) {
   std::string problems;
-  if (lot.width < 1 || lot.height < 1 || lot.width > MAX_SIDE || lot.height > MAX_SIDE)
+  if (lot.width < 1 || lot.height < 1 || lot.width > MAX_LOT_SIDE || lot.height > MAX_LOT_SIDE)
     return "lot " + std::to_string(lot.width) + "x" + std::to_string(lot.height) + " must be 1 to " +
-           std::to_string(MAX_SIDE) + " cells each way\n";
+           std::to_string(MAX_LOT_SIDE) + " cells each way\n";
   std::vector<int> owner(static_cast<std::size_t>(lot.width * lot.height), -1);
   int cars = 0;
   for (int i = 0; i < static_cast<int>(lot.pieces.size()); ++i) {
@@ -193,8 +198,27 @@ std::string Validate(const Lot& lot) {
         }
       }
   }
-  if (cars > MAX_CARS) problems += std::to_string(cars) + " cars, at most " + std::to_string(MAX_CARS) + " fit the solver\n";
+  // Only a leaving car wins the level, so a lot without one could never end.
+  if (cars == 0) problems += "the lot has no car\n";
+  if (cars > MAX_LOT_CARS)
+    problems += std::to_string(cars) + " cars, at most " + std::to_string(MAX_LOT_CARS) + " fit the solver\n";
   return problems;
+}
+
+Lot ReadLot(const std::vector<std::string>& tokens) {
+  Lot lot = ParseLot(tokens);
+  std::string problems = Validate(lot);
+  if (!problems.empty()) {
+    problems.pop_back();  // the last line's end
+    throw LotError(problems);
+  }
+  return lot;
+}
+
+Lot ReadLotText(std::string_view text) {
+  std::vector<std::string> tokens;
+  Base::Tokenize(text, tokens);
+  return ReadLot(tokens);
 }
 
 // ---- LotState ----

@@ -24,6 +24,11 @@ struct Rect {
 // rear-left cell (x, y) as seen when facing `dir`.
 Rect Footprint(int x, int y, int dir, int width, int height);
 
+// The largest lot side and car count the solver takes: a car's place along its axis is packed in
+// four bits (15 meaning "gone"), and a lot state holds 32 cars.
+inline constexpr int MAX_LOT_SIDE = 14;
+inline constexpr int MAX_LOT_CARS = 32;
+
 enum class Kind { Car, Obstacle, Empty };
 
 // One record of the level data: a car (name = its template group) or an obstacle (name = its
@@ -68,14 +73,24 @@ class ParseError : public std::runtime_error {
   int tokenIndex_;
 };
 
-// Parses the level data words; throws ParseError naming the failing token.
+// Parses the level data words; throws ParseError naming the failing token. The lot's sides are
+// bounded (1 to MAX_LOT_SIDE) as they are read.
 Lot ParseLot(const std::vector<std::string>& tokens);
 Lot ParseLotText(std::string_view text);
+// The one way a level text becomes a lot, for the game and the tools alike: parses it and checks
+// it with Validate; throws ParseError for a malformed text and LotError for a lot that cannot be
+// played as laid out.
+class LotError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+Lot ReadLot(const std::vector<std::string>& tokens);
+Lot ReadLotText(std::string_view text);
 // Writes the lot as level data text: header lines, then one record per line.
 std::string FormatLot(const Lot& lot);
 
-// Everything that makes the lot unplayable as laid out (unknown names, directions, pieces outside
-// the lot or overlapping), one message per line naming the record's token; empty when fine.
+// Everything that makes the lot unplayable as laid out (no car, unknown names, directions, pieces
+// outside the lot or overlapping), one message per line naming the record's token; empty when fine.
 std::string Validate(const Lot& lot);
 
 // One swipe: car index (in Cars() order) driven forwards or backwards.

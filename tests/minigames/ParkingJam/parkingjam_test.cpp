@@ -387,3 +387,63 @@ TEST(ParkingJamLevelsTool, SolveAnswersInJsonAndFailsOnlyOnMalformedData) {
   EXPECT_EQ(badCode, 2);
   EXPECT_NE(badErr.find("token 6 'north'"), std::string::npos) << badErr;
 }
+
+namespace {
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome RunTool(bool play, const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = play ? App::RunPlay(args, out, err) : App::RunLevels(args, out, err);
+  return {code, out.str(), err.str()};
+}
+}  // namespace
+
+TEST(ParkingJam, ABrokenLotIsAContentErrorInTheGameAndTheToolsAlike) {
+  struct Case {
+    const char* records;
+    const char* message;
+  } cases[] = {
+      {"3 0 1 Car Car2", "record 0 (token 4): lies outside the 4x4 lot (columns 3..4, rows 0..0)"},
+      {"0 0 0 Car Car2 0 1 0 Obstacle Obstacles/Cone", "record 1 (token 9): overlaps record 0 at cell (0, 1)"},
+      {"0 0 0 Car Bus", "record 0 (token 4): unknown car group 'Bus', expected Car2 or Car3"},
+      {"0 0 4 Car Car2", "record 0 (token 4): direction 4 is not 0, 1, 2 or 3"},
+      {"1 1 -1 Car Car2", "record 0 (token 4): direction -1 is not 0, 1, 2 or 3"},
+      {"1 1 0 Obstacle Obstacles/Cone", "the lot has no car"},
+  };
+  TestSupport::TempDir dir;
+  const std::string path = JoinPath(dir.Path(), "lot.txt");
+  for (const Case& c : cases) {
+    WriteFileAtomically(path, std::string("4 4 50.0 0 ") + c.records);
+    const std::string expected = path + ": " + c.message;
+    const Outcome game = RunTool(true, {"--headless", "--frames", "120", "--level-data", "ParkingJam=" + path});
+    EXPECT_EQ(game.code, 2) << c.records;
+    EXPECT_NE(game.err.find(expected), std::string::npos) << game.err;
+    const Outcome tool = RunTool(false, {"solve", "--game", "ParkingJam", path});
+    EXPECT_EQ(tool.code, 2) << c.records;
+    EXPECT_NE(tool.err.find(expected), std::string::npos) << tool.err;
+  }
+}
+
+TEST(ParkingJamLevelsTool, ASearchThatRunsOutOfItsBudgetSaysItGaveUp) {
+  // Four cars that need one swipe to make room, beside nine columns of three cars that can leave
+  // in tens of millions of orders: every one of them is searched before the extra swipe.
+  std::ostringstream text;
+  text << "14 14 50.0 0 1 3 1 Car Car2 3 3 0 Car Car2 3 2 3 Car Car2 1 1 0 Car Car2 0 3 0 Obstacle Obstacles/Cone "
+          "3 6 0 Obstacle Obstacles/Cone 4 2 0 Obstacle Obstacles/Cone 1 0 0 Obstacle Obstacles/Cone";
+  for (int x = 5; x < 14; ++x)
+    for (int y = 8; y < 14; y += 2) text << ' ' << x << ' ' << y << " 0 Car Car2";
+  TestSupport::TempDir dir;
+  const std::string path = JoinPath(dir.Path(), "lot.txt");
+  WriteFileAtomically(path, text.str());
+  const Outcome json = RunTool(false, {"solve", "--game", "ParkingJam", path, "--json"});
+  EXPECT_EQ(json.code, 3) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_TRUE(j["gaveUp"].get<bool>());
+  EXPECT_FALSE(j["solvable"].get<bool>());
+  const Outcome plain = RunTool(false, {"solve", "--game", "ParkingJam", path});
+  EXPECT_EQ(plain.code, 3);
+  EXPECT_EQ(plain.out.rfind("gave up after ", 0), 0u) << plain.out;
+}

@@ -41,6 +41,9 @@ TEST(ParkingJamLot, MalformedTextNamesTheToken) {
       {"4 5 50.0 0 1 1 0 Car", "token 8: expected car group of record 0"},
       {"4 5 50.0 1 0", "token 5: expected template path of decoration 0"},
       {"4 5 wide 0", "token 2 'wide'"},
+      // The sides are bounded as they are read, before anything is sized from them.
+      {"50000 50000 50.0 0", "token 0 '50000': expected a lot width of 1 to 14 cells"},
+      {"4 0 50.0 0", "token 1 '0': expected a lot height of 1 to 14 cells"},
   };
   for (const Case& c : cases) {
     try {
@@ -62,12 +65,17 @@ TEST(ParkingJamLot, ValidationNamesPiecesOutsideOverlappingOrUnknown) {
       {"0 0 0 Car Bus", "unknown car group 'Bus'"},
       {"0 0 0 Obstacle Obstacles/Tree", "unknown obstacle template 'Obstacles/Tree'"},
       {"0 0 4 Car Car2", "direction 4 is not 0, 1, 2 or 3"},
+      {"0 0 -1 Car Car2", "direction -1 is not 0, 1, 2 or 3"},
+      // Only a leaving car wins, so a lot without one would never end.
+      {"1 1 0 Obstacle Obstacles/Cone 2 2 0 Empty", "the lot has no car"},
   };
   for (const Case& c : cases) {
     const std::string problems = Validate(ParseLotText(std::string("4 4 50.0 0 ") + c.records));
     EXPECT_NE(problems.find(c.words), std::string::npos) << problems;
   }
-  EXPECT_NE(Validate(ParseLotText("15 4 50.0 0")).find("must be 1 to 14"), std::string::npos);
+  Lot wide;
+  wide.width = 15;
+  EXPECT_NE(Validate(wide).find("must be 1 to 14"), std::string::npos);
 }
 
 TEST(ParkingJamLot, ASwipeIsRefusedStopsAtABumpOrLeavesTheLot) {

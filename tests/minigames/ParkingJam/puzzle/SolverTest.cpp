@@ -38,15 +38,23 @@ TEST(ParkingJamSolver, FindsTheFewestSwipesIncludingMovesThatOnlyMakeRoom) {
 }
 
 TEST(ParkingJamSolver, EmptyAndHopelessLots) {
-  const SolveResult empty = Solve(ParseLotText("3 3 50.0 0"));
-  EXPECT_TRUE(empty.solvable);
-  EXPECT_EQ(empty.moves, 0);
+  // A lot without a car is no level (the game would never end), not one solved in no swipes.
+  EXPECT_THROW(Solve(ParseLotText("3 3 50.0 0 1 1 0 Obstacle Obstacles/Cone")), std::invalid_argument);
   // A car boxed in between two cones can only shuffle.
   const SolveResult boxed = Solve(ParseLotText(
       "3 5 50.0 0 1 1 0 Car Car2 1 0 0 Obstacle Obstacles/Cone 1 4 0 Obstacle Obstacles/Cone 0 2 0 Car Car2"));
   EXPECT_FALSE(boxed.solvable);
   EXPECT_EQ(boxed.moves, -1);
   EXPECT_THROW(Solve(ParseLotText("3 3 50.0 0 2 0 1 Car Car2")), std::invalid_argument);
+}
+
+TEST(ParkingJamSolver, ASearchCutShortSaysItGaveUp) {
+  const Lot lot = ParseLotText(MAKE_ROOM);
+  const SolveResult cut = Solve(lot, 3);
+  EXPECT_FALSE(cut.solvable);
+  EXPECT_TRUE(cut.gaveUp);
+  EXPECT_EQ(cut.moves, -1);
+  EXPECT_FALSE(Solve(lot).gaveUp);
 }
 
 TEST(ParkingJamGenerator, IsDeterministicAndMeetsItsTarget) {
