@@ -24,6 +24,7 @@ LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
     return {true, r.moves, "",
             Json{{"size", std::to_string(lot.width) + "x" + std::to_string(lot.height)},
                  {"cars", lot.Cars().size()},
+                 {"extraSwipes", r.moves - static_cast<int>(lot.Cars().size())},
                  {"obstacles", obstacles},
                  {"rounds", rounds},
                  {"freeAtStart", freeAtStart},

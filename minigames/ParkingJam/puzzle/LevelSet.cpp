@@ -13,23 +13,23 @@
 namespace ParkingJam::Puzzle {
 
 namespace {
-// One row of the level table. A lot needs at least one swipe per car, and the generator keeps
-// the lots where the fewest cars can drive straight out at the start; every level asks for an
-// exact number of swipes, so more cars, larger lots and more obstacles make later levels harder.
+// One row of the level table. A lot needs at least one swipe per car; the first levels ask for
+// no more, from level 5 on some cars must first be moved out of another's way (`extra` swipes
+// beyond one per car), and every level asks for one swipe more than the one before.
 struct Row {
-  int width, height, cars, obstacles, longCarPercent, moves;
+  int width, height, cars, obstacles, longCarPercent, extra;
   std::uint32_t seed;
 };
 
 constexpr Row ROWS[] = {
-    {3, 4, 1, 0, 0, 1, 1},      {3, 4, 2, 0, 0, 2, 2},      {4, 4, 3, 0, 0, 3, 3},
-    {4, 4, 4, 1, 0, 4, 4},      {4, 5, 5, 1, 20, 5, 5},     {4, 5, 6, 1, 20, 6, 6},
-    {5, 5, 7, 1, 20, 7, 7},     {5, 5, 8, 2, 20, 8, 8},     {5, 5, 9, 1, 20, 9, 9},
-    {5, 6, 9, 2, 25, 9, 10},    {5, 6, 10, 2, 25, 10, 11},  {5, 6, 11, 2, 20, 11, 12},
-    {6, 6, 11, 2, 25, 11, 13},  {6, 6, 12, 3, 25, 12, 14},  {6, 6, 13, 2, 25, 13, 15},
-    {6, 6, 14, 2, 20, 14, 16},  {6, 7, 14, 3, 25, 14, 17},  {6, 7, 15, 3, 25, 15, 18},
-    {6, 7, 16, 2, 20, 16, 19},  {7, 7, 15, 4, 30, 15, 20},  {7, 7, 16, 3, 25, 16, 21},
-    {7, 7, 16, 4, 30, 16, 22},  {7, 7, 16, 5, 30, 16, 23},  {7, 7, 16, 5, 40, 16, 24},
+    {3, 4, 1, 0, 0, 0, 1},      {3, 4, 2, 0, 0, 0, 2},      {4, 4, 3, 0, 0, 0, 3},
+    {4, 5, 4, 1, 0, 0, 4},      {5, 7, 4, 4, 0, 1, 5},      {5, 7, 5, 4, 20, 1, 6},
+    {6, 7, 6, 5, 20, 1, 7},     {6, 7, 6, 5, 20, 2, 103},     {7, 8, 8, 6, 20, 1, 9},
+    {7, 8, 8, 8, 25, 2, 10},    {7, 8, 9, 8, 25, 2, 11},    {7, 9, 9, 8, 25, 3, 12},
+    {7, 9, 10, 9, 25, 3, 13},   {8, 9, 11, 9, 25, 3, 14},   {8, 9, 11, 9, 25, 4, 15},
+    {8, 9, 12, 10, 25, 4, 16},  {8, 10, 13, 10, 25, 4, 17}, {8, 10, 14, 10, 25, 4, 18},
+    {8, 10, 14, 10, 30, 5, 19}, {9, 10, 15, 11, 30, 5, 20}, {9, 10, 16, 11, 30, 5, 21},
+    {9, 11, 17, 12, 30, 5, 22}, {9, 11, 18, 12, 30, 5, 105}, {9, 11, 19, 13, 30, 5, 107},
 };
 }  // namespace
 
@@ -48,9 +48,11 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
       o.cars = row.cars;
       o.obstacles = row.obstacles;
       o.longCarPercent = row.longCarPercent;
-      o.minMoves = o.maxMoves = row.moves;
+      o.minMoves = o.maxMoves = row.cars + row.extra;
+      o.minExtra = row.extra;
       o.seed = row.seed;
       o.maxBoards = 20000;
+      o.climbs = row.extra > 0 ? 1 : 3;  // a lot that needs room-making swipes is rare: take the first
       list.push_back(spec);
     }
     return list;
@@ -99,8 +101,8 @@ bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
     }
     if (!write(dir / (specs[i].name + ".txt"), FormatLot(results[i].lot))) return false;
     log << specs[i].name << ": " << specs[i].options.width << 'x' << specs[i].options.height << ", "
-        << results[i].lot.Cars().size() << " cars, " << results[i].moves << " swipes, " << results[i].boardsTried
-        << " lots tried\n";
+        << results[i].lot.Cars().size() << " cars, " << results[i].moves << " swipes, "
+        << results[i].positionsVisited << " positions, " << results[i].boardsTried << " lots tried\n";
   }
   return write(contentDir / "ParkingJamLevels.json", LevelListJson(specs));
 }
@@ -108,7 +110,8 @@ bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
 namespace {
 constexpr const char* USAGE =
     "usage: levels generate --game ParkingJam [--width W] [--height H] [--cars N] [--obstacles N]\n"
-    "       [--long-cars PERCENT] [--min-moves M] [--max-moves M] [--seed S] [--max-boards N] [--fov DEGREES]\n"
+    "       [--long-cars PERCENT] [--min-moves M] [--max-moves M] [--min-extra E] [--seed S] [--max-boards N]\n"
+    "       [--climbs N] [--fov DEGREES]\n"
     "   or: levels generate --game ParkingJam --write-set CONTENT_DIR\n";
 
 struct UsageError : std::runtime_error {
@@ -127,7 +130,7 @@ long long ToInteger(const std::string& flag, const std::string& text) {
 int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     static const std::vector<std::string> known{"--game",      "--width", "--height",     "--cars",
-                                                "--obstacles", "--long-cars", "--min-moves", "--max-moves",
+                                                "--obstacles", "--long-cars", "--min-moves", "--max-moves", "--min-extra", "--climbs",
                                                 "--seed",      "--max-boards", "--fov",      "--write-set"};
     std::map<std::string, std::string> flags;
     for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -150,6 +153,8 @@ int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, 
     o.longCarPercent = static_cast<int>(integer("--long-cars", o.longCarPercent));
     o.minMoves = static_cast<int>(integer("--min-moves", o.minMoves));
     o.maxMoves = static_cast<int>(integer("--max-moves", o.maxMoves));
+    o.minExtra = static_cast<int>(integer("--min-extra", o.minExtra));
+    o.climbs = static_cast<int>(integer("--climbs", o.climbs));
     o.seed = static_cast<std::uint32_t>(integer("--seed", o.seed));
     o.maxBoards = static_cast<int>(integer("--max-boards", o.maxBoards));
     if (flags.contains("--fov")) {
@@ -165,7 +170,7 @@ int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, 
     }
     out << FormatLot(r.lot);
     err << "ParkingJam: " << o.width << 'x' << o.height << " lot, " << r.lot.Cars().size() << " cars, " << r.moves
-        << " swipes, " << r.boardsTried << " lots tried (seed " << o.seed << ")\n";
+        << " swipes, " << r.positionsVisited << " positions, " << r.boardsTried << " lots tried (seed " << o.seed << ")\n";
     return 0;
   } catch (const UsageError& e) {
     err << "ParkingJam: " << e.what() << '\n' << USAGE;

@@ -76,6 +76,36 @@ TEST(ParkingJamGenerator, IsDeterministicAndMeetsItsTarget) {
   EXPECT_THROW(Generate(o), std::invalid_argument);
 }
 
+TEST(ParkingJamGenerator, MakesLotsThatNeedSwipesToMakeRoom) {
+  GenerateOptions o;
+  o.width = 7;
+  o.height = 8;
+  o.cars = 8;
+  o.obstacles = 8;
+  o.minMoves = o.maxMoves = 11;
+  o.minExtra = 3;
+  o.seed = 4;
+  const GenerateResult r = Generate(o);
+  ASSERT_TRUE(r.found) << r.message;
+  const SolveResult s = Solve(r.lot);
+  EXPECT_EQ(s.moves, 11);
+  EXPECT_EQ(r.lot.Cars().size(), 8u);
+  // Driving out whichever car can leave, round after round, never empties it.
+  LotState greedy(r.lot);
+  for (bool left = true; left;) {
+    left = false;
+    for (int car = 0; car < greedy.CarCount(); ++car)
+      for (bool forward : {true, false}) {
+        LotState probe = greedy;
+        if (!greedy.IsGone(car) && probe.Apply({car, forward}) == SwipeOutcome::Left) {
+          greedy = probe;
+          left = true;
+        }
+      }
+  }
+  EXPECT_FALSE(greedy.AllGone());
+}
+
 std::filesystem::path ContentDir() {
   const char* env = std::getenv("MINICARS_CONTENT_DIR");
   return env != nullptr && *env != '\0' ? env : MINICARS_CONTENT_DIR;
@@ -93,8 +123,9 @@ TEST(ParkingJamShippedLevels, AreTheGeneratedSetInOrderOfDifficulty) {
   EXPECT_EQ(ReadFile(dir / "ParkingJamLevels.json"), LevelListJson(ShippedLevelSpecs()));
   const auto& specs = ShippedLevelSpecs();
   ASSERT_GE(specs.size(), 20u);
-  int previous = 0;
-  for (const LevelSpec& spec : specs) {
+  int previous = 0, previousMoves = 0, lateLevels = 0, lateRoomMaking = 0;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    const LevelSpec& spec = specs[i];
     const Lot lot = ParseLotText(ReadFile(dir / "Levels" / "ParkingJam" / (spec.name + ".txt")));
     EXPECT_EQ(Validate(lot), "") << spec.name;
     const SolveResult r = Solve(lot);
@@ -103,7 +134,16 @@ TEST(ParkingJamShippedLevels, AreTheGeneratedSetInOrderOfDifficulty) {
     EXPECT_EQ(lot.width, spec.options.width) << spec.name;
     EXPECT_GE(static_cast<int>(lot.Cars().size()), previous - 1) << spec.name;
     previous = static_cast<int>(lot.Cars().size());
+    // Each level needs more swipes than the one before, so the last are the hardest.
+    EXPECT_GT(r.moves, previousMoves) << spec.name;
+    previousMoves = r.moves;
+    // From level 8 on, at least half the lots need two or more swipes that only make room.
+    if (i >= 7) {
+      ++lateLevels;
+      lateRoomMaking += r.moves - previous >= 2 ? 1 : 0;
+    }
   }
+  EXPECT_GE(2 * lateRoomMaking, lateLevels);
 }
 
 TEST(ParkingJamShippedLevels, TheGeneratorRemakesTheShippedLots) {
