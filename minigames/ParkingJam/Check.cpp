@@ -11,9 +11,9 @@ namespace ParkingJam {
 namespace {
 using Json = nlohmann::json;
 
-LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
+LevelCheck::Result Check(Platform::Resources&, const std::string& file, const std::string& text) {
   try {
-    const Puzzle::Lot lot = Puzzle::ReadLotText(text);
+    const Puzzle::Lot lot = Puzzle::LoadLotText(text, file);
     const Puzzle::SolveResult r = Puzzle::Solve(lot);
     if (r.gaveUp)
       return {false, -1, "the search gave up after " + std::to_string(r.positionsVisited) + " positions", {}};
@@ -36,7 +36,7 @@ LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
 
 int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
   try {
-    const Puzzle::Lot lot = Puzzle::ReadLotText(text);
+    const Puzzle::Lot lot = Puzzle::LoadLotText(text, file);
     const Puzzle::SolveResult r = Puzzle::Solve(lot);
     if (json) {
       Json swipes = Json::array();
@@ -56,7 +56,7 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
     }
     if (r.gaveUp) return 3;  // neither solvable nor proved unsolvable
   } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
+    err << "minicars levels solve: " << e.what() << "\n";
     return 2;
   }
   return 0;
@@ -64,7 +64,9 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["ParkingJam"] = {{"ParkingJam"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Game game{{"ParkingJam"}, {}, Solve, Puzzle::RunGenerateCommand};
+  game.checkLevel = Check;
+  LevelCheck::Games()["ParkingJam"] = game;
 }
 
 }  // namespace ParkingJam

@@ -364,14 +364,8 @@ Vector3 Level::GetCornerPosition(int id) const {
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   // The lot is read and checked by the same reader as the level tools use, so the game plays
   // exactly the lots `levels check` passes and refuses the rest with the same message.
-  Puzzle::Lot lot;
-  try {
-    lot = numTokens < static_cast<int>(words.size())
-              ? Puzzle::ReadLot(std::vector<std::string>(words.begin(), words.begin() + std::max(numTokens, 0)))
-              : Puzzle::ReadLot(words);
-  } catch (const std::runtime_error& e) {
-    throw Platform::ContentError(data.path + ": " + e.what());
-  }
+  LevelData::Reader r(words, data.path, numTokens);
+  const Puzzle::Lot lot = Puzzle::ReadPlayableLot(r);
   width = lot.width;
   height = lot.height;
   markers.assign(static_cast<size_t>((width + 2) * (height + 2)), {});

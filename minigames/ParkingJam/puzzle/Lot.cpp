@@ -1,8 +1,6 @@
 #include "minigames/ParkingJam/puzzle/Lot.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <sstream>
 
 #include "core/leveldata/LevelData.h"
@@ -44,74 +42,25 @@ std::vector<Piece> Lot::Cars() const {
   return cars;
 }
 
-namespace {
-std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
-  std::string text = "token " + std::to_string(tokenIndex);
-  if (!token.empty()) text += " '" + token + "'";
-  return text + ": " + what;
-}
-
-class Reader {
- public:
-  explicit Reader(const std::vector<std::string>& tokens) : tokens_(tokens) {}
-  bool AtEnd() const { return next_ >= tokens_.size(); }
-  int Index() const { return static_cast<int>(next_); }
-  const std::string& Word(const std::string& what) {
-    if (AtEnd()) throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
-    return tokens_[next_++];
-  }
-  int Integer(const std::string& what) {
-    const std::string& word = Word(what);
-    int value = 0;
-    if (!Base::ParseInt(word, value)) throw ParseError(Index() - 1, word, "expected an integer for " + what);
-    return value;
-  }
-  // A lot side, bounded before the lot's grids are sized from it.
-  int Side(const std::string& what) {
-    const int value = Integer(what);
-    if (value < 1 || value > MAX_LOT_SIDE)
-      throw ParseError(Index() - 1, tokens_[next_ - 1],
-                       "expected a " + what + " of 1 to " + std::to_string(MAX_LOT_SIDE) + " cells");
-    return value;
-  }
-  double Decimal(const std::string& what) {
-    const std::string& word = Word(what);
-    float value = 0;
-    if (!Base::ParseFloat(word, value) || !std::isfinite(value))
-      throw ParseError(Index() - 1, word, "expected a decimal number with '.' for " + what);
-    return value;
-  }
-
- private:
-  const std::vector<std::string>& tokens_;
-  std::size_t next_ = 0;
-};
-}  // namespace
-
-ParseError::ParseError(int tokenIndex, const std::string& token, const std::string& what)
-    : std::runtime_error(ErrorText(tokenIndex, token, what)), tokenIndex_(tokenIndex) {}
-
-Lot ParseLot(const std::vector<std::string>& tokens) {
-  Reader r(tokens);
+Lot ReadLot(LevelData::Reader& r) {
   Lot lot;
-  lot.width = r.Side("lot width");
-  lot.height = r.Side("lot height");
-  lot.fov = r.Decimal("camera field of view");
-  const int corners = r.Integer("number of corner decorations");
-  if (corners < 0) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "expected 0 or more corner decorations");
+  lot.width = r.PositiveCount("lot width", MAX_LOT_SIDE);
+  lot.height = r.PositiveCount("lot height", MAX_LOT_SIDE);
+  lot.fov = r.Decimal("camera field of view", MIN_FOV, MAX_FOV);
+  const int corners = r.Count("corner decorations", MAX_CORNERS);
   for (int i = 0; i < corners; ++i) {
     Corner c;
-    c.id = r.Integer("corner id of decoration " + std::to_string(i));
+    c.id = r.Int("corner id of decoration " + std::to_string(i));
     c.path = r.Word("template path of decoration " + std::to_string(i));
     lot.corners.push_back(std::move(c));
   }
-  while (!r.AtEnd()) {
+  while (r.NextRecord(lot.pieces.size(), MAX_RECORDS, "records")) {
     const std::string name = "record " + std::to_string(lot.pieces.size());
     Piece p;
     p.tokenIndex = r.Index();
-    p.x = r.Integer("column of " + name);
-    p.y = r.Integer("row of " + name);
-    p.dir = r.Integer("direction of " + name);
+    p.x = r.Int("column of " + name);
+    p.y = r.Int("row of " + name);
+    p.dir = r.Int("direction of " + name);
     const std::string& kind = r.Word("kind of " + name + " (Car or Obstacle)");
     // Any other kind word is a placeholder record of four tokens.
     p.kind = kind == "Car" ? Kind::Car : kind == "Obstacle" ? Kind::Obstacle : Kind::Empty;
@@ -126,10 +75,21 @@ Lot ParseLot(const std::vector<std::string>& tokens) {
   return lot;
 }
 
-Lot ParseLotText(std::string_view text) {
-  std::vector<std::string> tokens;
-  Base::Tokenize(text, tokens);
-  return ParseLot(tokens);
+Lot ReadPlayableLot(LevelData::Reader& r) {
+  Lot lot = ReadLot(r);
+  if (std::string problems = Validate(lot); !problems.empty()) {
+    problems.pop_back();  // the last line's end
+    for (std::size_t at = problems.find('\n'); at != std::string::npos; at = problems.find('\n', at))
+      problems.replace(at, 1, "; ");
+    r.Fail(-1, problems);
+  }
+  return lot;
+}
+
+Lot ParseLotText(std::string_view text, const std::string& file) { return LevelData::ReadText(text, file, ReadLot); }
+
+Lot LoadLotText(std::string_view text, const std::string& file) {
+  return LevelData::ReadText(text, file, ReadPlayableLot);
 }
 
 std::string FormatLot(const Lot& lot) {
@@ -178,6 +138,12 @@ std::string Validate(const Lot& lot) {
       problems += name + ": direction " + std::to_string(p.dir) + " is not 0, 1, 2 or 3\n";
       continue;
     }
+    // The anchor is one of the piece's own cells; testing it first keeps the sums below in range.
+    if (p.x < 0 || p.y < 0 || p.x >= lot.width || p.y >= lot.height) {
+      problems += name + ": lies outside the " + std::to_string(lot.width) + "x" + std::to_string(lot.height) +
+                  " lot (its corner cell is (" + std::to_string(p.x) + ", " + std::to_string(p.y) + "))\n";
+      continue;
+    }
     const Rect r = Footprint(p.x, p.y, p.dir, w, h);
     if (r.x0 < 0 || r.y0 < 0 || r.x1 >= lot.width || r.y1 >= lot.height) {
       problems += name + ": lies outside the " + std::to_string(lot.width) + "x" + std::to_string(lot.height) +
@@ -203,22 +169,6 @@ std::string Validate(const Lot& lot) {
   if (cars > MAX_LOT_CARS)
     problems += std::to_string(cars) + " cars, at most " + std::to_string(MAX_LOT_CARS) + " fit the solver\n";
   return problems;
-}
-
-Lot ReadLot(const std::vector<std::string>& tokens) {
-  Lot lot = ParseLot(tokens);
-  std::string problems = Validate(lot);
-  if (!problems.empty()) {
-    problems.pop_back();  // the last line's end
-    throw LotError(problems);
-  }
-  return lot;
-}
-
-Lot ReadLotText(std::string_view text) {
-  std::vector<std::string> tokens;
-  Base::Tokenize(text, tokens);
-  return ReadLot(tokens);
 }
 
 // ---- LotState ----

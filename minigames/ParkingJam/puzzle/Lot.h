@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/leveldata/LevelData.h"
+
 namespace ParkingJam::Puzzle {
 
 // Unit steps of the four headings: 0 north (+row), 1 east (+column), 2 south, 3 west.
@@ -63,29 +65,23 @@ struct Lot {
   std::vector<Piece> Cars() const;
 };
 
-// A level data read failure at one token (empty token when the data ended early).
-class ParseError : public std::runtime_error {
- public:
-  ParseError(int tokenIndex, const std::string& token, const std::string& what);
-  int TokenIndex() const { return tokenIndex_; }
+// A level text that cannot be read or played (file, token index, token, what was expected).
+using ParseError = LevelData::ParseError;
 
- private:
-  int tokenIndex_;
-};
+// Bounds of what a level text may hold, checked as it is read, before anything is sized by it.
+inline constexpr int MAX_CORNERS = 16;
+inline constexpr int MAX_RECORDS = MAX_LOT_SIDE * MAX_LOT_SIDE;  // no more pieces fit the largest lot
+inline constexpr double MIN_FOV = 1.0, MAX_FOV = 179.0;          // degrees
 
-// Parses the level data words; throws ParseError naming the failing token. The lot's sides are
-// bounded (1 to MAX_LOT_SIDE) as they are read.
-Lot ParseLot(const std::vector<std::string>& tokens);
-Lot ParseLotText(std::string_view text);
-// The one way a level text becomes a lot, for the game and the tools alike: parses it and checks
-// it with Validate; throws ParseError for a malformed text and LotError for a lot that cannot be
-// played as laid out.
-class LotError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-Lot ReadLot(const std::vector<std::string>& tokens);
-Lot ReadLotText(std::string_view text);
+// Reads a lot from level data as it stands; throws ParseError naming the failing token.
+Lot ReadLot(LevelData::Reader& reader);
+// ReadLot, then Validate: the lot as the game plays it, read alike by the game, its checker,
+// solver, generator and bot. A lot that reads but cannot be played throws ParseError listing its
+// problems.
+Lot ReadPlayableLot(LevelData::Reader& reader);
+// Tokenizes and reads a level data text (ReadLot, ReadPlayableLot); `file` names it in messages.
+Lot ParseLotText(std::string_view text, const std::string& file = "");
+Lot LoadLotText(std::string_view text, const std::string& file = "");
 // Writes the lot as level data text: header lines, then one record per line.
 std::string FormatLot(const Lot& lot);
 
