@@ -46,11 +46,19 @@ void BM_ParkingJamFrameWhileDriving(benchmark::State& state) {
 }
 BENCHMARK(BM_ParkingJamFrameWhileDriving)->Unit(benchmark::kMicrosecond);
 
-void BM_ParkingJamLoad7x7(benchmark::State& state) {
+void BM_ParkingJamLoad9x11(benchmark::State& state) {
+  {
+    auto s = Start("ParkingJam_24");
+    auto* level = s ? dynamic_cast<ParkingJam::Level*>(s->GetGame()->GetLevel()) : nullptr;
+    if (!level || level->GetWidth() != 9 || level->GetHeight() != 11 || level->cars.size() != 19u) {
+      state.SkipWithError("ParkingJam_24 is not the 9x11 lot of 19 cars this measures");
+      return;
+    }
+  }
   for (auto _ : state) {
     auto s = Start("ParkingJam_24");
     benchmark::DoNotOptimize(s.get());
   }
 }
-BENCHMARK(BM_ParkingJamLoad7x7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParkingJamLoad9x11)->Unit(benchmark::kMillisecond);
 }  // namespace
