@@ -100,8 +100,9 @@ void AnchorOf(const Rect& r, int dir, int& x, int& y) {
   }
 }
 
-// Places one knot at random where all its cells and its gap are free; false when none fits.
-bool PlaceKnot(std::mt19937& rng, Lot& lot, std::vector<bool>& used, std::vector<std::size_t>& gaps) {
+// Places one knot at random where all its cells and its gap are free, and marks them all used (so
+// the gap stays free while the other pieces are placed); false when none fits.
+bool PlaceKnot(std::mt19937& rng, Lot& lot, std::vector<bool>& used) {
   for (int attempt = 0; attempt < 40; ++attempt) {
     KnotTransform t;
     t.turn = UniformInt(rng, 0, 3);
@@ -120,7 +121,6 @@ bool PlaceKnot(std::mt19937& rng, Lot& lot, std::vector<bool>& used, std::vector
     add(KNOT_GAP[0], KNOT_GAP[1]);
     if (std::any_of(cells.begin(), cells.end(), [&](std::size_t c) { return used[c]; })) continue;
     for (std::size_t c : cells) used[c] = true;
-    gaps.push_back(cells.back());
     for (const Rect& local : KNOT_CARS) {
       Rect r = t.Apply(local);
       r = {r.x0 + ox, r.y0 + oy, r.x1 + ox, r.y1 + oy};
@@ -146,12 +146,11 @@ bool PlaceKnot(std::mt19937& rng, Lot& lot, std::vector<bool>& used, std::vector
 Lot RandomLot(std::mt19937& rng, const GenerateOptions& o) {
   Lot lot = EmptyLot(o);
   std::vector<bool> used(static_cast<std::size_t>(o.width * o.height), false);
-  std::vector<std::size_t> gaps;  // kept free while the other pieces are placed
   // About half the room-making swipes asked for (at least two) come from knots; the climb finds
   // the rest.
   const int wanted = std::max((o.minExtra + 1) / 2, std::min(o.minExtra, 2));
   int knots = 0;
-  while (knots < wanted && 4 * (knots + 1) <= o.cars && PlaceKnot(rng, lot, used, gaps)) ++knots;
+  while (knots < wanted && 4 * (knots + 1) <= o.cars && PlaceKnot(rng, lot, used)) ++knots;
   for (int i = 4 * knots; i < o.obstacles; ++i) Place(rng, lot, used, Kind::Obstacle, RandomObstacle(rng));
   for (int i = 4 * knots; i < o.cars; ++i) Place(rng, lot, used, Kind::Car, RandomCar(rng, o));
   return lot;
