@@ -26,6 +26,6 @@ struct SolveResult {
 // frees its lot cells without the player doing anything.
 // The lot must pass Validate(); throws std::invalid_argument otherwise. Lot states take 24 bytes
 // each plus their share of the state table (about 32 bytes in all).
-SolveResult Solve(const Lot& lot, std::size_t maxPositions = 2'000'000);
+SolveResult Solve(const Lot& lot, std::size_t maxPositions = 1'000'000);
 
 }  // namespace ParkingJam::Puzzle
