@@ -1,14 +1,7 @@
 #include "minigames/ParkingJam/puzzle/LevelSet.h"
 
-#include <algorithm>
-#include <atomic>
-#include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
 
 namespace ParkingJam::Puzzle {
 
@@ -60,124 +53,56 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
   return specs;
 }
 
-std::string LevelListJson(const std::vector<LevelSpec>& specs) {
-  std::ostringstream json;
-  json << "{\n  \"items\": [\n";
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"ParkingJam\", \"data\": \"Levels/ParkingJam/"
-         << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
-  json << "  ]\n}\n";
-  return json.str();
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& o) {
+  const GenerateResult r = Generate(o);
+  if (!r.found) return {false, "", "", r.message};
+  const int cars = static_cast<int>(r.lot.Cars().size());
+  std::ostringstream summary;
+  summary << o.width << 'x' << o.height << " lot, " << cars << " cars, " << r.moves << " swipes (" << r.moves - cars
+          << " to make room), " << r.positionsVisited << " positions, " << r.boardsTried << " lots tried (seed "
+          << o.seed << ")";
+  return {true, FormatLot(r.lot), summary.str(), ""};
 }
 
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
-  const std::filesystem::path dir = contentDir / "Levels" / "ParkingJam";
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    log << "ParkingJam: cannot create " << dir.string() << ": " << error.message() << '\n';
-    return false;
-  }
-  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file) log << "ParkingJam: cannot write " << path.string() << '\n';
-    return static_cast<bool>(file);
-  };
-  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
-  // Levels are independent searches with their own seeds, so they run side by side.
-  std::vector<GenerateResult> results(specs.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads(std::max(1u, std::min(6u, std::thread::hardware_concurrency())));
-  for (std::thread& t : threads)
-    t = std::thread([&] {
-      for (std::size_t i = next++; i < specs.size(); i = next++) results[i] = Generate(specs[i].options);
-    });
-  for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (!results[i].found) {
-      log << "ParkingJam: " << specs[i].name << ": " << results[i].message << '\n';
-      return false;
-    }
-    if (!write(dir / (specs[i].name + ".txt"), FormatLot(results[i].lot))) return false;
-    log << specs[i].name << ": " << specs[i].options.width << 'x' << specs[i].options.height << ", "
-        << results[i].lot.Cars().size() << " cars, " << results[i].moves << " swipes, "
-        << results[i].positionsVisited << " positions, " << results[i].boardsTried << " lots tried\n";
-  }
-  return write(contentDir / "ParkingJamLevels.json", LevelListJson(specs));
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
+  std::vector<LevelCheck::LevelRecipe> levels;
+  for (const LevelSpec& spec : ShippedLevelSpecs())
+    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
+  return levels;
 }
 
 namespace {
-constexpr const char* USAGE =
-    "usage: levels generate --game ParkingJam [--width W] [--height H] [--cars N] [--obstacles N]\n"
-    "       [--long-cars PERCENT] [--min-moves M] [--max-moves M] [--min-extra E] [--seed S] [--max-boards N]\n"
-    "       [--climbs N] [--fov DEGREES]\n"
-    "   or: levels generate --game ParkingJam --write-set CONTENT_DIR\n";
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-long long ToInteger(const std::string& flag, const std::string& text) {
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
-    throw UsageError(flag + " expects an integer, got '" + text + "'");
-  return value;
+GenerateOptions ReadOptions(const LevelCheck::Options& flags) {
+  GenerateOptions o;
+  o.width = static_cast<int>(flags.Int("--width", o.width));
+  o.height = static_cast<int>(flags.Int("--height", o.height));
+  o.cars = static_cast<int>(flags.Int("--cars", o.cars));
+  o.obstacles = static_cast<int>(flags.Int("--obstacles", o.obstacles));
+  o.longCarPercent = static_cast<int>(flags.Int("--long-cars", o.longCarPercent));
+  o.minMoves = static_cast<int>(flags.Int("--min-moves", o.minMoves));
+  o.maxMoves = static_cast<int>(flags.Int("--max-moves", o.maxMoves));
+  o.minExtra = static_cast<int>(flags.Int("--min-extra", o.minExtra));
+  o.seed = static_cast<std::uint32_t>(flags.Int("--seed", o.seed));
+  o.maxBoards = static_cast<int>(flags.Int("--max-boards", o.maxBoards));
+  o.climbs = static_cast<int>(flags.Int("--climbs", o.climbs));
+  o.fov = flags.Decimal("--fov", o.fov);
+  if (flags.Has("--fov") && o.fov <= 0.0)
+    throw LevelCheck::UsageError("--fov expects a positive decimal number, got '" + flags.Text("--fov", "") + "'");
+  return o;
 }
 }  // namespace
 
-int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  try {
-    static const std::vector<std::string> known{"--game",      "--width", "--height",     "--cars",
-                                                "--obstacles", "--long-cars", "--min-moves", "--max-moves", "--min-extra", "--climbs",
-                                                "--seed",      "--max-boards", "--fov",      "--write-set"};
-    std::map<std::string, std::string> flags;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-      if (std::find(known.begin(), known.end(), args[i]) == known.end())
-        throw UsageError("unknown option '" + args[i] + "'");
-      if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-      flags[args[i]] = args[i + 1];
-    }
-    if (flags.contains("--game") && flags["--game"] != "ParkingJam")
-      throw UsageError("this generator makes ParkingJam levels, not '" + flags["--game"] + "'");
-    if (flags.contains("--write-set")) return WriteLevelSet(flags["--write-set"], err) ? 0 : 1;
-    const auto integer = [&](const std::string& flag, long long fallback) {
-      return flags.contains(flag) ? ToInteger(flag, flags[flag]) : fallback;
-    };
-    GenerateOptions o;
-    o.width = static_cast<int>(integer("--width", o.width));
-    o.height = static_cast<int>(integer("--height", o.height));
-    o.cars = static_cast<int>(integer("--cars", o.cars));
-    o.obstacles = static_cast<int>(integer("--obstacles", o.obstacles));
-    o.longCarPercent = static_cast<int>(integer("--long-cars", o.longCarPercent));
-    o.minMoves = static_cast<int>(integer("--min-moves", o.minMoves));
-    o.maxMoves = static_cast<int>(integer("--max-moves", o.maxMoves));
-    o.minExtra = static_cast<int>(integer("--min-extra", o.minExtra));
-    o.climbs = static_cast<int>(integer("--climbs", o.climbs));
-    o.seed = static_cast<std::uint32_t>(integer("--seed", o.seed));
-    o.maxBoards = static_cast<int>(integer("--max-boards", o.maxBoards));
-    if (flags.contains("--fov")) {
-      const std::string& t = flags["--fov"];
-      const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), o.fov);
-      if (t.empty() || ec != std::errc() || end != t.data() + t.size() || o.fov <= 0)
-        throw UsageError("--fov expects a positive decimal number, got '" + t + "'");
-    }
-    const GenerateResult r = Generate(o);
-    if (!r.found) {
-      err << "ParkingJam: " << r.message << '\n';
-      return 1;
-    }
-    out << FormatLot(r.lot);
-    err << "ParkingJam: " << o.width << 'x' << o.height << " lot, " << r.lot.Cars().size() << " cars, " << r.moves
-        << " swipes, " << r.positionsVisited << " positions, " << r.boardsTried << " lots tried (seed " << o.seed << ")\n";
-    return 0;
-  } catch (const UsageError& e) {
-    err << "ParkingJam: " << e.what() << '\n' << USAGE;
-  } catch (const std::invalid_argument& e) {
-    err << "ParkingJam: " << e.what() << '\n';
-  }
-  return 2;
+LevelCheck::Generator MakeGenerator() {
+  LevelCheck::Generator g;
+  g.flags = {"--width", "--height", "--cars", "--obstacles", "--long-cars", "--min-moves", "--max-moves",
+             "--min-extra", "--seed", "--max-boards", "--climbs", "--fov"};
+  g.usage =
+      "[--width W] [--height H] [--cars N] [--obstacles N] [--long-cars PERCENT]\n"
+      "       [--min-moves M] [--max-moves M] [--min-extra E] [--seed S] [--max-boards N] [--climbs N]\n"
+      "       [--fov DEGREES]";
+  g.make = [](const LevelCheck::Options& flags) { return MakeLevel(ReadOptions(flags)); };
+  g.shippedLevels = ShippedLevels;
+  return g;
 }
 
 }  // namespace ParkingJam::Puzzle

@@ -11,6 +11,7 @@
 #include "minigames/ParkingJam/Bot.h"
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -334,13 +335,7 @@ TEST(ParkingJam, TheRoadAdmitsNoMoreCarsThanItCanClear) {
 }
 
 TEST(ParkingJam, TheBotWinsShippedLevelsThroughPointerInput) {
-  for (const char* name : {"ParkingJam_01", "ParkingJam_12", "ParkingJam_24"}) {
-    Session s(name, true, true);
-    ASSERT_NE(s.Level(), nullptr) << name;
-    for (int i = 0; i < 4000 && s.session->Results().empty(); ++i) s.session->Frame();
-    ASSERT_EQ(s.session->Results().size(), 1u) << name;
-    EXPECT_TRUE(s.session->Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"ParkingJam_01", "ParkingJam_12", "ParkingJam_24"}, 4000);
 }
 
 TEST(ParkingJam, TheBotSeesTheLotAsItStands) {
@@ -394,37 +389,27 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome RunTool(bool play, const std::vector<std::string>& args) {
+Outcome RunLevels(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int code = play ? App::RunPlay(args, out, err) : App::RunLevels(args, out, err);
+  const int code = App::RunLevels(args, out, err);
   return {code, out.str(), err.str()};
 }
 }  // namespace
 
+// The game loads a lot through the same reader as `levels check`: each lot the tools refuse, the
+// game refuses too, with the same message naming the file and the record.
 TEST(ParkingJam, ABrokenLotIsAContentErrorInTheGameAndTheToolsAlike) {
-  struct Case {
-    const char* records;
-    const char* message;
-  } cases[] = {
-      {"3 0 1 Car Car2", "record 0 (token 4): lies outside the 4x4 lot (columns 3..4, rows 0..0)"},
-      {"0 0 0 Car Car2 0 1 0 Obstacle Obstacles/Cone", "record 1 (token 9): overlaps record 0 at cell (0, 1)"},
-      {"0 0 0 Car Bus", "record 0 (token 4): unknown car group 'Bus', expected Car2 or Car3"},
-      {"0 0 4 Car Car2", "record 0 (token 4): direction 4 is not 0, 1, 2 or 3"},
-      {"1 1 -1 Car Car2", "record 0 (token 4): direction -1 is not 0, 1, 2 or 3"},
-      {"1 1 0 Obstacle Obstacles/Cone", "the lot has no car"},
-  };
-  TestSupport::TempDir dir;
-  const std::string path = JoinPath(dir.Path(), "lot.txt");
-  for (const Case& c : cases) {
-    WriteFileAtomically(path, std::string("4 4 50.0 0 ") + c.records);
-    const std::string expected = path + ": " + c.message;
-    const Outcome game = RunTool(true, {"--headless", "--frames", "120", "--level-data", "ParkingJam=" + path});
-    EXPECT_EQ(game.code, 2) << c.records;
-    EXPECT_NE(game.err.find(expected), std::string::npos) << game.err;
-    const Outcome tool = RunTool(false, {"solve", "--game", "ParkingJam", path});
-    EXPECT_EQ(tool.code, 2) << c.records;
-    EXPECT_NE(tool.err.find(expected), std::string::npos) << tool.err;
-  }
+  TestSupport::ExpectRefusedAlike("ParkingJam", {
+      {"4 4 50.0 0 3 0 1 Car Car2", "record 0 (token 4): lies outside the 4x4 lot (columns 3..4, rows 0..0)"},
+      {"4 4 50.0 0 0 0 0 Car Car2 0 1 0 Obstacle Obstacles/Cone", "record 1 (token 9): overlaps record 0 at cell (0, 1)"},
+      {"4 4 50.0 0 0 0 0 Car Bus", "record 0 (token 4): unknown car group 'Bus', expected Car2 or Car3"},
+      {"4 4 50.0 0 0 0 4 Car Car2", "record 0 (token 4): direction 4 is not 0, 1, 2 or 3"},
+      {"4 4 50.0 0 1 1 -1 Car Car2", "record 0 (token 4): direction -1 is not 0, 1, 2 or 3"},
+      // Only a leaving car wins, so a lot without one would never end.
+      {"4 4 50.0 0 1 1 0 Obstacle Obstacles/Cone", "the lot has no car"},
+      // Bounded before anything is sized by it.
+      {"50000 50000 50.0 0 0 0 0 Car Car2", "token 0 '50000': expected an integer from 1 to 14 for lot width"},
+  });
 }
 
 TEST(ParkingJamLevelsTool, ASearchThatRunsOutOfItsBudgetSaysItGaveUp) {
@@ -438,12 +423,12 @@ TEST(ParkingJamLevelsTool, ASearchThatRunsOutOfItsBudgetSaysItGaveUp) {
   TestSupport::TempDir dir;
   const std::string path = JoinPath(dir.Path(), "lot.txt");
   WriteFileAtomically(path, text.str());
-  const Outcome json = RunTool(false, {"solve", "--game", "ParkingJam", path, "--json"});
+  const Outcome json = RunLevels({"solve", "--game", "ParkingJam", path, "--json"});
   EXPECT_EQ(json.code, 3) << json.err;
   const auto j = nlohmann::json::parse(json.out);
   EXPECT_TRUE(j["gaveUp"].get<bool>());
   EXPECT_FALSE(j["solvable"].get<bool>());
-  const Outcome plain = RunTool(false, {"solve", "--game", "ParkingJam", path});
+  const Outcome plain = RunLevels({"solve", "--game", "ParkingJam", path});
   EXPECT_EQ(plain.code, 3);
   EXPECT_EQ(plain.out.rfind("gave up after ", 0), 0u) << plain.out;
 }

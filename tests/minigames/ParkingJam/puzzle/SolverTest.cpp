@@ -120,8 +120,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 TEST(ParkingJamShippedLevels, AreTheGeneratedSetInOrderOfDifficulty) {
   const std::filesystem::path dir = ContentDir();
-  EXPECT_EQ(ReadFile(dir / "ParkingJamLevels.json"), LevelListJson(ShippedLevelSpecs()));
   const auto& specs = ShippedLevelSpecs();
+  std::vector<std::string> names;
+  for (const LevelSpec& spec : specs) names.push_back(spec.name);
+  EXPECT_EQ(ReadFile(dir / "ParkingJamLevels.json"), LevelCheck::LevelListJson("ParkingJam", names));
   ASSERT_GE(specs.size(), 20u);
   int previous = 0, previousMoves = 0, lateLevels = 0, lateRoomMaking = 0;
   for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -150,10 +152,9 @@ TEST(ParkingJamShippedLevels, TheGeneratorRemakesTheShippedLots) {
   // The first, a middle and the last level; `--write-set` remakes them all the same way.
   const auto& specs = ShippedLevelSpecs();
   for (std::size_t i : {std::size_t{0}, specs.size() / 2, specs.size() - 1}) {
-    const GenerateResult r = Generate(specs[i].options);
-    ASSERT_TRUE(r.found) << specs[i].name << ": " << r.message;
-    EXPECT_EQ(FormatLot(r.lot), ReadFile(ContentDir() / "Levels" / "ParkingJam" / (specs[i].name + ".txt")))
-        << specs[i].name;
+    const LevelCheck::MadeLevel made = MakeLevel(specs[i].options);
+    ASSERT_TRUE(made.ok) << specs[i].name << ": " << made.error;
+    EXPECT_EQ(made.text, ReadFile(ContentDir() / "Levels" / "ParkingJam" / (specs[i].name + ".txt"))) << specs[i].name;
   }
 }
 
