@@ -11,6 +11,11 @@
 
 namespace LevelCheck {
 
+std::string LevelName(const std::string& game, int number) {
+  std::string digits = std::to_string(number);
+  return game + "_" + (digits.size() < 2 ? "0" : "") + digits;
+}
+
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names) {
   std::ostringstream json;
   json << "{\n  \"items\": [\n";

@@ -28,6 +28,9 @@ struct LevelRecipe {
   std::function<MadeLevel()> make;
 };
 
+// "<game>_NN": the name of a set's level `number` (from 1), "GetOut_07".
+std::string LevelName(const std::string& game, int number);
+
 // The list of a set (the level collection includes "<game>Levels"), in play order.
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names);
 

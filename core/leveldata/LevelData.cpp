@@ -188,4 +188,16 @@ void Reader::End() {
   if (!AtEnd()) Fail(next_, "expected the data to end here");
 }
 
+std::vector<Decoration> ReadDecorations(Reader& reader, int max) {
+  const int count = reader.Count("corner decorations", max);
+  std::vector<Decoration> decorations;
+  for (int i = 0; i < count; ++i) {
+    Decoration d;
+    d.id = reader.Int("corner id of decoration " + std::to_string(i));
+    d.path = reader.Word("template path of decoration " + std::to_string(i));
+    decorations.push_back(std::move(d));
+  }
+  return decorations;
+}
+
 }  // namespace LevelData

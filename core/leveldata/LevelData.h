@@ -104,6 +104,15 @@ class Reader {
   int next_ = 0;
 };
 
+// A decoration a board places at one of its corners: the corner's id and a template path.
+struct Decoration {
+  int id = 0;
+  std::string path;
+};
+
+// Reads a count of corner decorations (0 to max) and that many "id path" pairs.
+std::vector<Decoration> ReadDecorations(Reader& reader, int max);
+
 // Tokenises a text and reads it with `read(Reader&)`, which returns the game's model.
 template <class Read>
 auto ReadText(std::string_view text, const std::string& file, Read&& read) {

@@ -30,7 +30,7 @@ LevelCheck::Verdict Judge(Platform::Resources& resources, const Road::LevelText&
   v.problem = Road::ReachProblem(l);
   if (v.problem.empty()) v.problem = CheckTutorial(resources, l.tutorial);
   v.measure = l.targetOvertake;
-  v.details = {{"target", l.targetOvertake}, {"oncoming", l.LeftLaneHasCars()}};
+  v.details = {{"oncoming", l.LeftLaneHasCars()}};
   return v;
 }
 }  // namespace

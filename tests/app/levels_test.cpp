@@ -5,6 +5,7 @@
 
 #include "app/LevelsTool.h"
 #include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/LevelSet.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,6 +77,30 @@ TEST(LevelsTool, OrderProblemsAllowTheStatedTolerance) {
       {{{"a", 3}, {"b", 5}, {"c", 4}}, 0, "c: m 4 falls below 5 of b (tolerance 0 %)\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelCheck::OrderProblems(c.levels, {"m", c.tolerance}), c.problems);
+}
+
+// The kit's level-set writer: every level and the list, or, when one level cannot be made, nothing.
+TEST(LevelsTool, ALevelSetIsWrittenWholeOrNotAtAll) {
+  TestSupport::TempDir dir;
+  auto made = [](const std::string& text) {
+    return [text] { return LevelCheck::MadeLevel{true, text, "made", ""}; };
+  };
+  std::ostringstream log;
+  std::vector<LevelCheck::LevelRecipe> levels{{LevelCheck::LevelName("Foo", 1), made("a\n")},
+                                              {LevelCheck::LevelName("Foo", 2), made("b\n")}};
+  ASSERT_TRUE(LevelCheck::WriteLevelSet("Foo", levels, dir.Path(), log)) << log.str();
+  EXPECT_EQ(log.str(), "Foo_01: made\nFoo_02: made\n");
+  EXPECT_EQ(Platform::ReadFile(dir.Path() + "/Levels/Foo/Foo_02.txt").value_or(""), "b\n");
+  EXPECT_EQ(Platform::ReadFile(dir.Path() + "/FooLevels.json").value_or(""),
+            LevelCheck::LevelListJson("Foo", {"Foo_01", "Foo_02"}));
+
+  TestSupport::TempDir other;
+  levels.push_back({"Foo_03", [] { return LevelCheck::MadeLevel{false, "", "", "no board found"}; }});
+  std::ostringstream failed;
+  EXPECT_FALSE(LevelCheck::WriteLevelSet("Foo", levels, other.Path(), failed));
+  EXPECT_EQ(failed.str(), "Foo: Foo_03: no board found\n");
+  EXPECT_FALSE(Platform::FileExists(other.Path() + "/Levels/Foo/Foo_01.txt"));
+  EXPECT_FALSE(Platform::FileExists(other.Path() + "/FooLevels.json"));
 }
 
 TEST(LevelsTool, ShippedContentPasses) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/Play.h"
@@ -13,26 +14,70 @@
 
 namespace TestSupport {
 
+namespace {
+// A quiet headless session with the given options.
+std::unique_ptr<App::PlaySession> Headless(App::PlayOptions o) {
+  o.headless = true;
+  auto session = std::make_unique<App::PlaySession>(o);
+  session->GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
+  return session;
+}
+
+// A session on one data text of a level scene (written to `file`).
+std::unique_ptr<App::PlaySession> OnText(const std::string& scene, const std::string& file, const std::string& text,
+                                         bool autoplay, uint64_t seed) {
+  Platform::WriteFileAtomically(file, text);
+  App::PlayOptions o;
+  o.levelDataScene = scene;
+  o.levelDataFile = file;
+  o.autoplay = autoplay;
+  o.seed = seed;
+  return Headless(o);
+}
+}  // namespace
+
+std::vector<ShippedText> ShippedLevelTexts(const std::string& game) {
+  std::vector<ShippedText> levels;
+  const std::string dir = ContentDir();
+  auto list = Platform::ReadFile(Platform::JoinPath(dir, game + "Levels.json"));
+  if (!list) {
+    ADD_FAILURE() << "no " << game << "Levels.json in " << dir;
+    return levels;
+  }
+  const nlohmann::json parsed = nlohmann::json::parse(*list);
+  for (const nlohmann::json& item : parsed.at("items")) {
+    const std::string name = item.at("name").get<std::string>();
+    auto text = Platform::ReadFile(Platform::JoinPath(dir, item.at("data").get<std::string>() + ".txt"));
+    if (!text) ADD_FAILURE() << name << ": no data text";
+    levels.push_back({name, text.value_or("")});
+  }
+  return levels;
+}
+
+LevelTextSession::LevelTextSession(const std::string& scene, const std::string& text, bool autoplay, uint64_t seed) {
+  session = OnText(scene, Platform::JoinPath(dir.Path(), "level.txt"), text, autoplay, seed);
+  EXPECT_TRUE(session->Start()) << session->Error();
+  for (int i = 0; i < 30 && !RunningLevel<Base::Level>(); ++i) session->Frame();
+}
+
 void ExpectBotWins(const std::vector<std::string>& levels, int maxFrames, uint64_t seed) {
   for (const std::string& name : levels) {
     App::PlayOptions o;
-    o.headless = true;
     o.level = name;
     o.autoplay = true;
     o.seed = seed;
     o.frames = maxFrames;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
+    auto session = Headless(o);
     std::ostringstream out;
-    if (session.Run(out) != 0) {
-      ADD_FAILURE() << name << ": " << session.Error();
+    if (session->Run(out) != 0) {
+      ADD_FAILURE() << name << ": " << session->Error();
       continue;
     }
-    if (session.Results().size() != 1u) {
+    if (session->Results().size() != 1u) {
       ADD_FAILURE() << name << ": not finished within " << maxFrames << " frames";
       continue;
     }
-    EXPECT_TRUE(session.Results()[0].won) << name << " is lost by its bot";
+    EXPECT_TRUE(session->Results()[0].won) << name << " is lost by its bot";
   }
 }
 
@@ -46,17 +91,11 @@ const std::string& LevelFile() {
 
 // The error the game stops with on the text ("" when it loads).
 std::string LoadError(const std::string& scene, const std::string& text) {
-  Platform::WriteFileAtomically(LevelFile(), text);
-  App::PlayOptions o;
-  o.headless = true;
-  o.levelDataScene = scene;
-  o.levelDataFile = LevelFile();
-  App::PlaySession session(o);
-  session.GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
-  if (!session.Start()) return session.Error();
-  for (int i = 0; i < 60 && session.Frame() && session.Error().empty(); ++i) {
+  auto session = OnText(scene, LevelFile(), text, false, 1);
+  if (!session->Start()) return session->Error();
+  for (int i = 0; i < 60 && session->Frame() && session->Error().empty(); ++i) {
   }
-  return session.Error();
+  return session->Error();
 }
 
 // What `levels check` says of the text ("" when it passes).

@@ -2,10 +2,38 @@
 // Test helpers every game's suite shares: its bot playing shipped levels, and its level class
 // refusing a data text exactly as the level tools do.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Play.h"
+#include "tests/support/TestSupport.h"
+
 namespace TestSupport {
+
+// One shipped level: its name and its data text.
+struct ShippedText {
+  std::string name;
+  std::string text;
+};
+
+// The levels of "<game>Levels" in play order, with their data texts, from the content folder.
+std::vector<ShippedText> ShippedLevelTexts(const std::string& game);
+
+// A headless session on one data text of a level scene, started and run until the level runs
+// (at most 30 frames); a test steps it further frame by frame.
+struct LevelTextSession {
+  LevelTextSession(const std::string& scene, const std::string& text, bool autoplay = false, uint64_t seed = 1);
+  TempDir dir;
+  std::unique_ptr<App::PlaySession> session;
+  Platform::Engine& E() { return session->GetEngine(); }
+  // The running level as its game's type, or null.
+  template <class TLevel>
+  TLevel* RunningLevel() {
+    Game* g = session->GetGame();
+    return g && g->IsRunning() ? dynamic_cast<TLevel*>(g->GetLevel()) : nullptr;
+  }
+};
 
 // Plays each shipped level headless with its game's bot (through pointer input, as `levels check
 // --playtest` does) and adds a test failure for each that is not won within maxFrames.

@@ -43,13 +43,7 @@ Board ReadBoard(LevelData::Reader& reader) {
   board.width = reader.PositiveCount("width", MAX_BOARD_SIDE);
   board.height = reader.PositiveCount("height", MAX_BOARD_SIDE);
   board.fov = reader.Decimal("camera field of view", MIN_FOV, MAX_FOV);
-  const int cornerCount = reader.Count("corner decorations", MAX_CORNERS);
-  for (int i = 0; i < cornerCount; ++i) {
-    Corner corner;
-    corner.id = reader.Int("corner id of decoration " + std::to_string(i));
-    corner.path = reader.Word("template path of decoration " + std::to_string(i));
-    board.corners.push_back(std::move(corner));
-  }
+  board.corners = LevelData::ReadDecorations(reader, MAX_CORNERS);
   board.target.tokenIndex = reader.Index();
   board.target.x = reader.Int("target car column");
   board.target.y = reader.Int("target car row");

@@ -31,11 +31,9 @@ std::string FovProblem(double fov);
 // Car length in cells for a movable car's group name: 2 for "Car2", 3 for "Car3", 0 if unknown.
 int CarLengthForGroup(std::string_view group);
 
-// A corner decoration: corner id (0..3, see the level layout) and its template path.
-struct Corner {
-  int id = 0;
-  std::string path;
-};
+// A corner decoration: corner id (0..3, see the level layout; any other stands at corner 3) and
+// its template path.
+using Corner = LevelData::Decoration;
 
 // A movable car. (x, y) is the footprint's lowest column and row whatever the direction;
 // dir 0/2 makes it vertical (1 x len cells), dir 1/3 horizontal (len x 1 cells).

@@ -1,6 +1,5 @@
 #include "minigames/GetOut/puzzle/LevelSet.h"
 
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -78,10 +77,8 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
     std::vector<LevelSpec> list;
     int number = 1;
     for (const Row& row : ROWS) {
-      char name[16];
-      std::snprintf(name, sizeof name, "GetOut_%02d", number);
       LevelSpec spec;
-      spec.name = name;
+      spec.name = LevelCheck::LevelName("GetOut", number);
       GenerateOptions& o = spec.options;
       o.width = row.width;
       o.height = row.height;

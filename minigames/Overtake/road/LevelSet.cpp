@@ -1,7 +1,6 @@
 #include "minigames/Overtake/road/LevelSet.h"
 
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 namespace Overtake::Road {
@@ -64,9 +63,7 @@ LevelCheck::Generator MakeGenerator() {
   g.shippedLevels = [] {
     std::vector<LevelCheck::LevelRecipe> levels;
     for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "Overtake_%02d", i + 1);
-      levels.push_back({name, [i] { return MakeLevel(ShippedLevel(i)); }});
+      levels.push_back({LevelCheck::LevelName("Overtake", i + 1), [i] { return MakeLevel(ShippedLevel(i)); }});
     }
     return levels;
   };

@@ -13,28 +13,9 @@ using namespace Platform;
 
 namespace {
 // A session on one GetOut data text, driven frame by frame.
-struct GetOutSession {
-  TestSupport::TempDir dir;
-  std::unique_ptr<App::PlaySession> session;
-  GetOutSession(const std::string& text, bool autoplay) {
-    std::string file = JoinPath(dir.Path(), "level.txt");
-    WriteFileAtomically(file, text);
-    App::PlayOptions o;
-    o.headless = true;
-    o.levelDataScene = "GetOut";
-    o.levelDataFile = file;
-    o.autoplay = autoplay;
-    o.seed = 3;
-    session = std::make_unique<App::PlaySession>(o);
-    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    EXPECT_TRUE(session->Start()) << session->Error();
-    for (int i = 0; i < 20 && !Level(); ++i) session->Frame();
-  }
-  GetOut::Level* Level() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<GetOut::Level*>(g->GetLevel()) : nullptr;
-  }
-  Engine& E() { return session->GetEngine(); }
+struct GetOutSession : TestSupport::LevelTextSession {
+  GetOutSession(const std::string& text, bool autoplay) : LevelTextSession("GetOut", text, autoplay, 3) {}
+  GetOut::Level* Level() { return RunningLevel<GetOut::Level>(); }
   Vector2 Screen(Vector3 w) {
     Vector3 s = Level()->gameCamera->WorldToScreenPoint(w);
     return {s.x, s.y};

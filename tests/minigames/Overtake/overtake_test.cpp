@@ -35,24 +35,11 @@ struct Haptics : Services::IHaptics {
 };
 
 // A session on one Overtake data text, driven frame by frame.
-struct OvertakeSession {
-  TestSupport::TempDir dir;
-  std::unique_ptr<App::PlaySession> session;
+struct OvertakeSession : TestSupport::LevelTextSession {
   Sounds sounds;
   Haptics haptics;
-  OvertakeSession(const std::string& text, bool autoplay = false, uint64_t seed = 5) {
-    std::string file = JoinPath(dir.Path(), "level.txt");
-    WriteFileAtomically(file, text);
-    App::PlayOptions o;
-    o.headless = true;
-    o.levelDataScene = "Overtake";
-    o.levelDataFile = file;
-    o.autoplay = autoplay;
-    o.seed = seed;
-    session = std::make_unique<App::PlaySession>(o);
-    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    EXPECT_TRUE(session->Start()) << session->Error();
-    for (int i = 0; i < 30 && !Level(); ++i) session->Frame();
+  OvertakeSession(const std::string& text, bool autoplay = false, uint64_t seed = 5)
+      : LevelTextSession("Overtake", text, autoplay, seed) {
     E().SetService<Services::ISound>(&sounds);
     E().SetService<Services::IHaptics>(&haptics);
   }
@@ -60,12 +47,8 @@ struct OvertakeSession {
     E().SetService<Services::ISound>(nullptr);
     E().SetService<Services::IHaptics>(nullptr);
   }
-  Overtake::Level* Level() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<Overtake::Level*>(g->GetLevel()) : nullptr;
-  }
+  Overtake::Level* Level() { return RunningLevel<Overtake::Level>(); }
   Overtake::Car* Car() { return Level() ? Level()->playerCar.Get() : nullptr; }
-  Engine& E() { return session->GetEngine(); }
   Vector2 Middle() { return E().ScreenSize() * 0.5f; }
   void Press() { E().GetInput().Press(Middle()); }
   void Release() { E().GetInput().Release(Middle()); }

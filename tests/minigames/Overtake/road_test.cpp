@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/Overtake/road/LevelSet.h"
 #include "minigames/Overtake/road/Road.h"
-#include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 
 using namespace Overtake::Road;
 using Platform::Vector3;
@@ -195,17 +194,17 @@ TEST(OvertakeRoad, LevelTextsParseAndAreJudged) {
 
 // The shipped files are the generator's output (`levels generate --game Overtake --write-set`).
 TEST(OvertakeRoad, ShippedLevelsAreTheGeneratorsAndRiseInTarget) {
+  const std::vector<TestSupport::ShippedText> levels = TestSupport::ShippedLevelTexts("Overtake");
+  ASSERT_EQ(levels.size(), static_cast<size_t>(SHIPPED_LEVEL_COUNT));
   int previous = 0;
   for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Overtake_%02d", i + 1);
-    auto text = Platform::ReadFile(std::string(MINICARS_CONTENT_DIR) + "/Levels/Overtake/" + name + ".txt");
-    ASSERT_TRUE(text) << name;
+    const TestSupport::ShippedText& level = levels[static_cast<size_t>(i)];
+    EXPECT_EQ(level.name, LevelCheck::LevelName("Overtake", i + 1));
     const LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
-    ASSERT_TRUE(made.ok) << name << ": " << made.error;
-    EXPECT_EQ(*text, made.text) << name;
-    const LevelText l = LoadLevelText(*text, name);
-    EXPECT_GT(l.targetOvertake, previous) << name;
+    ASSERT_TRUE(made.ok) << level.name << ": " << made.error;
+    EXPECT_EQ(level.text, made.text) << level.name;
+    const LevelText l = LoadLevelText(level.text, level.name);
+    EXPECT_GT(l.targetOvertake, previous) << level.name;
     previous = l.targetOvertake;
   }
 }

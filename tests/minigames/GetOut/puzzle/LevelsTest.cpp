@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -13,37 +11,18 @@
 #include "Replay.h"
 #include "minigames/GetOut/puzzle/LevelSet.h"
 #include "minigames/GetOut/puzzle/Solver.h"
+#include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 
 namespace GetOut::Puzzle {
 namespace {
 
-std::filesystem::path ContentDir() {
-  const char* fromEnvironment = std::getenv("MINICARS_CONTENT_DIR");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : MINICARS_CONTENT_DIR;
-}
+std::filesystem::path ContentDir() { return TestSupport::ContentDir(); }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-struct ShippedLevel {
-  std::string name;
-  std::string text;
-};
+std::string ReadFile(const std::filesystem::path& path) { return Platform::ReadFile(path.string()).value_or(""); }
 
 // The levels in the order of the level list.
-std::vector<ShippedLevel> LoadShippedLevels() {
-  const nlohmann::json list = nlohmann::json::parse(ReadFile(ContentDir() / "GetOutLevels.json")).at("items");
-  std::vector<ShippedLevel> levels;
-  for (const nlohmann::json& entry : list) {
-    const std::string data = entry.at("data").get<std::string>();
-    levels.push_back({entry.at("name").get<std::string>(), ReadFile(ContentDir() / (data + ".txt"))});
-  }
-  return levels;
-}
+std::vector<TestSupport::ShippedText> LoadShippedLevels() { return TestSupport::ShippedLevelTexts("GetOut"); }
 
 TEST(ShippedLevels, ListNamesEveryLevelInPlayOrder) {
   const nlohmann::json list = nlohmann::json::parse(ReadFile(ContentDir() / "GetOutLevels.json")).at("items");
@@ -62,7 +41,7 @@ TEST(ShippedLevels, ListNamesEveryLevelInPlayOrder) {
 }
 
 TEST(ShippedLevels, EveryLevelIsValidSolvableAndHarderThanTheLast) {
-  const std::vector<ShippedLevel> levels = LoadShippedLevels();
+  const std::vector<TestSupport::ShippedText> levels = LoadShippedLevels();
   ASSERT_GE(levels.size(), 40u);
   std::set<std::pair<int, int>> sizes;
   int previous = 0;
@@ -92,7 +71,7 @@ TEST(ShippedLevels, EveryLevelIsValidSolvableAndHarderThanTheLast) {
 // The shipped files are the generator's output; a change to the generator or the level table
 // must come with regenerated files. Only the quick-to-generate levels are rebuilt here.
 TEST(ShippedLevels, MatchTheGeneratorForTheQuickLevels) {
-  const std::vector<ShippedLevel> levels = LoadShippedLevels();
+  const std::vector<TestSupport::ShippedText> levels = LoadShippedLevels();
   const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
   ASSERT_EQ(levels.size(), specs.size());
   for (std::size_t i = 0; i < specs.size(); ++i) {
