@@ -1,6 +1,5 @@
 #include "minigames/ParkingJam/puzzle/LevelSet.h"
 
-#include <cstdio>
 #include <sstream>
 
 namespace ParkingJam::Puzzle {
@@ -31,10 +30,8 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
     std::vector<LevelSpec> list;
     int number = 1;
     for (const Row& row : ROWS) {
-      char name[24];
-      std::snprintf(name, sizeof name, "ParkingJam_%02d", number++);
       LevelSpec spec;
-      spec.name = name;
+      spec.name = LevelCheck::LevelName("ParkingJam", number++);
       GenerateOptions& o = spec.options;
       o.width = row.width;
       o.height = row.height;

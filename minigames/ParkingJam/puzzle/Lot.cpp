@@ -47,13 +47,7 @@ Lot ReadLot(LevelData::Reader& r) {
   lot.width = r.PositiveCount("lot width", MAX_LOT_SIDE);
   lot.height = r.PositiveCount("lot height", MAX_LOT_SIDE);
   lot.fov = r.Decimal("camera field of view", MIN_FOV, MAX_FOV);
-  const int corners = r.Count("corner decorations", MAX_CORNERS);
-  for (int i = 0; i < corners; ++i) {
-    Corner c;
-    c.id = r.Int("corner id of decoration " + std::to_string(i));
-    c.path = r.Word("template path of decoration " + std::to_string(i));
-    lot.corners.push_back(std::move(c));
-  }
+  lot.corners = LevelData::ReadDecorations(r, MAX_CORNERS);
   while (r.NextRecord(lot.pieces.size(), MAX_RECORDS, "records")) {
     const std::string name = "record " + std::to_string(lot.pieces.size());
     Piece p;

@@ -50,10 +50,7 @@ struct Piece {
 bool PieceSize(Kind kind, std::string_view name, int& width, int& height);
 
 // A corner decoration: corner id (0 lower left, 1 upper left, 2 upper right, 3 lower right) and path.
-struct Corner {
-  int id = 0;
-  std::string path;
-};
+using Corner = LevelData::Decoration;
 
 struct Lot {
   int width = 5, height = 5;  // cells

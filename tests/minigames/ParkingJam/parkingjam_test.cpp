@@ -48,32 +48,13 @@ struct Host : Base::LevelHost {
   GameObject* AddHUDAttachmentObject(const ObjectTemplate&) override { return nullptr; }
 };
 
-// A session on one ParkingJam level (a data text, or a shipped level by name), frame by frame.
-struct Session {
-  TestSupport::TempDir dir;
-  std::unique_ptr<App::PlaySession> session;
+// A session on one ParkingJam data text, frame by frame.
+struct Session : TestSupport::LevelTextSession {
   Sounds sounds;
   Host host;
   Services::ISound* realSound = nullptr;
 
-  Session(const std::string& textOrName, bool autoplay, bool shipped = false) {
-    App::PlayOptions o;
-    o.headless = true;
-    if (shipped) {
-      o.level = textOrName;
-    } else {
-      std::string file = JoinPath(dir.Path(), "level.txt");
-      WriteFileAtomically(file, textOrName);
-      o.levelDataScene = "ParkingJam";
-      o.levelDataFile = file;
-    }
-    o.autoplay = autoplay;
-    o.seed = 5;
-    session = std::make_unique<App::PlaySession>(o);
-    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    EXPECT_TRUE(session->Start()) << session->Error();
-    for (int i = 0; i < 20 && !Level(); ++i) session->Frame();
-  }
+  Session(const std::string& text, bool autoplay) : LevelTextSession("ParkingJam", text, autoplay, 5) {}
   ~Session() {
     if (realSound) session->GetEngine().SetService<Services::ISound>(realSound);
   }
@@ -83,11 +64,7 @@ struct Session {
     session->GetEngine().SetService<Services::ISound>(&sounds);
     Level()->game = &host;
   }
-  ParkingJam::Level* Level() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<ParkingJam::Level*>(g->GetLevel()) : nullptr;
-  }
-  Engine& E() { return session->GetEngine(); }
+  ParkingJam::Level* Level() { return RunningLevel<ParkingJam::Level>(); }
   Vector2 Screen(Vector3 w) {
     Vector3 s = Level()->gameCamera->WorldToScreenPoint(w);
     return {s.x, s.y};

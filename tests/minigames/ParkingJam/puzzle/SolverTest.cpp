@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "minigames/ParkingJam/puzzle/LevelSet.h"
 #include "minigames/ParkingJam/puzzle/Solver.h"
+#include "platform/storage/Files.h"
+#include "tests/support/TestSupport.h"
 
 namespace ParkingJam::Puzzle {
 namespace {
@@ -106,17 +106,9 @@ TEST(ParkingJamGenerator, MakesLotsThatNeedSwipesToMakeRoom) {
   EXPECT_FALSE(greedy.AllGone());
 }
 
-std::filesystem::path ContentDir() {
-  const char* env = std::getenv("MINICARS_CONTENT_DIR");
-  return env != nullptr && *env != '\0' ? env : MINICARS_CONTENT_DIR;
-}
+std::filesystem::path ContentDir() { return TestSupport::ContentDir(); }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const std::filesystem::path& path) { return Platform::ReadFile(path.string()).value_or(""); }
 
 TEST(ParkingJamShippedLevels, AreTheGeneratedSetInOrderOfDifficulty) {
   const std::filesystem::path dir = ContentDir();
