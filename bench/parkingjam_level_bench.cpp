@@ -2,22 +2,11 @@
 // out onto the road and round the ring, and loading that lot (scene, road pieces, cars).
 #include <benchmark/benchmark.h>
 
-#include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/ParkingJam/ParkingJam.h"
 
 namespace {
 using namespace Platform;
-
-std::unique_ptr<App::PlaySession> Start(const char* level) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.level = level;
-  auto s = std::make_unique<App::PlaySession>(o);
-  s->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  if (!s->Start()) return nullptr;
-  for (int i = 0; i < 20 && !(s->GetGame()->IsRunning()); ++i) s->Frame();
-  return s;
-}
 
 void BM_ParkingJamFrameWhileDriving(benchmark::State& state) {
   std::unique_ptr<App::PlaySession> s;
@@ -28,8 +17,8 @@ void BM_ParkingJamFrameWhileDriving(benchmark::State& state) {
     if (!level || level->HasFinished()) {
       state.PauseTiming();
       s.reset();  // one engine at a time
-      s = Start("ParkingJam_24");
-      level = dynamic_cast<ParkingJam::Level*>(s->GetGame()->GetLevel());
+      s = Bench::StartLevel("ParkingJam_24");
+      level = Bench::LevelOf<ParkingJam::Level>(s.get());
       state.ResumeTiming();
     }
     // Every car that can drives, forwards and backwards by turns: some bump, the others leave
@@ -46,11 +35,10 @@ void BM_ParkingJamFrameWhileDriving(benchmark::State& state) {
 }
 BENCHMARK(BM_ParkingJamFrameWhileDriving)->Unit(benchmark::kMicrosecond);
 
-void BM_ParkingJamLoad7x7(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = Start("ParkingJam_24");
-    benchmark::DoNotOptimize(s.get());
-  }
+void BM_ParkingJamLoad9x11(benchmark::State& state) {
+  Bench::LevelLoad<ParkingJam::Level>(state, "ParkingJam_24", "a 9x11 lot of 19 cars", [](const ParkingJam::Level& l) {
+    return l.GetWidth() == 9 && l.GetHeight() == 11 && l.cars.size() == 19u;
+  });
 }
-BENCHMARK(BM_ParkingJamLoad7x7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParkingJamLoad9x11)->Unit(benchmark::kMillisecond);
 }  // namespace

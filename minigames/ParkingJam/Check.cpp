@@ -1,6 +1,6 @@
 #include "minigames/ParkingJam/Check.h"
 
-#include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/Puzzle.h"
 #include "minigames/ParkingJam/puzzle/Generator.h"
 #include "minigames/ParkingJam/puzzle/LevelSet.h"
 #include "minigames/ParkingJam/puzzle/Lot.h"
@@ -11,56 +11,59 @@ namespace ParkingJam {
 namespace {
 using Json = nlohmann::json;
 
-LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
-  try {
-    const Puzzle::Lot lot = Puzzle::ParseLotText(text);
-    if (std::string problems = Puzzle::Validate(lot); !problems.empty()) return {false, -1, problems, {}};
-    const Puzzle::SolveResult r = Puzzle::Solve(lot);
-    if (!r.solvable) return {false, -1, r.complete ? "the lot cannot be emptied" : "the search gave up", {}};
-    int obstacles = 0, freeAtStart = 0;
-    const int rounds = Puzzle::Rounds(lot, &freeAtStart);
-    for (const Puzzle::Piece& p : lot.pieces) obstacles += p.kind == Puzzle::Kind::Obstacle ? 1 : 0;
-    return {true, r.moves, "",
-            Json{{"size", std::to_string(lot.width) + "x" + std::to_string(lot.height)},
-                 {"cars", lot.Cars().size()},
-                 {"obstacles", obstacles},
-                 {"rounds", rounds},
-                 {"freeAtStart", freeAtStart},
-                 {"positionsVisited", r.positionsVisited}}};
-  } catch (const std::exception& e) {
-    return {false, -1, e.what(), {}};
+LevelCheck::Verdict Judge(Platform::Resources&, const Puzzle::Lot& lot) {
+  LevelCheck::Verdict v;
+  const Puzzle::SolveResult r = Puzzle::Solve(lot);
+  if (r.gaveUp) {
+    v.problem = "the search gave up after " + std::to_string(r.positionsVisited) + " positions";
+    return v;
   }
+  if (!r.solvable) {
+    v.problem = "the lot cannot be emptied";
+    return v;
+  }
+  const int cars = static_cast<int>(lot.Cars().size());
+  int obstacles = 0, freeAtStart = 0;
+  const int rounds = Puzzle::Rounds(lot, &freeAtStart);
+  for (const Puzzle::Piece& p : lot.pieces) obstacles += p.kind == Puzzle::Kind::Obstacle ? 1 : 0;
+  v.moves = r.moves;
+  v.measure = r.moves;
+  v.details = Json{{"size", std::to_string(lot.width) + "x" + std::to_string(lot.height)},
+                   {"cars", cars},
+                   {"extraSwipes", r.moves - cars},
+                   {"obstacles", obstacles},
+                   {"rounds", rounds},
+                   {"freeAtStart", freeAtStart},
+                   {"positionsVisited", r.positionsVisited}};
+  return v;
 }
 
-int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
-  try {
-    const Puzzle::Lot lot = Puzzle::ParseLotText(text);
-    if (std::string problems = Puzzle::Validate(lot); !problems.empty()) throw std::runtime_error(problems);
-    const Puzzle::SolveResult r = Puzzle::Solve(lot);
-    if (json) {
-      Json swipes = Json::array();
-      for (const Puzzle::Swipe& s : r.solution)
-        swipes.push_back({{"car", s.car}, {"direction", s.forward ? "forward" : "backward"}});
-      out << Json{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", swipes},
-                  {"positionsVisited", r.positionsVisited}}
-                 .dump()
-          << "\n";
-    } else if (r.solvable) {
-      out << "solvable in " << r.moves << " swipes\n";
-      for (const Puzzle::Swipe& s : r.solution) out << "  car " << s.car << ' ' << (s.forward ? "forward" : "backward") << '\n';
-    } else {
-      out << "not solvable\n";
-    }
-  } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
-    return 2;
+LevelCheck::Solution SolveLot(const Puzzle::Lot& lot) {
+  const Puzzle::SolveResult r = Puzzle::Solve(lot);
+  LevelCheck::Solution s;
+  s.solvable = r.solvable;
+  s.gaveUp = r.gaveUp;
+  s.moves = r.moves;
+  for (const Puzzle::Swipe& swipe : r.solution) {
+    const char* way = swipe.forward ? "forward" : "backward";
+    s.steps.push_back({{"car", swipe.car}, {"direction", way}});
+    s.stepsText += "  car " + std::to_string(swipe.car) + ' ' + way + '\n';
   }
-  return 0;
+  s.facts = {{"positionsVisited", r.positionsVisited}, {"gaveUp", r.gaveUp}};
+  s.unsolvedText = r.gaveUp ? "gave up after " + std::to_string(r.positionsVisited) + " positions" : "not solvable";
+  return s;
 }
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["ParkingJam"] = {{"ParkingJam"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Puzzle<Puzzle::Lot> p;
+  p.game = "ParkingJam";
+  p.grading = {"minimum swipes", 0};
+  p.load = [](std::string_view text, const std::string& file) { return Puzzle::LoadLotText(text, file); };
+  p.judge = Judge;
+  p.solve = SolveLot;
+  p.generator = Puzzle::MakeGenerator();
+  LevelCheck::Register(p);
 }
 
 }  // namespace ParkingJam

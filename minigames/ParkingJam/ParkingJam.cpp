@@ -6,6 +6,7 @@
 
 #include "minigames/ParkingJam/Bot.h"
 #include "minigames/ParkingJam/Check.h"
+#include "minigames/ParkingJam/puzzle/Lot.h"
 
 namespace ParkingJam {
 
@@ -361,43 +362,34 @@ Vector3 Level::GetCornerPosition(int id) const {
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
-  Base::TokenReader r(words, numTokens, data.path);
-  width = r.Int("lot width");
-  height = r.Int("lot height");
-  if (width <= 0 || height <= 0) throw std::runtime_error(data.path + ": the lot size must be positive");
+  // The lot is read and checked by the same reader as the level tools use, so the game plays
+  // exactly the lots `levels check` passes and refuses the rest with the same message.
+  LevelData::Reader r(words, data.path, numTokens);
+  const Puzzle::Lot lot = Puzzle::ReadPlayableLot(r);
+  width = lot.width;
+  height = lot.height;
   markers.assign(static_cast<size_t>((width + 2) * (height + 2)), {});
   exitDistance = baseExitDistance - height / 2;
-  const float fov = r.Float("camera field of view");
   if (Platform::Camera* cam = gameCamera.Get()) {
-    cam->fieldOfView = fov;
+    cam->fieldOfView = static_cast<float>(lot.fov);
     Platform::GameObject* co = cam->GetGameObject();
     co->SetPosition(co->GetPosition() + Vector3{cellSize * static_cast<float>(width) * 0.5f, 0,
                                                  cellSize * static_cast<float>(height) * 0.5f});
   }
-  const int corners = r.Int("corner decoration count");
-  for (int i = 0; i < corners; ++i) {
-    const int id = r.Int("corner id");
-    const std::string& path = r.Word("corner template path");
-    SpawnObject(path, GetCornerPosition(id), Quaternion::Identity(), objectRoot.Get());
-  }
+  for (const Puzzle::Corner& c : lot.corners)
+    SpawnObject(c.path, GetCornerPosition(c.id), Quaternion::Identity(), objectRoot.Get());
   GenerateRoads();
-  if (Platform::GameObject* lot = parkingLotObject.Get())
-    lot->localScale = {cellSize * static_cast<float>(width), 1, cellSize * static_cast<float>(height)};
+  if (Platform::GameObject* ground = parkingLotObject.Get())
+    ground->localScale = {cellSize * static_cast<float>(width), 1, cellSize * static_cast<float>(height)};
   if (Platform::GameObject* top = parkingLotTopObject.Get()) top->SetPosition({0, 0, cellSize * static_cast<float>(height)});
-  while (r.HasMore()) {
-    const int x = r.Int("column");
-    const int y = r.Int("row");
-    const int d = r.Int("direction");
-    const std::string& kind = r.Word("kind (Car or Obstacle)");
-    if (kind == "Car") {
-      const std::string& group = r.Word("car group");
-      if (auto* car = dynamic_cast<Car*>(SpawnRandomGroupItem(group, nullptr))) {
-        car->Init(x, y, d);
+  for (const Puzzle::Piece& p : lot.pieces) {
+    if (p.kind == Puzzle::Kind::Car) {
+      if (auto* car = dynamic_cast<Car*>(SpawnRandomGroupItem(p.name, nullptr))) {
+        car->Init(p.x, p.y, p.dir);
         RegisterCar(car);
       }
-    } else if (kind == "Obstacle") {
-      const std::string& path = r.Word("obstacle template");
-      if (auto* o = dynamic_cast<Obstacle*>(SpawnItem(path, nullptr))) o->Init(x, y, d);
+    } else if (p.kind == Puzzle::Kind::Obstacle) {
+      if (auto* o = dynamic_cast<Obstacle*>(SpawnItem(p.name, nullptr))) o->Init(p.x, p.y, p.dir);
     }
   }
 }

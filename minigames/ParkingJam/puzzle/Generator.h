@@ -9,7 +9,8 @@
 namespace ParkingJam::Puzzle {
 
 // What to generate: random lots of the given size are filled and solved until one needs a number
-// of swipes in [minMoves, maxMoves] (maxMoves 0: no upper bound).
+// of swipes in [minMoves, maxMoves] (maxMoves 0: no upper bound), of which at least minExtra are
+// beyond one per car: swipes that only move a car out of another's way.
 struct GenerateOptions {
   int width = 5, height = 5;  // cells
   int cars = 6;               // cars to place (fewer when no free spot is found)
@@ -17,8 +18,10 @@ struct GenerateOptions {
   int longCarPercent = 25;    // share of Car3 among the cars, percent
   int minMoves = 6;
   int maxMoves = 0;
+  int minExtra = 0;
   std::uint32_t seed = 1;  // seeds every random draw
   int maxBoards = 4000;    // candidate lots to try
+  int climbs = 3;          // improved lots that meet the target before the hardest is kept
   double fov = 0;          // camera field of view, degrees; 0 picks DefaultFov
 };
 
@@ -26,6 +29,7 @@ struct GenerateResult {
   bool found = false;
   Lot lot;              // the best lot found, even when found is false
   int moves = -1;       // its fewest swipes
+  std::uint64_t positionsVisited = 0;  // lot states the solver stored for it
   int boardsTried = 0;
   std::string message;  // why nothing was found
 };

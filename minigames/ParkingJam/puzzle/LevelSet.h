@@ -1,9 +1,8 @@
 #pragma once
-#include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/levelcheck/LevelSet.h"
 #include "minigames/ParkingJam/puzzle/Generator.h"
 
 namespace ParkingJam::Puzzle {
@@ -17,17 +16,14 @@ struct LevelSpec {
 // The shipped levels in play order, from a one-car introduction to crowded lots.
 const std::vector<LevelSpec>& ShippedLevelSpecs();
 
-// The ParkingJam part of the level collection (included by "LevelCollection"), in play order.
-std::string LevelListJson(const std::vector<LevelSpec>& specs);
+// One level from the generator settings, with its report line; not ok when its target is missed.
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options);
 
-// Regenerates every shipped level into <contentDir>/Levels/ParkingJam/<name>.txt and writes
-// <contentDir>/ParkingJamLevels.json; logs one line per level. False on any failure.
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log);
+// The shipped set as the kit's level-set writer makes it (`levels generate --write-set`).
+std::vector<LevelCheck::LevelRecipe> ShippedLevels();
 
-// `levels generate --game ParkingJam`: --width W --height H --cars N --obstacles N --long-cars PERCENT
-// --min-moves M --max-moves M --seed S --max-boards N --fov DEGREES, or --write-set CONTENT_DIR.
-// Prints the level text to out and a summary to err; 0 on success, 1 when nothing was found,
-// 2 on bad arguments.
-int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `levels generate --game ParkingJam`: --width W --height H --cars N --obstacles N --long-cars
+// PERCENT --min-moves M --max-moves M --min-extra E --seed S --max-boards N --climbs N --fov DEGREES.
+LevelCheck::Generator MakeGenerator();
 
 }  // namespace ParkingJam::Puzzle

@@ -1,8 +1,6 @@
 #include "minigames/ParkingJam/puzzle/Lot.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <sstream>
 
 #include "core/leveldata/LevelData.h"
@@ -44,66 +42,19 @@ std::vector<Piece> Lot::Cars() const {
   return cars;
 }
 
-namespace {
-std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
-  std::string text = "token " + std::to_string(tokenIndex);
-  if (!token.empty()) text += " '" + token + "'";
-  return text + ": " + what;
-}
-
-class Reader {
- public:
-  explicit Reader(const std::vector<std::string>& tokens) : tokens_(tokens) {}
-  bool AtEnd() const { return next_ >= tokens_.size(); }
-  int Index() const { return static_cast<int>(next_); }
-  const std::string& Word(const std::string& what) {
-    if (AtEnd()) throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
-    return tokens_[next_++];
-  }
-  int Integer(const std::string& what) {
-    const std::string& word = Word(what);
-    int value = 0;
-    if (!Base::ParseInt(word, value)) throw ParseError(Index() - 1, word, "expected an integer for " + what);
-    return value;
-  }
-  double Decimal(const std::string& what) {
-    const std::string& word = Word(what);
-    float value = 0;
-    if (!Base::ParseFloat(word, value) || !std::isfinite(value))
-      throw ParseError(Index() - 1, word, "expected a decimal number with '.' for " + what);
-    return value;
-  }
-
- private:
-  const std::vector<std::string>& tokens_;
-  std::size_t next_ = 0;
-};
-}  // namespace
-
-ParseError::ParseError(int tokenIndex, const std::string& token, const std::string& what)
-    : std::runtime_error(ErrorText(tokenIndex, token, what)), tokenIndex_(tokenIndex) {}
-
-Lot ParseLot(const std::vector<std::string>& tokens) {
-  Reader r(tokens);
+Lot ReadLot(LevelData::Reader& r) {
   Lot lot;
-  lot.width = r.Integer("lot width");
-  lot.height = r.Integer("lot height");
-  lot.fov = r.Decimal("camera field of view");
-  const int corners = r.Integer("number of corner decorations");
-  if (corners < 0) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "expected 0 or more corner decorations");
-  for (int i = 0; i < corners; ++i) {
-    Corner c;
-    c.id = r.Integer("corner id of decoration " + std::to_string(i));
-    c.path = r.Word("template path of decoration " + std::to_string(i));
-    lot.corners.push_back(std::move(c));
-  }
-  while (!r.AtEnd()) {
+  lot.width = r.PositiveCount("lot width", MAX_LOT_SIDE);
+  lot.height = r.PositiveCount("lot height", MAX_LOT_SIDE);
+  lot.fov = r.Decimal("camera field of view", MIN_FOV, MAX_FOV);
+  lot.corners = LevelData::ReadDecorations(r, MAX_CORNERS);
+  while (r.NextRecord(lot.pieces.size(), MAX_RECORDS, "records")) {
     const std::string name = "record " + std::to_string(lot.pieces.size());
     Piece p;
     p.tokenIndex = r.Index();
-    p.x = r.Integer("column of " + name);
-    p.y = r.Integer("row of " + name);
-    p.dir = r.Integer("direction of " + name);
+    p.x = r.Int("column of " + name);
+    p.y = r.Int("row of " + name);
+    p.dir = r.Int("direction of " + name);
     const std::string& kind = r.Word("kind of " + name + " (Car or Obstacle)");
     // Any other kind word is a placeholder record of four tokens.
     p.kind = kind == "Car" ? Kind::Car : kind == "Obstacle" ? Kind::Obstacle : Kind::Empty;
@@ -118,10 +69,21 @@ Lot ParseLot(const std::vector<std::string>& tokens) {
   return lot;
 }
 
-Lot ParseLotText(std::string_view text) {
-  std::vector<std::string> tokens;
-  Base::Tokenize(text, tokens);
-  return ParseLot(tokens);
+Lot ReadPlayableLot(LevelData::Reader& r) {
+  Lot lot = ReadLot(r);
+  if (std::string problems = Validate(lot); !problems.empty()) {
+    problems.pop_back();  // the last line's end
+    for (std::size_t at = problems.find('\n'); at != std::string::npos; at = problems.find('\n', at))
+      problems.replace(at, 1, "; ");
+    r.Fail(-1, problems);
+  }
+  return lot;
+}
+
+Lot ParseLotText(std::string_view text, const std::string& file) { return LevelData::ReadText(text, file, ReadLot); }
+
+Lot LoadLotText(std::string_view text, const std::string& file) {
+  return LevelData::ReadText(text, file, ReadPlayableLot);
 }
 
 std::string FormatLot(const Lot& lot) {
@@ -141,9 +103,6 @@ std::string FormatLot(const Lot& lot) {
 }
 
 namespace {
-constexpr int MAX_SIDE = 14;  // the solver packs a car's axis position into four bits
-constexpr int MAX_CARS = 16;
-
 std::string RecordName(const Piece& p, int index) {
   std::string s = "record " + std::to_string(index);
   if (p.tokenIndex >= 0) s += " (token " + std::to_string(p.tokenIndex) + ")";
@@ -153,9 +112,9 @@ std::string RecordName(const Piece& p, int index) {
 
 std::string Validate(const Lot& lot) {
   std::string problems;
-  if (lot.width < 1 || lot.height < 1 || lot.width > MAX_SIDE || lot.height > MAX_SIDE)
+  if (lot.width < 1 || lot.height < 1 || lot.width > MAX_LOT_SIDE || lot.height > MAX_LOT_SIDE)
     return "lot " + std::to_string(lot.width) + "x" + std::to_string(lot.height) + " must be 1 to " +
-           std::to_string(MAX_SIDE) + " cells each way\n";
+           std::to_string(MAX_LOT_SIDE) + " cells each way\n";
   std::vector<int> owner(static_cast<std::size_t>(lot.width * lot.height), -1);
   int cars = 0;
   for (int i = 0; i < static_cast<int>(lot.pieces.size()); ++i) {
@@ -171,6 +130,12 @@ std::string Validate(const Lot& lot) {
     }
     if (p.dir < 0 || p.dir > 3) {
       problems += name + ": direction " + std::to_string(p.dir) + " is not 0, 1, 2 or 3\n";
+      continue;
+    }
+    // The anchor is one of the piece's own cells; testing it first keeps the sums below in range.
+    if (p.x < 0 || p.y < 0 || p.x >= lot.width || p.y >= lot.height) {
+      problems += name + ": lies outside the " + std::to_string(lot.width) + "x" + std::to_string(lot.height) +
+                  " lot (its corner cell is (" + std::to_string(p.x) + ", " + std::to_string(p.y) + "))\n";
       continue;
     }
     const Rect r = Footprint(p.x, p.y, p.dir, w, h);
@@ -193,7 +158,10 @@ std::string Validate(const Lot& lot) {
         }
       }
   }
-  if (cars > MAX_CARS) problems += std::to_string(cars) + " cars, at most " + std::to_string(MAX_CARS) + " fit the solver\n";
+  // Only a leaving car wins the level, so a lot without one could never end.
+  if (cars == 0) problems += "the lot has no car\n";
+  if (cars > MAX_LOT_CARS)
+    problems += std::to_string(cars) + " cars, at most " + std::to_string(MAX_LOT_CARS) + " fit the solver\n";
   return problems;
 }
 

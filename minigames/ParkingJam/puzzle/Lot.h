@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/leveldata/LevelData.h"
+
 namespace ParkingJam::Puzzle {
 
 // Unit steps of the four headings: 0 north (+row), 1 east (+column), 2 south, 3 west.
@@ -23,6 +25,11 @@ struct Rect {
 // Cells covered by a piece `width` across and `height` along heading `dir`, anchored at its
 // rear-left cell (x, y) as seen when facing `dir`.
 Rect Footprint(int x, int y, int dir, int width, int height);
+
+// The largest lot side and car count the solver takes: a car's place along its axis is packed in
+// four bits (15 meaning "gone"), and a lot state holds 32 cars.
+inline constexpr int MAX_LOT_SIDE = 14;
+inline constexpr int MAX_LOT_CARS = 32;
 
 enum class Kind { Car, Obstacle, Empty };
 
@@ -43,10 +50,7 @@ struct Piece {
 bool PieceSize(Kind kind, std::string_view name, int& width, int& height);
 
 // A corner decoration: corner id (0 lower left, 1 upper left, 2 upper right, 3 lower right) and path.
-struct Corner {
-  int id = 0;
-  std::string path;
-};
+using Corner = LevelData::Decoration;
 
 struct Lot {
   int width = 5, height = 5;  // cells
@@ -58,24 +62,28 @@ struct Lot {
   std::vector<Piece> Cars() const;
 };
 
-// A level data read failure at one token (empty token when the data ended early).
-class ParseError : public std::runtime_error {
- public:
-  ParseError(int tokenIndex, const std::string& token, const std::string& what);
-  int TokenIndex() const { return tokenIndex_; }
+// A level text that cannot be read or played (file, token index, token, what was expected).
+using ParseError = LevelData::ParseError;
 
- private:
-  int tokenIndex_;
-};
+// Bounds of what a level text may hold, checked as it is read, before anything is sized by it.
+inline constexpr int MAX_CORNERS = 16;
+inline constexpr int MAX_RECORDS = MAX_LOT_SIDE * MAX_LOT_SIDE;  // no more pieces fit the largest lot
+inline constexpr double MIN_FOV = 1.0, MAX_FOV = 179.0;          // degrees
 
-// Parses the level data words; throws ParseError naming the failing token.
-Lot ParseLot(const std::vector<std::string>& tokens);
-Lot ParseLotText(std::string_view text);
+// Reads a lot from level data as it stands; throws ParseError naming the failing token.
+Lot ReadLot(LevelData::Reader& reader);
+// ReadLot, then Validate: the lot as the game plays it, read alike by the game, its checker,
+// solver, generator and bot. A lot that reads but cannot be played throws ParseError listing its
+// problems.
+Lot ReadPlayableLot(LevelData::Reader& reader);
+// Tokenizes and reads a level data text (ReadLot, ReadPlayableLot); `file` names it in messages.
+Lot ParseLotText(std::string_view text, const std::string& file = "");
+Lot LoadLotText(std::string_view text, const std::string& file = "");
 // Writes the lot as level data text: header lines, then one record per line.
 std::string FormatLot(const Lot& lot);
 
-// Everything that makes the lot unplayable as laid out (unknown names, directions, pieces outside
-// the lot or overlapping), one message per line naming the record's token; empty when fine.
+// Everything that makes the lot unplayable as laid out (no car, unknown names, directions, pieces
+// outside the lot or overlapping), one message per line naming the record's token; empty when fine.
 std::string Validate(const Lot& lot);
 
 // One swipe: car index (in Cars() order) driven forwards or backwards.

@@ -3,18 +3,71 @@
 #include <algorithm>
 #include <deque>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace ParkingJam::Puzzle {
 
 namespace {
-using Key = std::uint64_t;
 constexpr int GONE = 15;
+constexpr int CARS_PER_WORD = 16;  // four bits per car
+static_assert(MAX_LOT_SIDE < GONE && MAX_LOT_CARS <= 2 * CARS_PER_WORD);
+
+// A lot state: each car's lowest axis cell, or GONE.
+struct Key {
+  std::uint64_t word[2] = {0, 0};
+  bool operator==(const Key&) const = default;
+  int Get(int i) const { return static_cast<int>((word[i / CARS_PER_WORD] >> (4 * (i % CARS_PER_WORD))) & 15u); }
+  void Set(int i, int v) {
+    std::uint64_t& w = word[i / CARS_PER_WORD];
+    const int shift = 4 * (i % CARS_PER_WORD);
+    w = (w & ~(std::uint64_t{15} << shift)) | (static_cast<std::uint64_t>(v) << shift);
+  }
+  std::uint64_t Hash() const {
+    std::uint64_t h = word[0] * 0x9E3779B97F4A7C15ull ^ (word[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    return h ^ (h >> 29);
+  }
+};
+
+struct Node {
+  Key key;
+  std::uint32_t parent;
+  std::uint16_t swipes;
+  std::uint8_t car;
+  bool forward;
+};
+
+// Open addressing over node indices; the keys live in the nodes, so a slot costs four bytes.
+class StateTable {
+ public:
+  explicit StateTable(const std::vector<Node>& nodes) : nodes_(nodes) { slots_.assign(1024, EMPTY); }
+  // The slot holding the key, or the empty slot where it belongs.
+  std::uint32_t& Find(const Key& key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key.Hash() & mask;; i = (i + 1) & mask)
+      if (slots_[i] == EMPTY || nodes_[slots_[i]].key == key) return slots_[i];
+  }
+  // Call after filling an empty slot: keeps the table at most half full.
+  void Added() {
+    if (++used_ * 2 <= slots_.size()) return;
+    std::vector<std::uint32_t> old(slots_.size() * 2, EMPTY);
+    old.swap(slots_);
+    for (std::uint32_t index : old)
+      if (index != EMPTY) Find(nodes_[index].key) = index;
+  }
+  static constexpr std::uint32_t EMPTY = 0xFFFFFFFFu;
+
+ private:
+  const std::vector<Node>& nodes_;
+  std::vector<std::uint32_t> slots_;
+  std::size_t used_ = 0;
+};
 
 struct Search {
   int width = 0, height = 0;
   std::vector<Piece> cars;
   std::vector<int> obstacles;  // per cell: 1 if an obstacle stands there
+  // Per car and axis position: true when obstacles stand in its lane both ahead and behind, so the
+  // car can never leave from there.
+  std::vector<std::vector<bool>> trapped;
 
   // A car's cells when its lowest axis coordinate is pos.
   Rect CellsAt(int index, int pos) const {
@@ -29,43 +82,63 @@ struct Search {
     }
     return r;
   }
-  static int Get(Key k, int i) { return static_cast<int>((k >> (4 * i)) & 15u); }
-  static Key Set(Key k, int i, int v) {
-    return (k & ~(Key{15} << (4 * i))) | (static_cast<Key>(v) << (4 * i));
-  }
-  void Fill(Key k, std::vector<int>& grid) const {
+  void Fill(const Key& k, std::vector<int>& grid) const {
     grid = obstacles;
     for (int i = 0; i < static_cast<int>(cars.size()); ++i) {
-      const int pos = Get(k, i);
+      const int pos = k.Get(i);
       if (pos == GONE) continue;
       const Rect r = CellsAt(i, pos);
       for (int y = r.y0; y <= r.y1; ++y)
         for (int x = r.x0; x <= r.x1; ++x) grid[static_cast<std::size_t>(y * width + x)] = 1;
     }
   }
+  // Whether the cross-section of car i at axis cell `lead` is free in the grid.
+  bool SliceFree(const std::vector<int>& grid, int i, int lead) const {
+    const Rect r = cars[static_cast<std::size_t>(i)].Cells();
+    if (cars[static_cast<std::size_t>(i)].dir % 2 == 0) {
+      for (int x = r.x0; x <= r.x1; ++x)
+        if (grid[static_cast<std::size_t>(lead * width + x)] != 0) return false;
+    } else {
+      for (int y = r.y0; y <= r.y1; ++y)
+        if (grid[static_cast<std::size_t>(y * width + lead)] != 0) return false;
+    }
+    return true;
+  }
   // The car's axis position after the swipe (GONE when it leaves), or -1 when it cannot move.
-  int Slide(const std::vector<int>& grid, Key k, int i, bool forward) const {
+  int Slide(const std::vector<int>& grid, const Key& k, int i, bool forward) const {
     const Piece& c = cars[static_cast<std::size_t>(i)];
     const int move = forward ? c.dir : Opposite(c.dir);
     const int step = move == 0 || move == 1 ? 1 : -1;
     const int along = c.dir % 2 == 0 ? height : width;
-    const int length = c.height;
-    int pos = Get(k, i);
-    const Rect r0 = CellsAt(i, pos);
+    int pos = k.Get(i);
     for (int moved = 0;; ++moved) {
       // The slice of cells the car's front would enter next.
-      const int lead = step > 0 ? pos + length : pos - 1;
+      const int lead = step > 0 ? pos + c.height : pos - 1;
       if (lead < 0 || lead >= along) return GONE;
-      bool free = true;
-      if (c.dir % 2 == 0) {
-        for (int x = r0.x0; x <= r0.x1 && free; ++x) free = grid[static_cast<std::size_t>(lead * width + x)] == 0;
-      } else {
-        for (int y = r0.y0; y <= r0.y1 && free; ++y) free = grid[static_cast<std::size_t>(y * width + lead)] == 0;
-      }
-      if (!free) return moved > 0 ? pos : -1;
+      if (!SliceFree(grid, i, lead)) return moved > 0 ? pos : -1;
       pos += step;
     }
   }
+  void FindTraps() {
+    trapped.assign(cars.size(), {});
+    for (int i = 0; i < static_cast<int>(cars.size()); ++i) {
+      const Piece& c = cars[static_cast<std::size_t>(i)];
+      const int along = c.dir % 2 == 0 ? height : width;
+      std::vector<bool> blocked(static_cast<std::size_t>(along));
+      for (int a = 0; a < along; ++a) blocked[static_cast<std::size_t>(a)] = !SliceFree(obstacles, i, a);
+      auto& t = trapped[static_cast<std::size_t>(i)];
+      t.assign(static_cast<std::size_t>(along), false);
+      for (int pos = 0; pos + c.height <= along; ++pos) {
+        const auto any = [&](int from, int to) {
+          for (int a = from; a < to; ++a)
+            if (blocked[static_cast<std::size_t>(a)]) return true;
+          return false;
+        };
+        t[static_cast<std::size_t>(pos)] = any(0, pos) && any(pos + c.height, along);
+      }
+    }
+  }
+  bool Trapped(int i, int pos) const { return pos != GONE && trapped[static_cast<std::size_t>(i)][static_cast<std::size_t>(pos)]; }
 };
 }  // namespace
 
@@ -82,26 +155,30 @@ SolveResult Solve(const Lot& lot, std::size_t maxPositions) {
     for (int y = r.y0; y <= r.y1; ++y)
       for (int x = r.x0; x <= r.x1; ++x) s.obstacles[static_cast<std::size_t>(y * lot.width + x)] = 1;
   }
+  s.FindTraps();
   const int n = static_cast<int>(s.cars.size());
-  Key start = 0, goal = 0;
+  Key start, goal;
+  bool hopeless = false;
   for (int i = 0; i < n; ++i) {
     const Rect r = s.cars[static_cast<std::size_t>(i)].Cells();
-    start = Search::Set(start, i, s.cars[static_cast<std::size_t>(i)].dir % 2 == 0 ? r.y0 : r.x0);
-    goal = Search::Set(goal, i, GONE);
+    start.Set(i, s.cars[static_cast<std::size_t>(i)].dir % 2 == 0 ? r.y0 : r.x0);
+    goal.Set(i, GONE);
+    hopeless = hopeless || s.Trapped(i, start.Get(i));
   }
   SolveResult result;
+  if (hopeless) {
+    result.positionsVisited = 1;
+    return result;
+  }
   // Every car still parked needs at least one more swipe, so the number of parked cars is a
   // lower bound on the swipes left. Searching in order of swipes made plus that bound visits far
   // fewer lot states than a plain breadth-first search: a swipe that drives a car out keeps the
-  // sum, any other swipe raises it by one, so a double-ended queue orders the search.
-  struct Node {
-    Key key;
-    std::uint32_t parent;
-    std::uint16_t swipes;
-    Swipe swipe;
-  };
-  std::vector<Node> nodes{{start, 0, 0, {}}};
-  std::unordered_map<Key, std::uint32_t> best{{start, 0}};  // fewest swipes found to each state
+  // sum, any other swipe raises it by one, so a double-ended queue orders the search. A car that
+  // stops between two obstacles of its lane can never leave, so such states are dropped.
+  std::vector<Node> nodes{{start, 0, 0, 0, false}};
+  StateTable table(nodes);
+  table.Find(start) = 0;
+  table.Added();
   std::deque<std::uint32_t> open{0};
   std::int64_t found = -1;
   std::vector<int> grid;
@@ -109,30 +186,31 @@ SolveResult Solve(const Lot& lot, std::size_t maxPositions) {
     const std::uint32_t at = open.front();
     open.pop_front();
     const Node node = nodes[at];
-    if (best[node.key] != node.swipes) continue;  // reached again with fewer swipes since
+    if (table.Find(node.key) != at) continue;  // reached again with fewer swipes since
     if (node.key == goal) {
       found = at;
       break;
     }
     if (nodes.size() >= maxPositions) {
-      result.complete = false;
+      result.gaveUp = true;
       break;
     }
     s.Fill(node.key, grid);
     for (int i = 0; i < n; ++i) {
-      if (Search::Get(node.key, i) == GONE) continue;
+      if (node.key.Get(i) == GONE) continue;
       for (bool forward : {true, false}) {
         const int to = s.Slide(grid, node.key, i, forward);
-        if (to < 0) continue;
-        const Key next = Search::Set(node.key, i, to);
+        if (to < 0 || s.Trapped(i, to)) continue;
+        Key next = node.key;
+        next.Set(i, to);
         const auto swipes = static_cast<std::uint16_t>(node.swipes + 1);
-        auto [it, inserted] = best.try_emplace(next, swipes);
-        if (!inserted) {
-          if (it->second <= swipes) continue;
-          it->second = swipes;
-        }
-        nodes.push_back({next, at, swipes, {i, forward}});
-        const auto index = static_cast<std::uint32_t>(nodes.size() - 1);
+        std::uint32_t& slot = table.Find(next);
+        const bool added = slot == StateTable::EMPTY;
+        if (!added && nodes[slot].swipes <= swipes) continue;
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        nodes.push_back({next, at, swipes, static_cast<std::uint8_t>(i), forward});
+        slot = index;
+        if (added) table.Added();
         if (to == GONE)
           open.push_front(index);
         else
@@ -143,9 +221,9 @@ SolveResult Solve(const Lot& lot, std::size_t maxPositions) {
   result.positionsVisited = nodes.size();
   if (found >= 0) {
     result.solvable = true;
-    result.complete = true;
+    result.gaveUp = false;
     for (auto at = static_cast<std::uint32_t>(found); at != 0; at = nodes[at].parent)
-      result.solution.push_back(nodes[at].swipe);
+      result.solution.push_back({nodes[at].car, nodes[at].forward});
     std::reverse(result.solution.begin(), result.solution.end());
     result.moves = static_cast<int>(result.solution.size());
   }

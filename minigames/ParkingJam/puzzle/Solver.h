@@ -9,7 +9,7 @@ namespace ParkingJam::Puzzle {
 
 struct SolveResult {
   bool solvable = false;
-  bool complete = true;                // false when the search stopped at maxPositions
+  bool gaveUp = false;                 // the search stopped at maxPositions: neither solved nor proved hopeless
   int moves = -1;                      // fewest swipes that empty the lot, -1 if none
   std::vector<Swipe> solution;         // one shortest swipe list
   std::uint64_t positionsVisited = 0;  // distinct lot states stored
@@ -24,7 +24,8 @@ struct SolveResult {
 // onto the road while the cars there would fill more than half of it (Level::RoadHasRoomFor), so
 // the queue can never close round the ring and stall. A car waiting at the edge to drive out
 // frees its lot cells without the player doing anything.
-// The lot must pass Validate(); throws std::invalid_argument otherwise.
-SolveResult Solve(const Lot& lot, std::size_t maxPositions = 5'000'000);
+// The lot must pass Validate(); throws std::invalid_argument otherwise. Lot states take 24 bytes
+// each plus their share of the state table (about 32 bytes in all).
+SolveResult Solve(const Lot& lot, std::size_t maxPositions = 1'000'000);
 
 }  // namespace ParkingJam::Puzzle

@@ -11,6 +11,7 @@
 #include "minigames/ParkingJam/Bot.h"
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -47,32 +48,13 @@ struct Host : Base::LevelHost {
   GameObject* AddHUDAttachmentObject(const ObjectTemplate&) override { return nullptr; }
 };
 
-// A session on one ParkingJam level (a data text, or a shipped level by name), frame by frame.
-struct Session {
-  TestSupport::TempDir dir;
-  std::unique_ptr<App::PlaySession> session;
+// A session on one ParkingJam data text, frame by frame.
+struct Session : TestSupport::LevelTextSession {
   Sounds sounds;
   Host host;
   Services::ISound* realSound = nullptr;
 
-  Session(const std::string& textOrName, bool autoplay, bool shipped = false) {
-    App::PlayOptions o;
-    o.headless = true;
-    if (shipped) {
-      o.level = textOrName;
-    } else {
-      std::string file = JoinPath(dir.Path(), "level.txt");
-      WriteFileAtomically(file, textOrName);
-      o.levelDataScene = "ParkingJam";
-      o.levelDataFile = file;
-    }
-    o.autoplay = autoplay;
-    o.seed = 5;
-    session = std::make_unique<App::PlaySession>(o);
-    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    EXPECT_TRUE(session->Start()) << session->Error();
-    for (int i = 0; i < 20 && !Level(); ++i) session->Frame();
-  }
+  Session(const std::string& text, bool autoplay) : LevelTextSession("ParkingJam", text, autoplay, 5) {}
   ~Session() {
     if (realSound) session->GetEngine().SetService<Services::ISound>(realSound);
   }
@@ -82,11 +64,7 @@ struct Session {
     session->GetEngine().SetService<Services::ISound>(&sounds);
     Level()->game = &host;
   }
-  ParkingJam::Level* Level() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<ParkingJam::Level*>(g->GetLevel()) : nullptr;
-  }
-  Engine& E() { return session->GetEngine(); }
+  ParkingJam::Level* Level() { return RunningLevel<ParkingJam::Level>(); }
   Vector2 Screen(Vector3 w) {
     Vector3 s = Level()->gameCamera->WorldToScreenPoint(w);
     return {s.x, s.y};
@@ -334,13 +312,7 @@ TEST(ParkingJam, TheRoadAdmitsNoMoreCarsThanItCanClear) {
 }
 
 TEST(ParkingJam, TheBotWinsShippedLevelsThroughPointerInput) {
-  for (const char* name : {"ParkingJam_01", "ParkingJam_12", "ParkingJam_24"}) {
-    Session s(name, true, true);
-    ASSERT_NE(s.Level(), nullptr) << name;
-    for (int i = 0; i < 4000 && s.session->Results().empty(); ++i) s.session->Frame();
-    ASSERT_EQ(s.session->Results().size(), 1u) << name;
-    EXPECT_TRUE(s.session->Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"ParkingJam_01", "ParkingJam_12", "ParkingJam_24"}, 4000);
 }
 
 TEST(ParkingJam, TheBotSeesTheLotAsItStands) {
@@ -386,4 +358,54 @@ TEST(ParkingJamLevelsTool, SolveAnswersInJsonAndFailsOnlyOnMalformedData) {
   auto [badCode, badOut, badErr] = run("4 4 50.0 0 1 1 north Car Car2", false);
   EXPECT_EQ(badCode, 2);
   EXPECT_NE(badErr.find("token 6 'north'"), std::string::npos) << badErr;
+}
+
+namespace {
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome RunLevels(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = App::RunLevels(args, out, err);
+  return {code, out.str(), err.str()};
+}
+}  // namespace
+
+// The game loads a lot through the same reader as `levels check`: each lot the tools refuse, the
+// game refuses too, with the same message naming the file and the record.
+TEST(ParkingJam, ABrokenLotIsAContentErrorInTheGameAndTheToolsAlike) {
+  TestSupport::ExpectRefusedAlike("ParkingJam", {
+      {"4 4 50.0 0 3 0 1 Car Car2", "record 0 (token 4): lies outside the 4x4 lot (columns 3..4, rows 0..0)"},
+      {"4 4 50.0 0 0 0 0 Car Car2 0 1 0 Obstacle Obstacles/Cone", "record 1 (token 9): overlaps record 0 at cell (0, 1)"},
+      {"4 4 50.0 0 0 0 0 Car Bus", "record 0 (token 4): unknown car group 'Bus', expected Car2 or Car3"},
+      {"4 4 50.0 0 0 0 4 Car Car2", "record 0 (token 4): direction 4 is not 0, 1, 2 or 3"},
+      {"4 4 50.0 0 1 1 -1 Car Car2", "record 0 (token 4): direction -1 is not 0, 1, 2 or 3"},
+      // Only a leaving car wins, so a lot without one would never end.
+      {"4 4 50.0 0 1 1 0 Obstacle Obstacles/Cone", "the lot has no car"},
+      // Bounded before anything is sized by it.
+      {"50000 50000 50.0 0 0 0 0 Car Car2", "token 0 '50000': expected an integer from 1 to 14 for lot width"},
+  });
+}
+
+TEST(ParkingJamLevelsTool, ASearchThatRunsOutOfItsBudgetSaysItGaveUp) {
+  // Four cars that need one swipe to make room, beside nine columns of three cars that can leave
+  // in tens of millions of orders: every one of them is searched before the extra swipe.
+  std::ostringstream text;
+  text << "14 14 50.0 0 1 3 1 Car Car2 3 3 0 Car Car2 3 2 3 Car Car2 1 1 0 Car Car2 0 3 0 Obstacle Obstacles/Cone "
+          "3 6 0 Obstacle Obstacles/Cone 4 2 0 Obstacle Obstacles/Cone 1 0 0 Obstacle Obstacles/Cone";
+  for (int x = 5; x < 14; ++x)
+    for (int y = 8; y < 14; y += 2) text << ' ' << x << ' ' << y << " 0 Car Car2";
+  TestSupport::TempDir dir;
+  const std::string path = JoinPath(dir.Path(), "lot.txt");
+  WriteFileAtomically(path, text.str());
+  const Outcome json = RunLevels({"solve", "--game", "ParkingJam", path, "--json"});
+  EXPECT_EQ(json.code, 3) << json.err;
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_TRUE(j["gaveUp"].get<bool>());
+  EXPECT_FALSE(j["solvable"].get<bool>());
+  const Outcome plain = RunLevels({"solve", "--game", "ParkingJam", path});
+  EXPECT_EQ(plain.code, 3);
+  EXPECT_EQ(plain.out.rfind("gave up after ", 0), 0u) << plain.out;
 }
