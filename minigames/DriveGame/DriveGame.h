@@ -244,6 +244,7 @@ class DriveLevel : public Music::Level {
   static constexpr float SHAKE_GOOD_AMOUNT = 1.5f, SHAKE_GOOD_DURATION = 0.3f;
   static constexpr float SHAKE_NORMAL_AMOUNT = 1, SHAKE_NORMAL_DURATION = 0.3f;
   static constexpr int MAX_SPAWNS_PER_FRAME = 64;  // scenery spawned per type and frame
+  static constexpr size_t EVENT_KINDS = 0;         // the drive level plays notes only
 
   struct RailObjectData {
     Platform::TemplateRef template_;
@@ -302,6 +303,7 @@ class DriveLevel : public Music::Level {
   void ProcessHitObject(Music::HitObject& hit, int32_t timeOffset) override;
   void OnRecordHit(Music::HitObject& hit, Music::HitResult result) override;
   bool IsShopLevel() override { return true; }
+  size_t EventKindCount() const override { return EVENT_KINDS; }
 
   float GetCarX() const;
   float GetCurrentDistance() const { return static_cast<float>(currentTrackTime) * runSpeed; }

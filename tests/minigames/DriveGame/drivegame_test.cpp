@@ -229,6 +229,19 @@ TEST(DriveGameCheck, EveryShippedSongChecksAndFaultsNameTheFileAndLine) {
       {"[Beats]\n0,500,4\n[Hits]\n0,2000\n0,1000\n", "beatmap.txt:5: hit at 1000 ms comes before"},
       {"[Beats]\n0,500,0\n[Hits]\n0,1000\n", "beatmap.txt:2: time signature 0"},
       {"[Beats]\n0,500,4\n[Hits]\n", "beatmap.txt: no notes"},
+      // What the level refuses when it begins, the checker refuses too.
+      {"[Beats]\n0,500,4\n[Hits]\n0,-1000\n", "beatmap.txt:4: note at -1000 ms lies before the music starts"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,2000000000\n", "beatmap.txt:4: note at 2000000000 ms lies after the end"},
+      {"[Beats]\n0,0.0001,4\n[Hits]\n0,1000\n", "beatmap.txt:2: beat length 0.000100 ms is outside"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,1000\n[Events]\n0,1000\n", "beatmap.txt:6: event kind 0 means nothing here"},
+      {"[General]\nLeadInTime=2000000000\n[Beats]\n0,500,4\n[Hits]\n0,1000\n", "LeadInTime 2000000000 ms is outside"},
+      {"[Beats]\n0,500,4\n[Hits]\n" + [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "0,1\n";
+         return s;
+       }(), "beatmap.txt:1004: more than 1000 notes"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,1\n0,2\n", "beatmap.txt:5: note at 2 ms follows the one above it by less than 100 ms"},
+      {"[Beats]\n0,500,4\n[Hits]\n0," + std::string(100000, '9') + "\n", "bytes)\" is not a whole number"},
   };
   for (auto& c : cases) {
     WriteFileAtomically(JoinPath(folder, "beatmap.txt"), c.beatmap);
