@@ -275,7 +275,7 @@ def shop_view():
                children=[label("SHOP_BONUS_GAME", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), 24),
                          image("StaminaBack", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#00000080"),
                          image("StaminaFill", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#ffd43b",
-                               id="staminaFill", extra={"fillMethod": 0, "fillAmount": 1}),
+                               id="staminaFill", extra={"imageType": 3, "fillMethod": 0, "fillAmount": 1}),
                          node("StaminaText", rect((0, 0.33), (1, 0.6), (0, 0), (0, 0)),
                               [{"type": "Text", "text": "3/3", "fontSize": 24, "color": "#ffffff",
                                 "raycastTarget": False, "bestFit": True, "minFontSize": 20,
