@@ -1,5 +1,7 @@
 #include "core/debug/Terminal.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "core/application/GameApplication.h"
@@ -49,7 +51,9 @@ std::string WhyNotALevel(GameApplication& app, const std::string& name) {
   if (app.levelCollection && app.levelCollection->GetItem(name)) return "";
   std::string shown = "\"" + Platform::QuoteInput(name) + "\"";
   if (!app.levelCollection) return "no level collection is loaded, so " + shown + " cannot be looked up";
-  if (Platform::Engine::Current().GetResources().LoadSceneFile(name))
+  // Only a plain name is looked up as a scene: typed text never becomes a path of its own.
+  bool plain = std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+  if (plain && Platform::Engine::Current().GetResources().LoadSceneFile(name))
     return shown + " is a scene, not a level of the collection (whoami names the current level)";
   return "no level named " + shown + " in the collection";
 }
