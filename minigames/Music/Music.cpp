@@ -128,6 +128,7 @@ void Level::BeginLevel(bool isRefresh) {
   numEvents = static_cast<int32_t>(events.size());
   // A song without notes ends where its lead-in ends.
   endTrackTime = numHitObjects > 0 ? hitObjects.back()->Time / 1000.0 : leadInTime / 1000.0;
+  songEndTime = hasMusic ? std::max(endTrackTime, static_cast<double>(musicClip.asset->Length())) : endTrackTime;
   hasEnded = hasFailed = isBestScore = false;
   endTime = 0;
   score = combo = numGoodScores = numNormalScores = numBadScores = numAutoPlayScores = 0;
@@ -183,7 +184,8 @@ void Level::UpdateLevel(float dt) {
       if (game && game->IsRunning()) SetLose();
       return;
     }
-    if (endTime >= FADE_OUT_TIME) {
+    // The win comes once the last note is FADE_OUT_TIME behind and the music has played out.
+    if (endTime >= FADE_OUT_TIME && currentTrackTime >= songEndTime) {
       if (game && game->IsRunning()) SetWin();
       EnableSleep(true);
     }

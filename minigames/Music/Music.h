@@ -153,6 +153,9 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   int32_t beatStartTime = 0;
   double gameStartTime = 0, bufferDelay = 0;
   bool needPlayMusic = false;
+  // Seconds of track time the song lasts: the music's length, so its outro plays out after the
+  // last note (the last note's time when there is no music).
+  double songEndTime = 0;
   bool screenMaySleep = true;  // the desktop has no screen lock: kept for what a phone would do
 
   template <class C>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/Play.h"
 #include "core/application/GameApplication.h"
@@ -8,6 +9,7 @@
 #include "minigames/DriveGame/DriveGame.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
+#include "ui/views/UIText.h"
 
 using namespace Platform;
 using DriveGame::DriveLevel;
@@ -18,8 +20,9 @@ namespace {
 // One bonus level played headless, frame by frame.
 struct DriveSession {
   std::unique_ptr<App::PlaySession> session;
-  explicit DriveSession(const std::string& level, bool autoplay = false, uint64_t seed = 7) {
+  explicit DriveSession(const std::string& level, bool autoplay = false, uint64_t seed = 7, const std::string& dataDir = "") {
     App::PlayOptions o;
+    o.dataDir = dataDir;
     o.headless = true;
     o.level = level;
     o.autoplay = autoplay;
@@ -143,6 +146,57 @@ TEST(DriveGameLevel, TheBotWinsTheFastestSongWithEveryNoteCaughtAndCashPaid) {
   EXPECT_DOUBLE_EQ(r.accuracy, 1.0);
   EXPECT_GT(r.score, 300 * notes);
   EXPECT_EQ(r.cash, notes * GameApplication::Instance().params.cashPerNote);
+}
+
+TEST(DriveGameLevel, ThePlayerSeesEachJudgementAndAResultCardWithTheSongsBestWhileTheOutroPlays) {
+  TestSupport::TempDir data;
+  int firstScore = 0;
+  for (bool bot : {true, false}) {
+    DriveSession s("Drive_sunset", bot, 7, data.Path());
+    DriveLevel* l = s.L();
+    ASSERT_NE(l, nullptr);
+    DriveGame::PlayFeedback* f = l->feedback.Get();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->scoreText->text, "0");
+    EXPECT_FALSE(f->IsShowingResult());
+    std::set<HitResult> popped;
+    double cardAt = -1;
+    int pops = 0;
+    for (int i = 0; i < 9000 && s.session->Results().empty() && s.session->Frame(); ++i) {
+      if (!s.L()) break;
+      if (f->pops != pops) {
+        pops = f->pops;
+        popped.insert(f->lastPop);
+        EXPECT_EQ(f->popText->text, UI::ExpandTemplate(std::string("[/s.") + DriveGame::PlayFeedback::TextIdOf(f->lastPop) + "]"));
+        EXPECT_EQ(f->scoreText->text, std::to_string(l->score));
+      }
+      if (cardAt < 0 && f->IsShowingResult()) cardAt = l->currentTrackTime;
+    }
+    ASSERT_FALSE(s.session->Results().empty());
+    const LevelResultInfo& r = s.session->Results().back();
+    EXPECT_TRUE(r.won);
+    EXPECT_EQ(pops, static_cast<int>(l->hitObjects.size()));  // one judgement per note
+    // The card came with the last note's judgement, and the win once the music had played out.
+    ASSERT_GE(cardAt, 0);
+    EXPECT_LT(cardAt, l->endTrackTime + 1);
+    EXPECT_GT(l->songEndTime, l->endTrackTime + 3);
+    EXPECT_EQ(f->cardRank->text, r.rank);
+    EXPECT_NE(f->cardScore->text.find(std::to_string(r.score)), std::string::npos) << f->cardScore->text;
+    if (bot) {
+      EXPECT_EQ(popped, (std::set<HitResult>{HitResult::Good}));
+      EXPECT_TRUE(l->IsBestScore());
+      EXPECT_EQ(f->cardBest->text, UI::ExpandTemplate("[/s.DRIVE_NEW_BEST]"));
+      firstScore = r.score;
+    } else {
+      // A car that never steers misses the side lanes: each miss shows, in red.
+      EXPECT_TRUE(popped.count(HitResult::Bad));
+      EXPECT_EQ(DriveGame::PlayFeedback::ColorOf(HitResult::Bad).r, 1.0f);
+      EXPECT_FALSE(l->IsBestScore());
+      EXPECT_NE(f->cardBest->text.find(std::to_string(firstScore)), std::string::npos) << f->cardBest->text;
+    }
+    EXPECT_EQ(DriveLevel::GetBestScore("Songs/sunset"), firstScore);
+  }
+  EXPECT_EQ(DriveLevel::BestScoreKey("Songs/sunset"), "BEST_SCORE_SUNSET");
 }
 
 TEST(DriveGameLevel, TheBonusLevelPlaysTheEquippedCarSkinAndSong) {

@@ -145,9 +145,16 @@ TEST(RhythmLevel, NotesAndEventsAreHandedOverAtTheirTimesWithTheirLateness) {
   ASSERT_EQ(f.level->hits.size(), 3u);
   ASSERT_EQ(f.level->events.size(), 1u);
   EXPECT_TRUE(f.level->HasEnded());
-  // The win comes two seconds after the last note.
+  // The win waits two seconds after the last note and for the music's outro to play out.
   EXPECT_EQ(f.host.wins, 0);
   f.Step(100);
+  EXPECT_EQ(f.host.wins, 0);
+  EXPECT_DOUBLE_EQ(f.level->songEndTime, f.level->musicClip.asset->Length());
+  while (f.level->currentTrackTime < f.level->songEndTime && f.e->GetTime().frameCount < 5000) {
+    EXPECT_EQ(f.host.wins, 0);
+    f.Step();
+  }
+  f.Step();  // the end is judged at the start of an update, on the track time reached before it
   EXPECT_EQ(f.host.wins, 1);
   ASSERT_FALSE(f.host.progress.empty());
   EXPECT_FLOAT_EQ(f.host.progress.back(), 1.0f);
