@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -7,6 +9,7 @@
 #include "core/application/GameApplication.h"
 #include "minigames/DriveGame/Check.h"
 #include "minigames/DriveGame/DriveGame.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
 #include "ui/views/UIText.h"
@@ -330,4 +333,55 @@ TEST(DriveGameHome, TheBonusButtonPlaysTheBonusLevelAndTheHomeScreenComesBack) {
   GameApplication* app = GameApplication::Find();
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(app->GetBonusActiveStamina(), app->GetBonusStamina() - 1);
+}
+
+// What the shipped songs are, measured on the files the game plays: a mix a phone speaker can
+// play (under 35 % of the energy below 120 Hz, by a second-order low-pass), and sections that
+// change loudness and note density.
+TEST(DriveGameSongs, EverySongReachesASmallSpeakerAndHasSectionsOfItsOwnLoudnessAndDensity) {
+  for (const char* name : {"cruise", "neon", "highway", "sunset", "turbo"}) {
+    const std::string folder = JoinPath(TestSupport::ContentDir(), std::string("Songs/") + name);
+    std::shared_ptr<AudioClip> clip = LoadClipFile(JoinPath(folder, "music.ogg"));
+    ASSERT_TRUE(clip) << name;
+    const std::vector<float>& x = clip->Samples();
+    const double rate = clip->sampleRate, pi = 3.14159265358979;
+    const double w0 = 2 * pi * 120 / rate, alpha = std::sin(w0) / (2 * std::sqrt(0.5)), c = std::cos(w0);
+    const double a0 = 1 + alpha, b0 = (1 - c) / 2 / a0, b1 = (1 - c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, low = 0, total = 0;
+    for (float s : x) {
+      double y = b0 * s + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1, x1 = s, y2 = y1, y1 = y;
+      low += y * y;
+      total += static_cast<double>(s) * s;
+    }
+    EXPECT_LT(low / total, 0.35) << name;
+
+    auto text = ReadFile(JoinPath(folder, "beatmap.txt"));
+    ASSERT_TRUE(text) << name;
+    Music::Beatmap m = Music::ParseBeatmap(*text, name);
+    const double bar = 4 * m.beats.front().BeatLength / 1000;
+    const size_t bars = static_cast<size_t>(clip->Length() / bar);
+    std::vector<double> db;
+    std::vector<int> notes(bars, 0);
+    for (size_t b = 0; b < bars; ++b) {
+      size_t from = static_cast<size_t>(b * bar * rate), to = std::min(x.size(), static_cast<size_t>((b + 1) * bar * rate));
+      double e = 0;
+      for (size_t i = from; i < to; ++i) e += static_cast<double>(x[i]) * x[i];
+      db.push_back(10 * std::log10(e / std::max<size_t>(1, to - from) + 1e-12));
+    }
+    for (auto& h : m.hits) ++notes[std::min(bars - 1, static_cast<size_t>(h.Time / 1000.0 / bar))];
+    // Loud choruses, quiet breaks: at least 9 dB between the loudest and the quietest bar of play.
+    double loud = *std::max_element(db.begin(), db.end()), quiet = *std::min_element(db.begin() + 1, db.end() - 1);
+    EXPECT_GT(loud - quiet, 9.0) << name;
+    // The notes thin out and thicken: bars with one note or none between bars with five or more.
+    int dense = 0, sparse = 0;
+    for (size_t b = 4; b + 4 < bars; ++b) {
+      dense += notes[b] >= 5;
+      sparse += notes[b] <= 1;
+    }
+    EXPECT_GE(dense, 4) << name;
+    EXPECT_GE(sparse, 2) << name;
+    // The outro plays out after the last note.
+    EXPECT_GT(clip->Length() - m.hits.back().Time / 1000.0, 2 * bar) << name;
+  }
 }
