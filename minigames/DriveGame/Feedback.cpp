@@ -50,8 +50,8 @@ void PlayFeedback::Build() {
   auto* canvas = root->AddComponent<Platform::Canvas>();
   canvas->sortingOrder = SORTING_ORDER;
   // Below the HUD's bar and title, clear of its buttons.
-  scoreText = Label(root, "Score", {0.5f, 1}, {0.5f, 1}, {0, -230}, {400, 70}, 56);
-  comboText = Label(root, "Combo", {0.5f, 1}, {0.5f, 1}, {0, -290}, {400, 50}, 36, {1, 0.85f, 0.3f, 1});
+  scoreText = Label(root, "Score", {0.5f, 1}, {0.5f, 1}, {0, -300}, {400, 70}, 56);
+  comboText = Label(root, "Combo", {0.5f, 1}, {0.5f, 1}, {0, -360}, {400, 50}, 36, {1, 0.85f, 0.3f, 1});
   popText = Label(root, "Judgement", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {500, 90}, 64);
   popText->GetGameObject()->SetActive(false);
 
