@@ -55,7 +55,7 @@ std::string WhyNotALevel(GameApplication& app, const std::string& name) {
   bool plain = std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
   if (plain && Platform::Engine::Current().GetResources().LoadSceneFile(name))
     return shown + " is a scene, not a level of the collection (whoami names the current level)";
-  return "no level named " + shown + " in the collection";
+  return "no level named " + shown;
 }
 
 int ParseNumber(const std::string& text) {

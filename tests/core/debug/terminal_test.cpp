@@ -40,8 +40,8 @@ TEST(DebugGoto, OnlyALevelOfTheCollectionEndsTheRunningLevelAndAnyOtherNameIsRef
       {"Boot", "goto: \"Boot\" is a scene, not a level of the collection"},
       {"Game", "goto: \"Game\" is a scene, not a level of the collection"},
       {"Shop", "goto: \"Shop\" is a scene, not a level of the collection"},
-      {"GetOut_9999", "goto: no level named \"GetOut_9999\" in the collection"},
-      {std::string(300, 'x'), "bytes)\" in the collection"},
+      {"GetOut_9999", "goto: no level named \"GetOut_9999\""},
+      {std::string(300, 'x'), "bytes)\""},
   };
   for (auto& c : cases) {
     Debug::GotoLevel(c.name, -1);
