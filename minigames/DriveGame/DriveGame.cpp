@@ -406,7 +406,7 @@ void DriveLevel::BeginLevel(bool isRefresh) {
     f->Build();
     feedback = f;
   }
-  feedback->SetScore(0, 0);
+  feedback->Reset();
 }
 
 std::string DriveLevel::BestScoreKey(const std::string& song) {

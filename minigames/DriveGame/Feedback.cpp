@@ -65,7 +65,14 @@ void PlayFeedback::Build() {
   cardAccuracy = Label(c, "Accuracy", {0, 1}, {1, 1}, {0, -360}, {-40, 60}, 40);
   cardBest = Label(c, "Best", {0, 1}, {1, 1}, {0, -440}, {-40, 60}, 40, {0.55f, 0.9f, 1, 1});
   card = c;
-  c->SetActive(false);
+  Reset();
+}
+
+void PlayFeedback::Reset() {
+  if (GameObject* c = card.Get()) c->SetActive(false);
+  if (Text* t = popText.Get()) t->GetGameObject()->SetActive(false);
+  for (auto* h : {&scoreText, &comboText})
+    if (Text* t = h->Get()) t->GetGameObject()->SetActive(true);
   SetScore(0, 0);
 }
 
@@ -135,7 +142,9 @@ void PlayFeedback::ShowResult(const SongResult& r) {
   if (Text* t = cardBest.Get())
     t->text = r.isBestScore ? Localized("DRIVE_NEW_BEST") : Localized("DRIVE_BEST") + " " + std::to_string(r.best);
   c->SetActive(true);
-  if (Text* t = popText.Get()) t->GetGameObject()->SetActive(false);
+  // The card carries the score now.
+  for (auto* h : {&popText, &scoreText, &comboText})
+    if (Text* t = h->Get()) t->GetGameObject()->SetActive(false);
 }
 
 bool PlayFeedback::IsShowingResult() const {

@@ -33,6 +33,8 @@ class PlayFeedback : public Platform::Component {
 
   // Builds the canvas and its labels under the object this component sits on.
   void Build();
+  // Back to the start of a song: score 0, no combo, no judgement, no card.
+  void Reset();
   void SetScore(int score, int combo);
   // A judgement pop in the grade's colour (Bad shows as a miss).
   void Pop(Music::HitResult result);
