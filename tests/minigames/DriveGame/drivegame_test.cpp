@@ -215,6 +215,22 @@ TEST(DriveGameLevel, TheBonusLevelPlaysTheEquippedCarSkinAndSong) {
   EXPECT_TRUE(l->IsShopLevel());
 }
 
+TEST(DriveGameLevel, TheSongTakesThePlayersCalibratedOffsetWhenItStartsOrResumes) {
+  DriveSession s("Drive_sunset");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  EXPECT_FLOAT_EQ(l->audioUserOffset, 150);
+  s.session->GetEngine().Prefs().SetInt("AUDIO_OFFSET", 60);
+  l->Pause();
+  l->Unpause();
+  EXPECT_FLOAT_EQ(l->audioUserOffset, 60);
+  // An offset outside 0 .. 400 ms (an edited file) is no calibration.
+  s.session->GetEngine().Prefs().SetInt("AUDIO_OFFSET", 5000);
+  l->Pause();
+  l->Unpause();
+  EXPECT_FLOAT_EQ(l->audioUserOffset, 150);
+}
+
 TEST(DriveGameLevel, SceneryNeedsPositiveGaps) {
   DriveSession s("Drive_neon");
   DriveLevel* l = s.L();
