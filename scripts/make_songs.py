@@ -6,8 +6,11 @@ density of notes and the loudness. Its parts are drums from a kit of its own, ba
 and, in the choruses, an arpeggio, mixed at 22050 Hz mono for a small speaker: the kick and the
 bass are high-passed so that less than a third of the energy lies below 120 Hz. The beatmap's notes
 are the lead's note starts on the song's beat grid, so every note lands on a sound the player hears.
-An independent check then reads the written beatmap back and finds every note within 50 ms of an
-onset detected in the rendered lead. Seeded: the same script makes the same songs.
+The lead plays in every section but the outro: after a two-beat count-in the intro's motif starts,
+and the break answers its long notes every other bar, so the player has a note to play within 3 s
+of the level's start and never waits 3 s for the next one. An independent check then reads the
+written beatmap back and finds every note within 50 ms of an onset detected in the rendered lead,
+the first note in time and no long wait. Seeded: the same script makes the same songs.
 
 Written as a WAV and encoded to Ogg Vorbis with oggenc (vorbis-tools; installed here when missing).
 
@@ -33,11 +36,14 @@ MINOR = [0, 2, 3, 5, 7, 8, 10]
 LOW_CUT = 120.0        # Hz: a phone speaker plays little below this
 MAX_LOW_SHARE = 0.35   # of the energy, at most, below LOW_CUT
 ONSET_TOLERANCE = 0.050  # s: a note is on an onset of its part within this
+START_DELAY = 1.0      # s: the level waits this long before the music (the beatmaps have no lead-in)
+MAX_IDLE = 3.0         # s: the longest the player waits for a note, from the level's start on
+COUNT_IN = 2           # beats of drums before the intro's motif
 
 # What each kind of section plays: its loudness (dB), the drums, whether the bass plays, how
 # loud the chords are, the lead's phrase kind and whether the arpeggio plays.
 PROFILES = {
-    "intro":  dict(gain=-7.0, drums="light", bass=False, pad=1.0, lead=None, arp=False),
+    "intro":  dict(gain=-7.0, drums="light", bass=False, pad=1.0, lead="intro", arp=False),
     "verse":  dict(gain=-3.0, drums="groove", bass=True, pad=0.7, lead="verse", arp=False),
     "chorus": dict(gain=0.0, drums="full", bass=True, pad=0.9, lead="chorus", arp=True),
     "break":  dict(gain=-9.0, drums="break", bass=False, pad=1.3, lead="break", arp=False),
@@ -246,18 +252,23 @@ def phrase(kind, rnd, step, bars, fast):
     """The rhythm of a section's melody, as (beat, length) pairs over `bars` bars."""
     beats = bars * 4
     if kind == "break":
-        return [(b * 4.0, 3.0) for b in range(bars)]
+        # A long note, then the same with an answer on the third beat.
+        return [(0.0, 3.0), (4.0, 2.0), (6.0, 2.0)]
+    if kind == "intro":
+        # The motif the song opens with: a pulse on the first and third beats, filled now and then.
+        step, fill = 1.0, 0.35
     # The verse leaves more of its grid empty than the chorus; the fast songs' verses move on whole
     # beats and their choruses on half beats, fewer of them filled.
-    if fast:
+    elif fast:
         step = 1.0 if kind == "verse" else 0.5
         fill = 0.75 if kind == "verse" else 0.6
     else:
         fill = 0.55 if kind == "verse" else 0.8
     out, b = [], 0.0
     while b < beats:
-        # The phrase's first note is always there; then notes on the grid at the section's density.
-        if b == 0 or rnd.random() < fill:
+        # The phrase's first note is always there (in the intro, every other beat); then notes on
+        # the grid at the section's density.
+        if b == 0 or (kind == "intro" and b % 2 == 0) or rnd.random() < fill:
             out.append(b)
         b += step
     notes = []
@@ -366,7 +377,7 @@ def make_song(name, tune):
         # The lead: a phrase per kind of section, made once and varied on each pass.
         if prof["lead"]:
             lk = prof["lead"]
-            pbars = 1 if lk == "break" else 2
+            pbars = 2
             if lk not in motifs:
                 contour, p = [], 0
                 rhythm = phrase(lk, rnd, step, pbars, bpm > 128)
@@ -375,12 +386,14 @@ def make_song(name, tune):
                     contour.append(p)
                 motifs[lk] = (rhythm, contour)
             rhythm, contour = motifs[lk]
-            base = {"verse": 4, "chorus": 8, "break": 6}[lk]
+            base = {"intro": 6, "verse": 4, "chorus": 8, "break": 6}[lk]
             for rep in range(count // pbars):
                 pb = start_b + rep * pbars * 4
                 shift = rnd.choice([0, 0, 1, -1]) if rep % 2 else 0  # every other pass answers the first
                 for (off, ln), c in zip(rhythm, contour):
                     b = pb + off
+                    if b < COUNT_IN:  # the song opens with drums alone
+                        continue
                     bar = int(b // 4)
                     d = prog[(bar - first) % len(prog)]
                     want = base + c + shift
@@ -388,7 +401,7 @@ def make_song(name, tune):
                     m = degree(chord_tone, 1)
                     dur = beat * min(ln, 2.5) * 0.9
                     lead = tone(freq(m), dur, lead_wave, 0.008, 0.35 if lk != "break" else 1.2, 0.55, 0.06, 0.004)
-                    add(stems["lead"], at(b), lead, 0.17 if lk != "break" else 0.14)
+                    add(stems["lead"], at(b), lead, {"intro": 0.13, "break": 0.14}.get(lk, 0.17))
                     notes.append((int(round(b * beat * 1000)), si))
         g0 = prof["gain"]
         g1 = -24.0 if kind == "outro" else g0
@@ -474,6 +487,12 @@ def check_song(name, folder, lead, mix, sections, beat_ms):
         worst = max(worst, near)
         if near > ONSET_TOLERANCE:
             return False, "%s: the note at %d ms is %.0f ms from the lead's nearest onset" % (name, t, near * 1000)
+    opening = START_DELAY + notes[0] / 1000.0
+    if opening > MAX_IDLE:
+        return False, "%s: the first note comes %.2f s after the level starts" % (name, opening)
+    wait, after = max((b - a, a) for a, b in zip(notes, notes[1:]))
+    if wait > MAX_IDLE * 1000:
+        return False, "%s: %d ms without a note after the one at %d ms" % (name, wait, after)
     share = low_share(mix)
     if share >= MAX_LOW_SHARE:
         return False, "%s: %.1f %% of the energy lies below %d Hz" % (name, share * 100, LOW_CUT)
@@ -482,9 +501,10 @@ def check_song(name, folder, lead, mix, sections, beat_ms):
     for kind, first, count in sections:
         a, b = int(first * bar * RATE), int((first + count) * bar * RATE)
         n = sum(1 for t in notes if first * bar - 0.001 <= t / 1000.0 < (first + count) * bar - 0.001)
-        rows.append("%s %d-%d %.0f dB %.1f/bar" % (kind, first + 1, first + count, rms_db(mix[a:b]), n / count))
-    return True, "%s: %d notes, worst note-onset gap %.1f ms, %.1f %% below %d Hz; %s" % (
-        name, len(notes), worst * 1000, share * 100, LOW_CUT, "; ".join(rows))
+        rows.append("%s %d-%d %d notes %.0f dB %.1f/bar" % (kind, first + 1, first + count, n, rms_db(mix[a:b]), n / count))
+    return True, "%s: %d notes, first at %d ms (%.2f s after the level starts), longest wait %d ms, worst note-onset " \
+        "gap %.1f ms, %.1f %% below %d Hz; %s" % (name, len(notes), notes[0], opening, wait, worst * 1000, share * 100,
+                                                 LOW_CUT, "; ".join(rows))
 
 
 # ---- files ----

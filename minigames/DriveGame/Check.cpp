@@ -1,5 +1,7 @@
 #include "minigames/DriveGame/Check.h"
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/leveldata/LevelData.h"
@@ -9,6 +11,29 @@
 #include "platform/engine/Resources.h"
 
 namespace DriveGame {
+
+namespace {
+// A level keeps the player busy: the first note comes within MAX_IDLE_MS of the level's start (the
+// start delay and the lead-in before the music count), and no note follows the one before it by
+// more. Returns the problem ("file:line: what"), empty when there is none.
+std::string CheckPace(const Music::Beatmap& m) {
+  if (m.hits.empty()) return {};
+  auto at = [&](const Music::HitData& h) { return m.file + ":" + std::to_string(h.line) + ": "; };
+  const int64_t delay = std::llround(Music::Level::DELAY_START_TIME * 1000.0);
+  const int64_t first = delay + m.leadInTime + m.hits.front().Time;
+  if (first > MAX_IDLE_MS)
+    return at(m.hits.front()) + "the first note comes " + std::to_string(first) + " ms after the level starts (" +
+           std::to_string(delay) + " ms start delay, " + std::to_string(m.leadInTime) +
+           " ms lead-in); a player gets a note within " + std::to_string(MAX_IDLE_MS) + " ms";
+  for (size_t i = 1; i < m.hits.size(); ++i) {
+    const int64_t wait = static_cast<int64_t>(m.hits[i].Time) - m.hits[i - 1].Time;
+    if (wait > MAX_IDLE_MS)
+      return at(m.hits[i]) + "note at " + std::to_string(m.hits[i].Time) + " ms comes " + std::to_string(wait) +
+             " ms after the one above it; a player waits at most " + std::to_string(MAX_IDLE_MS) + " ms for a note";
+  }
+  return {};
+}
+}  // namespace
 
 LevelCheck::Result CheckSong(Platform::Resources& resources, const std::string& songPath) {
   auto text = resources.LoadText(songPath + "/beatmap");
@@ -30,6 +55,7 @@ LevelCheck::Result CheckSong(Platform::Resources& resources, const std::string& 
   } catch (const std::exception& e) {
     return {false, -1, e.what(), {}};
   }
+  if (std::string pace = CheckPace(m); !pace.empty()) return {false, -1, pace, {}};
   double bpm = 60000.0 / m.beats.front().BeatLength;
   return {true, -1, "",
           nlohmann::json{{"song", songPath}, {"notes", m.hits.size()}, {"bpm", std::round(bpm * 10) / 10},

@@ -315,6 +315,11 @@ TEST(DriveGameCheck, EveryShippedSongChecksAndFaultsNameTheFileAndLine) {
        }(), "beatmap.txt:1004: more than 1000 notes"},
       {"[Beats]\n0,500,4\n[Hits]\n0,1\n0,2\n", "beatmap.txt:5: note at 2 ms follows the one above it by less than 100 ms"},
       {"[Beats]\n0,500,4\n[Hits]\n0," + std::string(100000, '9') + "\n", "bytes)\" is not a whole number"},
+      // The player gets a note within 3 s of the level's start, and never waits longer for the next.
+      {"[Beats]\n0,500,4\n[Hits]\n0,2001\n", "beatmap.txt:4: the first note comes 3001 ms after the level starts (1000 ms start delay, 0 ms lead-in)"},
+      {"[General]\nLeadInTime=1500\n[Beats]\n0,500,4\n[Hits]\n0,600\n",
+       "beatmap.txt:6: the first note comes 3100 ms after the level starts (1000 ms start delay, 1500 ms lead-in)"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,2000\n0,5000\n0,8001\n", "beatmap.txt:6: note at 8001 ms comes 3001 ms after the one above it"},
   };
   for (auto& c : cases) {
     WriteFileAtomically(JoinPath(folder, "beatmap.txt"), c.beatmap);
@@ -324,6 +329,11 @@ TEST(DriveGameCheck, EveryShippedSongChecksAndFaultsNameTheFileAndLine) {
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Songs/bad/beatmap.txt"), std::string::npos) << r.error;
   }
+  // The first note at 3 s after the start and a wait of 3 s are still in time.
+  WriteFileAtomically(JoinPath(folder, "beatmap.txt"), "[General]\nLeadInTime=500\n[Beats]\n0,500,4\n[Hits]\n0,1500\n0,4500\n");
+  Resources fresh(dir.Path());
+  LevelCheck::Result r = DriveGame::CheckSong(fresh, "Songs/bad");
+  EXPECT_TRUE(r.ok) << r.error;
 }
 
 TEST(DriveGameHome, TheBonusButtonPlaysTheBonusLevelAndTheHomeScreenComesBack) {
