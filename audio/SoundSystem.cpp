@@ -1,5 +1,6 @@
 #include "audio/SoundSystem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -233,6 +234,18 @@ void SoundSystem::LoadSetting() {
     e.GetLog().Error(std::string(TAG) + "preference \"" + SETTING_KEY + "\" (" + where + "): " + error +
                      "; the default settings are used");
   }
+}
+
+int SoundSystem::GetAudioOffset() const {
+  const Platform::Preferences& p = Platform::Engine::Current().Prefs();
+  if (!p.HasKey(AUDIO_OFFSET_KEY)) return AUDIO_OFFSET_DEFAULT;
+  int ms = p.GetInt(AUDIO_OFFSET_KEY, AUDIO_OFFSET_DEFAULT);
+  // A value from outside the range (an edited file) means no calibration.
+  return ms >= 0 && ms <= AUDIO_OFFSET_MAX ? ms : AUDIO_OFFSET_DEFAULT;
+}
+
+void SoundSystem::SetAudioOffset(int ms) {
+  Platform::Engine::Current().Prefs().SetInt(AUDIO_OFFSET_KEY, std::clamp(ms, 0, AUDIO_OFFSET_MAX));
 }
 
 void SoundSystem::SaveSetting() { GetGameObject()->GetEngine().Prefs().SetString(SETTING_KEY, setting.ToJson()); }

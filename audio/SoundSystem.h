@@ -150,8 +150,14 @@ class SoundSystem : public Platform::Component, public Services::ISound {
   bool IsSFXEnable() const { return setting.sfxEnabled; }
   bool IsAmbEnable() const { return setting.ambEnabled; }
   float GetSFXVolume() const { return setting.sfxVolume; }
-  // Milliseconds of output latency the rhythm levels subtract from their track time.
-  int GetAudioOffset() const { return 150; }
+  static constexpr const char* AUDIO_OFFSET_KEY = "AUDIO_OFFSET";
+  static constexpr int AUDIO_OFFSET_DEFAULT = 150;  // ms, until the player calibrates
+  static constexpr int AUDIO_OFFSET_MAX = 400;      // ms
+  // Milliseconds of output latency the rhythm levels subtract from their track time: the
+  // player's calibration (preference "AUDIO_OFFSET", 0 .. AUDIO_OFFSET_MAX) or 150.
+  int GetAudioOffset() const;
+  // Keeps a calibrated offset in the preferences, held to 0 .. AUDIO_OFFSET_MAX ms.
+  void SetAudioOffset(int ms);
   // Puts a player's node back under the sound system.
   void ReturnAudioSource(Platform::GameObject* audioTransform);
   // Writes the settings under "AUDIO_SETTING".

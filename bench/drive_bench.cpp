@@ -25,10 +25,17 @@ std::string ReadSong(const std::string& name) {
 }
 
 void BM_BeatmapParseLongest(benchmark::State& state) {
-  const std::string text = ReadSong("turbo");  // the most notes
+  // The song with the most notes, whichever it is.
+  std::string text;
+  size_t most = 0;
+  for (const char* song : {"cruise", "neon", "highway", "sunset", "turbo"}) {
+    std::string t = ReadSong(song);
+    size_t n = Music::ParseBeatmap(t, song).hits.size();
+    if (n > most) most = n, text = t;
+  }
   size_t notes = 0;
   for (auto _ : state) {
-    Music::Beatmap m = Music::ParseBeatmap(text, "turbo/beatmap.txt");
+    Music::Beatmap m = Music::ParseBeatmap(text, "beatmap.txt");
     notes = m.hits.size();
     benchmark::DoNotOptimize(m.hits.data());
   }

@@ -28,7 +28,7 @@ declare -A content=(
   [leveldata]="content/Levels" [getout_board]="content/Levels/GetOut" [overtake_level]="content/Levels/Overtake"
   [ini]="content/Data"
   [records]="content/Config tools/devserver/fixtures" [scene_json]="content/Scenes content/Prefabs"
-  [wav]="content/Sounds" [png]="content/UI/Emoji content/UI/Icons"
+  [wav]="content/Sounds" [png]="content/UI/Emoji content/UI/Icons" [beatmap]="content/Songs"
 )
 # Inputs longer than a target's parser ever needs only slow the run (a template expands within
 # its work budget, but a long one takes the whole budget every time).

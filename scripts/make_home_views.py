@@ -275,7 +275,7 @@ def shop_view():
                children=[label("SHOP_BONUS_GAME", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), 24),
                          image("StaminaBack", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#00000080"),
                          image("StaminaFill", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#ffd43b",
-                               id="staminaFill", extra={"fillMethod": 0, "fillAmount": 1}),
+                               id="staminaFill", extra={"imageType": 3, "fillMethod": 0, "fillAmount": 1}),
                          node("StaminaText", rect((0, 0.33), (1, 0.6), (0, 0), (0, 0)),
                               [{"type": "Text", "text": "3/3", "fontSize": 24, "color": "#ffffff",
                                 "raycastTarget": False, "bestFit": True, "minFontSize": 20,
@@ -355,7 +355,9 @@ def settings_view():
                              "languageImage": "#flag", "crossPromoButton": "#xpromo",
                              "soundButtonColors": ["#4cd964", "#6b7280"], "versionText": "#version",
                              "cheatText": "#cheat", "supportEmail": "support@minicars.example",
-                             "chatLink": "https://minicars.example/community"}, [
+                             "chatLink": "https://minicars.example/community", "calibrationPanel": "#calibration",
+                             "calibrationBeat": "#calibrationBeat", "calibrationProgress": "#calibrationProgress",
+                             "latencyText": "#latency"}, [
         panel_box([
             label("SETTINGS_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (500, 70)), 48),
             button("Music", rect((0.5, 1), (0.5, 1), (-130, -200), (220, 140)), call(V, "SettingsView", "OnMusicClick"),
@@ -378,8 +380,28 @@ def settings_view():
                  [{"type": "Text", "text": "", "fontSize": 24, "color": "#9aa4b8", "raycastTarget": False}], id="version"),
             node("Cheat", rect((0.5, 0), (0.5, 0), (0, 90), (400, 40)),
                  [{"type": "Text", "text": "", "fontSize": 24, "color": "#ffcc33", "raycastTarget": False}], id="cheat"),
+            # The rhythm levels' timing, right of the cross-promotion card.
+            button("Timing", rect((0.5, 1), (0.5, 1), (110, -590), (280, 100)), call(V, "SettingsView", "OnCalibrateClick"),
+                   None, "#3a4a6b", id="timing",
+                   children=[label("SETTINGS_LATENCY", rect((0, 0), (1, 1), (0, 4), (-20, -16)), size=30, material="shadow",
+                                   id="timingLabel")]),
+            node("Latency", rect((0.5, 1), (0.5, 1), (110, -665), (280, 40)),
+                 [{"type": "Text", "text": "", "fontSize": 24, "color": "#9aa4b8", "raycastTarget": False, "bestFit": True,
+                   "minFontSize": 16, "maxFontSize": 24}], id="latency"),
             button("Close", rect((1, 1), (1, 1), (-50, -50), (80, 80)), call(V, "SettingsView", "OnClose"), None,
                    "#e0483e", id="close", icon_name="Close", round_=True),
+            # Over the whole panel while the click track plays: a tap anywhere counts, on the press.
+            node("Calibration", rect(**STRETCH),
+                 [{"type": "Image", "color": "#101828", "raycastTarget": True, "sprite": "UI/Sprites/Panel", "imageType": 1},
+                  {"type": "TapPad", "onTap": call(V, "SettingsView", "OnCalibrationTap")}],
+                 [label("SETTINGS_CALIBRATE_HINT", rect((0.5, 1), (0.5, 1), (0, -140), (540, 140)), 44, id="calibrationHint"),
+                  node("Beat", rect(size=(220, 220)),
+                       [{"type": "Image", "color": "#ffd43b", "raycastTarget": False, "sprite": "UI/Sprites/Pill",
+                         "imageType": 1}], id="calibrationBeat"),
+                  node("Progress", rect((0.5, 0), (0.5, 0), (0, 140), (400, 60)),
+                       [{"type": "Text", "text": "", "fontSize": 40, "color": "#ffffff", "raycastTarget": False}],
+                       id="calibrationProgress")],
+                 id="calibration", active=False),
         ], size=(620, 900))])
 
 

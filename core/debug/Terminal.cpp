@@ -1,11 +1,14 @@
 #include "core/debug/Terminal.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "core/application/GameApplication.h"
 #include "core/game/Game.h"
 #include "core/replay/Recorder.h"
 #include "core/services/Services.h"
+#include "platform/text/Quote.h"
 
 namespace Debug {
 
@@ -42,9 +45,18 @@ void Publish(GameApplication& app) {
   }
 }
 
-bool LevelExists(GameApplication& app, const std::string& name) {
-  if (app.levelCollection && app.levelCollection->GetItem(name)) return true;
-  return Platform::Engine::Current().GetResources().LoadSceneFile(name) != nullptr;
+// Why goto cannot play that name ("" when it can): only a level of the collection names a scene
+// that holds a level and the data it reads; any other scene ("Boot", "Game", "Shop") would end
+// the run at its load.
+std::string WhyNotALevel(GameApplication& app, const std::string& name) {
+  if (app.levelCollection && app.levelCollection->GetItem(name)) return "";
+  std::string shown = "\"" + Platform::QuoteInput(name) + "\"";
+  if (!app.levelCollection) return "no level collection is loaded, so " + shown + " cannot be looked up";
+  // Only a plain name is looked up as a scene: typed text never becomes a path of its own.
+  bool plain = std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; });
+  if (plain && Platform::Engine::Current().GetResources().LoadSceneFile(name))
+    return shown + " is a scene, not a level of the collection (whoami names the current level)";
+  return "no level named " + shown;
 }
 
 int ParseNumber(const std::string& text) {
@@ -87,7 +99,7 @@ void RegisterCommands(Platform::DebugConsole& c) {
 void GotoLevel(const std::string& name, int number) {
   GameApplication* app = App();
   if (!app) return Refuse("goto: the game has not started");
-  if (!LevelExists(*app, name)) return Refuse("goto: no level named \"" + name + "\"");
+  if (std::string why = WhyNotALevel(*app, name); !why.empty()) return Refuse("goto: " + why);
   Game* g = Game::Instance();
   if (CanForceWin(g)) {
     Say("goto: " + name + " follows this level's result");

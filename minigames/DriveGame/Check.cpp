@@ -1,8 +1,11 @@
 #include "minigames/DriveGame/Check.h"
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/leveldata/LevelData.h"
+#include "minigames/DriveGame/DriveGame.h"
 #include "minigames/Music/beatmap/Beatmap.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/engine/Resources.h"
@@ -10,8 +13,26 @@
 namespace DriveGame {
 
 namespace {
-constexpr double MIN_BEAT_MS = 150;   // 400 beats per minute
-constexpr double MAX_BEAT_MS = 2000;  // 30 beats per minute
+// A level keeps the player busy: the first note comes within MAX_IDLE_MS of the level's start (the
+// start delay and the lead-in before the music count), and no note follows the one before it by
+// more. Returns the problem ("file:line: what"), empty when there is none.
+std::string CheckPace(const Music::Beatmap& m) {
+  if (m.hits.empty()) return {};
+  auto at = [&](const Music::HitData& h) { return m.file + ":" + std::to_string(h.line) + ": "; };
+  const int64_t delay = std::llround(Music::Level::DELAY_START_TIME * 1000.0);
+  const int64_t first = delay + m.leadInTime + m.hits.front().Time;
+  if (first > MAX_IDLE_MS)
+    return at(m.hits.front()) + "the first note comes " + std::to_string(first) + " ms after the level starts (" +
+           std::to_string(delay) + " ms start delay, " + std::to_string(m.leadInTime) +
+           " ms lead-in); a player gets a note within " + std::to_string(MAX_IDLE_MS) + " ms";
+  for (size_t i = 1; i < m.hits.size(); ++i) {
+    const int64_t wait = static_cast<int64_t>(m.hits[i].Time) - m.hits[i - 1].Time;
+    if (wait > MAX_IDLE_MS)
+      return at(m.hits[i]) + "note at " + std::to_string(m.hits[i].Time) + " ms comes " + std::to_string(wait) +
+             " ms after the one above it; a player waits at most " + std::to_string(MAX_IDLE_MS) + " ms for a note";
+  }
+  return {};
+}
 }  // namespace
 
 LevelCheck::Result CheckSong(Platform::Resources& resources, const std::string& songPath) {
@@ -24,33 +45,17 @@ LevelCheck::Result CheckSong(Platform::Resources& resources, const std::string& 
   } catch (const std::exception& e) {
     return {false, -1, e.what(), {}};
   }
-  auto at = [&](int line) { return file + ":" + std::to_string(line) + ": "; };
-  for (size_t i = 0; i < m.beats.size(); ++i) {
-    const Music::BeatData& b = m.beats[i];
-    if (b.BeatLength < MIN_BEAT_MS || b.BeatLength > MAX_BEAT_MS)
-      return {false, -1, at(b.line) + "beat length " + std::to_string(b.BeatLength) + " ms is outside 150 .. 2000 ms", {}};
-    if (b.TimeSignature < 1 || b.TimeSignature > 16)
-      return {false, -1, at(b.line) + "time signature " + std::to_string(b.TimeSignature) + " is outside 1 .. 16", {}};
-    if (i > 0 && b.Time <= m.beats[i - 1].Time)
-      return {false, -1, at(b.line) + "tempo point times must rise", {}};
-  }
-  if (m.hits.empty()) return {false, -1, file + ": no notes in [Hits]", {}};
-  if (m.hits.front().Time < 0) return {false, -1, at(m.hits.front().line) + "a note before the music starts", {}};
   std::string clipFile = resources.FilePath(songPath + "/music.ogg");
   if (!std::filesystem::exists(clipFile)) return {false, -1, "no music clip " + clipFile, {}};
   double seconds = 0;
   try {
     seconds = Platform::OggDuration(clipFile);
+    // The same rules the level applies when it begins.
+    Music::CheckBeatmap(m, {seconds * 1000, DriveLevel::EVENT_KINDS});
   } catch (const std::exception& e) {
     return {false, -1, e.what(), {}};
   }
-  for (auto& h : m.hits)
-    if (h.Time > seconds * 1000)
-      return {false, -1, at(h.line) + "note at " + std::to_string(h.Time) + " ms lies after the end of the music (" +
-                             std::to_string(static_cast<int>(seconds * 1000)) + " ms)", {}};
-  for (auto& e : m.events)
-    if (e.WrittenTime < 0 || e.WrittenTime > seconds * 1000)
-      return {false, -1, at(e.line) + "event at " + std::to_string(e.WrittenTime) + " ms lies outside the music", {}};
+  if (std::string pace = CheckPace(m); !pace.empty()) return {false, -1, pace, {}};
   double bpm = 60000.0 / m.beats.front().BeatLength;
   return {true, -1, "",
           nlohmann::json{{"song", songPath}, {"notes", m.hits.size()}, {"bpm", std::round(bpm * 10) / 10},

@@ -1,6 +1,7 @@
 #include "minigames/DriveGame/DriveGame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "audio/SoundSystem.h"
@@ -113,9 +114,20 @@ void Target::Hit() {
   if (Platform::GameObject* d = display.Get()) d->SetActive(false);
 }
 
+void Target::Miss() {
+  std::vector<Platform::GameObject*> stack{display.Get() ? display.Get() : GetGameObject()};
+  while (!stack.empty()) {
+    Platform::GameObject* o = stack.back();
+    stack.pop_back();
+    if (auto* r = o->GetComponent<Platform::MeshRenderer>()) r->color = PlayFeedback::ColorOf(HitResult::Bad);
+    for (auto& c : o->GetChildren()) stack.push_back(c.get());
+  }
+}
+
 void Target::RecordHit(HitResult r) {
   RhythmObject::RecordHit(r);
   if (r == HitResult::Good || r == HitResult::Normal) Hit();
+  else if (r == HitResult::Bad) Miss();
 }
 
 void Target::UpdateLevel(float) {
@@ -387,6 +399,35 @@ void DriveLevel::BeginLevel(bool isRefresh) {
   SpawnTrack();
   SpawnTargets();
   SpawnRailObjects();
+  songFinished = false;
+  if (!feedback.Get()) {
+    Platform::GameObject* o = Engine::Current().CreateGameObject("Feedback", GetGameObject());
+    auto* f = o->AddComponent<PlayFeedback>();
+    f->Build();
+    feedback = f;
+  }
+  feedback->Reset();
+}
+
+std::string DriveLevel::BestScoreKey(const std::string& song) {
+  std::string name = song.substr(song.find_last_of('/') + 1);
+  std::string key = "BEST_SCORE_";
+  for (char c : name) key += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+  return key;
+}
+
+int DriveLevel::GetBestScore(const std::string& song) { return std::max(0, Engine::Current().Prefs().GetInt(BestScoreKey(song), 0)); }
+
+void DriveLevel::FinishSong() {
+  songFinished = true;
+  const std::string song = songPath.empty() ? beatmap.path.substr(0, beatmap.path.find_last_of('/')) : songPath;
+  int best = GetBestScore(song);
+  isBestScore = score > best;
+  if (isBestScore) {
+    Engine::Current().Prefs().SetInt(BestScoreKey(song), score);
+    best = score;
+  }
+  if (PlayFeedback* f = feedback.Get()) f->ShowResult({score, RankName(GetRank()), GetAccuracy(), best, isBestScore});
 }
 
 void DriveLevel::AssignLanes() {
@@ -416,6 +457,7 @@ void DriveLevel::UpdateLevel(float dt) {
     while (b - static_cast<double>(curSectionIndex) * sectionBeatCount > sectionBeatCount) ++curSectionIndex;
   }
   ProcessBadQueue();
+  if (hasEnded && !songFinished && badHitObjectQueue.empty()) FinishSong();
 }
 
 void DriveLevel::EndLevel(bool isRefresh) {
@@ -508,12 +550,19 @@ void DriveLevel::Judge(Music::HitObject& hit, HitResult result) {
 }
 
 void DriveLevel::OnRecordHit(Music::HitObject&, HitResult result) {
-  if (result != HitResult::Good && result != HitResult::Normal) return;
+  if (PlayFeedback* f = feedback.Get()) {
+    f->SetScore(score, combo);
+    f->Pop(result);
+  }
+  if (result != HitResult::Good && result != HitResult::Normal) {
+    PlaySFX("miss");
+    return;
+  }
   bool good = result == HitResult::Good;
   Services::Haptic(good ? Services::UIFeedbackType::ImpactMedium : Services::UIFeedbackType::ImpactLight);
   if (CameraShake* s = cameraShake.Get())
     s->Shake(good ? SHAKE_GOOD_AMOUNT : SHAKE_NORMAL_AMOUNT, good ? SHAKE_GOOD_DURATION : SHAKE_NORMAL_DURATION);
-  PlaySFX("hit");
+  PlaySFX(good ? "hit" : "hit_normal");
   if (Target* t = judgedTarget.Get()) AddCash(*t);
 }
 
@@ -573,6 +622,7 @@ void RegisterComponents() {
   r.Register<GlowControl>("DriveGame.GlowControl");
   r.Register<GameCamera>("DriveGame.GameCamera");
   r.Register<TrackFollower>("DriveGame.TrackFollower");
+  r.Register<PlayFeedback>("DriveGame.PlayFeedback");
   RegisterLevelTools();
   RegisterBot();
 }

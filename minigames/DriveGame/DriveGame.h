@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "minigames/DriveGame/Feedback.h"
 #include "minigames/Music/Music.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Effects.h"
@@ -65,6 +66,8 @@ class Target : public Music::RhythmObject {
   // Places it; local scale (-direction, 1, 1).
   void Init(Platform::Vector3 position, float direction);
   void Hit();
+  // A missed note's target turns the miss colour, so the player sees which one it was.
+  void Miss();
   void RecordHit(Music::HitResult r) override;
   void UpdateLevel(float dt) override;
 };
@@ -244,6 +247,7 @@ class DriveLevel : public Music::Level {
   static constexpr float SHAKE_GOOD_AMOUNT = 1.5f, SHAKE_GOOD_DURATION = 0.3f;
   static constexpr float SHAKE_NORMAL_AMOUNT = 1, SHAKE_NORMAL_DURATION = 0.3f;
   static constexpr int MAX_SPAWNS_PER_FRAME = 64;  // scenery spawned per type and frame
+  static constexpr size_t EVENT_KINDS = 0;         // the drive level plays notes only
 
   struct RailObjectData {
     Platform::TemplateRef template_;
@@ -279,6 +283,8 @@ class DriveLevel : public Music::Level {
   float lastX = 0;
   Platform::Handle<Platform::GameObject> trackRoot;  // where segments, targets and scenery go
   std::string songPath;  // the song folder played ("Songs/cruise")
+  Platform::Handle<PlayFeedback> feedback;  // score, combo, judgement pops and the result card
+  bool songFinished = false;                // the last note is judged and the result is up
 
   static void Describe(Platform::Fields<DriveLevel>& f) {
     DescribeLevel(f);
@@ -302,6 +308,7 @@ class DriveLevel : public Music::Level {
   void ProcessHitObject(Music::HitObject& hit, int32_t timeOffset) override;
   void OnRecordHit(Music::HitObject& hit, Music::HitResult result) override;
   bool IsShopLevel() override { return true; }
+  size_t EventKindCount() const override { return EVENT_KINDS; }
 
   float GetCarX() const;
   float GetCurrentDistance() const { return static_cast<float>(currentTrackTime) * runSpeed; }
@@ -311,6 +318,10 @@ class DriveLevel : public Music::Level {
   void AddCash(Target& target);
   // The lane of a note: -1, 0 or +1.
   static int LaneOf(const Music::HitObject& hit);
+  // The preference key of the song's best score ("BEST_SCORE_CRUISE" for "Songs/cruise").
+  static std::string BestScoreKey(const std::string& song);
+  // The song's best score kept so far (0 when none).
+  static int GetBestScore(const std::string& song);
   // Every live target, nearest first.
   std::vector<Target*> LiveTargets() const;
   // The missed-note queue: a note passed by more than BAD_CHECK_DISTANCE is Bad, one the car
@@ -322,6 +333,9 @@ class DriveLevel : public Music::Level {
   void SpawnTargets();
   void SpawnRailObjects();
   void AssignLanes();
+  // Once the last note is judged: keeps the best score (isBestScore) and shows the result card;
+  // the music's outro plays on until the rhythm base reports the win.
+  void FinishSong();
   // Records the result of a note with its target at hand for the hit feedback.
   void Judge(Music::HitObject& hit, Music::HitResult result);
   Platform::Handle<Target> judgedTarget;

@@ -69,6 +69,7 @@ void Level::OnCreated() {
 
 void Level::ReadBeatmap(const Platform::TextAsset& text) {
   Beatmap m = ParseBeatmap(text.text, text.file.empty() ? text.path : text.file, eventStartOffsets, eventStartAbsoluteOffsets);
+  CheckBeatmap(m, {musicClip.asset ? musicClip.asset->Length() * 1000.0 : -1.0, EventKindCount()});
   leadInTime = m.leadInTime;
   beats = std::move(m.beats);
   hitObjects.clear();
@@ -127,6 +128,7 @@ void Level::BeginLevel(bool isRefresh) {
   numEvents = static_cast<int32_t>(events.size());
   // A song without notes ends where its lead-in ends.
   endTrackTime = numHitObjects > 0 ? hitObjects.back()->Time / 1000.0 : leadInTime / 1000.0;
+  songEndTime = hasMusic ? std::max(endTrackTime, static_cast<double>(musicClip.asset->Length())) : endTrackTime;
   hasEnded = hasFailed = isBestScore = false;
   endTime = 0;
   score = combo = numGoodScores = numNormalScores = numBadScores = numAutoPlayScores = 0;
@@ -182,7 +184,8 @@ void Level::UpdateLevel(float dt) {
       if (game && game->IsRunning()) SetLose();
       return;
     }
-    if (endTime >= FADE_OUT_TIME) {
+    // The win comes once the last note is FADE_OUT_TIME behind and the music has played out.
+    if (endTime >= FADE_OUT_TIME && currentTrackTime >= songEndTime) {
       if (game && game->IsRunning()) SetWin();
       EnableSleep(true);
     }
@@ -355,8 +358,11 @@ void Level::RecordHit(HitObject& hit, HitResult result) {
     case HitResult::Normal: {
       int base = result == HitResult::Good ? GOOD_SCORE : NORMAL_SCORE;
       (result == HitResult::Good ? numGoodScores : numNormalScores) += 1;
-      score += base + static_cast<int32_t>(std::floor(comboScoreMultiplier * base * std::max(combo - 1, 0)));
-      ++combo;
+      // Counted in 64 bits and held at MAX_SCORE: a long streak never wraps to a negative score.
+      double bonus = std::floor(static_cast<double>(comboScoreMultiplier) * base * std::max(combo - 1, 0));
+      int64_t total = static_cast<int64_t>(score) + base + static_cast<int64_t>(std::min(bonus, 1e15));
+      score = static_cast<int32_t>(std::min<int64_t>(total, MAX_SCORE));
+      if (combo < MAX_SCORE) ++combo;
       break;
     }
   }

@@ -4,6 +4,7 @@
 // note and timed event of the beatmap to the concrete level at its time, routes the first
 // finger's touches to it, and keeps score, combo, accuracy and rank. The concrete level judges
 // each note and reports it with RecordHit.
+#include <algorithm>
 #include <any>
 #include <map>
 #include <memory>
@@ -96,6 +97,8 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   static constexpr float FADE_OUT_TIME = 2.0f;     // seconds
   static constexpr int GOOD_SCORE = 300;
   static constexpr int NORMAL_SCORE = 100;
+  // The largest score kept: the save, the result card and the HUD hold 32-bit counts.
+  static constexpr int32_t MAX_SCORE = 2147483647;
 
   enum class Rank : int32_t { D = 0, C = 1, B = 2, A = 3, S = 4, SS = 5 };
   using DataSection = Music::DataSection;
@@ -150,6 +153,9 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   int32_t beatStartTime = 0;
   double gameStartTime = 0, bufferDelay = 0;
   bool needPlayMusic = false;
+  // Seconds of track time the song lasts: the music's length, so its outro plays out after the
+  // last note (the last note's time when there is no music).
+  double songEndTime = 0;
   bool screenMaySleep = true;  // the desktop has no screen lock: kept for what a phone would do
 
   template <class C>
@@ -175,8 +181,11 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   virtual void OnTouchDrag(Platform::Vector2, float) {}
   virtual void OnRecordHit(HitObject&, HitResult) {}
 
-  // Reads the beatmap text into tempo points, hits and events (BeatmapError on bad content).
+  // Reads the beatmap text into tempo points, hits and events; a beatmap that breaks the
+  // songs' rules (CheckBeatmap, against the music clip's length) is a BeatmapError.
   void ReadBeatmap(const Platform::TextAsset& text);
+  // How many event kinds the concrete level acts on (0 .. n - 1); other kinds are content errors.
+  virtual size_t EventKindCount() const { return std::max(eventStartOffsets.size(), eventStartAbsoluteOffsets.size()); }
   void StartMusic();
   void PlayMusic(int32_t startTimeMs);
   void Pause(bool force = false);

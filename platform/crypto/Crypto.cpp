@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -53,8 +54,12 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 }
 
 namespace {
-constexpr std::string_view SALTED_PREFIX = "sha256$";
+constexpr std::string_view SALTED_PREFIX = "pbkdf2-sha256$";
+constexpr std::string_view OLD_SALTED_PREFIX = "sha256$";  // one SHA-256 round, read only
 constexpr size_t SALT_BYTES = 16;
+constexpr size_t DIGEST_BYTES = 32;
+// Rounds a stored hash may ask for: a damaged or hostile file must not stall the check.
+constexpr long MAX_ITERATIONS = 10000000;
 
 std::string Sha256Hex(std::string_view salt, std::string_view secret) {
   EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -67,31 +72,69 @@ std::string Sha256Hex(std::string_view salt, std::string_view secret) {
   if (!ok) throw std::runtime_error("SHA-256 digest failed");
   return ToHex(digest, len);
 }
+
+std::string Pbkdf2Hex(std::string_view saltHex, std::string_view secret, int iterations) {
+  unsigned char digest[DIGEST_BYTES];
+  if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(saltHex.data()),
+                        static_cast<int>(saltHex.size()), iterations, EVP_sha256(), static_cast<int>(DIGEST_BYTES), digest) != 1)
+    throw std::runtime_error("PBKDF2 key derivation failed");
+  return ToHex(digest, DIGEST_BYTES);
+}
+
+bool IsHex(std::string_view text, size_t size) {
+  return text.size() == size &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+struct SaltedParts {
+  int iterations = 0;  // 0: the older one-round form
+  std::string_view saltHex, digestHex;
+};
+
+std::optional<SaltedParts> Split(std::string_view text) {
+  SaltedParts p;
+  if (text.substr(0, SALTED_PREFIX.size()) == SALTED_PREFIX) {
+    text.remove_prefix(SALTED_PREFIX.size());
+    size_t d = text.find('$');
+    if (d == std::string_view::npos || d == 0 || d > 8) return std::nullopt;
+    long n = 0;
+    for (char c : text.substr(0, d)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > MAX_ITERATIONS) return std::nullopt;
+    p.iterations = static_cast<int>(n);
+    text.remove_prefix(d + 1);
+  } else if (text.substr(0, OLD_SALTED_PREFIX.size()) == OLD_SALTED_PREFIX) {
+    text.remove_prefix(OLD_SALTED_PREFIX.size());
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() != 2 * SALT_BYTES + 1 + 2 * DIGEST_BYTES || text[2 * SALT_BYTES] != '$') return std::nullopt;
+  p.saltHex = text.substr(0, 2 * SALT_BYTES);
+  p.digestHex = text.substr(2 * SALT_BYTES + 1);
+  if (!IsHex(p.saltHex, 2 * SALT_BYTES) || !IsHex(p.digestHex, 2 * DIGEST_BYTES)) return std::nullopt;
+  return p;
+}
 }  // namespace
 
 std::string SaltedHash(std::string_view secret) {
   unsigned char salt[SALT_BYTES];
   if (RAND_bytes(salt, static_cast<int>(SALT_BYTES)) != 1) throw std::runtime_error("no random bytes for a salt");
   std::string saltHex = ToHex(salt, SALT_BYTES);
-  return std::string(SALTED_PREFIX) + saltHex + "$" + Sha256Hex(saltHex, secret);
+  return std::string(SALTED_PREFIX) + std::to_string(SALTED_HASH_ITERATIONS) + "$" + saltHex + "$" +
+         Pbkdf2Hex(saltHex, secret, SALTED_HASH_ITERATIONS);
 }
 
-bool IsSaltedHash(std::string_view text) {
-  if (text.substr(0, SALTED_PREFIX.size()) != SALTED_PREFIX) return false;
-  text.remove_prefix(SALTED_PREFIX.size());
-  if (text.size() != 2 * SALT_BYTES + 1 + 64 || text[2 * SALT_BYTES] != '$') return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (i != 2 * SALT_BYTES && !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-  return true;
-}
+bool IsSaltedHash(std::string_view text) { return Split(text).has_value(); }
 
 bool MatchesSaltedHash(std::string_view salted, std::string_view candidate) {
-  if (!IsSaltedHash(salted)) return false;
-  std::string_view rest = salted.substr(SALTED_PREFIX.size());
-  std::string_view saltHex = rest.substr(0, 2 * SALT_BYTES);
-  std::string_view digestHex = rest.substr(2 * SALT_BYTES + 1);
-  std::string computed = Sha256Hex(saltHex, candidate);
-  return computed.size() == digestHex.size() && CRYPTO_memcmp(computed.data(), digestHex.data(), computed.size()) == 0;
+  std::optional<SaltedParts> p = Split(salted);
+  if (!p) return false;
+  std::string computed = p->iterations > 0 ? Pbkdf2Hex(p->saltHex, candidate, p->iterations) : Sha256Hex(p->saltHex, candidate);
+  std::string expected(p->digestHex);
+  for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return computed.size() == expected.size() && CRYPTO_memcmp(computed.data(), expected.data(), computed.size()) == 0;
 }
 
 }  // namespace Platform

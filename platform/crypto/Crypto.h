@@ -18,10 +18,15 @@ std::string Base64Encode(std::string_view bytes);
 // Decodes standard base64; none when the text is not valid base64.
 std::optional<std::string> Base64Decode(std::string_view text);
 
-// A secret kept only to be recognised later: "sha256$<salt hex>$<digest hex>" with a fresh
-// random 16-byte salt, the digest being SHA-256 of salt and secret.
+// PBKDF2-HMAC-SHA256 rounds of a salted hash: about 0.1 s of one core per check, so a short
+// secret cannot be found by trying every candidate against a copied file.
+inline constexpr int SALTED_HASH_ITERATIONS = 600000;
+
+// A secret kept only to be recognised later: "pbkdf2-sha256$<rounds>$<salt hex>$<digest hex>"
+// with SALTED_HASH_ITERATIONS rounds, a fresh random 16-byte salt and a 32-byte digest.
 std::string SaltedHash(std::string_view secret);
-// True when the text has the form SaltedHash writes.
+// True when the text has the form SaltedHash writes, or the older one-round form
+// "sha256$<salt hex>$<digest hex>" (SHA-256 of salt and secret) that earlier files hold.
 bool IsSaltedHash(std::string_view text);
 // True when candidate is the secret the salted hash was made of (false for any other text).
 bool MatchesSaltedHash(std::string_view salted, std::string_view candidate);

@@ -3,6 +3,7 @@
 #include "sdk/gameinfo/GameInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/SoundSystem.h"
 #include "core/application/GameApplication.h"
@@ -13,6 +14,7 @@
 #include "sdk/crosspromo/CrossPromo.h"
 #include "sdk/gameinfo/GameInfo.h"
 #include "ui/views/UIManager.h"
+#include "ui/views/UIText.h"
 
 using Platform::Engine;
 using Platform::Routine;
@@ -34,7 +36,10 @@ void SettingsView::Describe(Platform::Fields<SettingsView>& f) {
       "soundButtonColors", &SettingsView::soundButtonColors)("versionText", &SettingsView::versionText)(
       "cheatText", &SettingsView::cheatText)("buildVersion", &SettingsView::buildVersion)(
       "buildNumber", &SettingsView::buildNumber)("productName", &SettingsView::productName)(
-      "supportEmail", &SettingsView::supportEmail)("chatLink", &SettingsView::chatLink);
+      "supportEmail", &SettingsView::supportEmail)("chatLink", &SettingsView::chatLink)(
+      "calibrationPanel", &SettingsView::calibrationPanel)("calibrationBeat", &SettingsView::calibrationBeat)(
+      "calibrationProgress", &SettingsView::calibrationProgress)("latencyText", &SettingsView::latencyText);
+  f.Method("OnCalibrateClick", &SettingsView::OnCalibrateClick).Method("OnCalibrationTap", &SettingsView::OnCalibrationTap);
   f.Method("OnMusicClick", &SettingsView::OnMusicClick)
       .Method("OnSFXClick", &SettingsView::OnSFXClick)
       .Method("OnLanguageClick", &SettingsView::OnLanguageClick)
@@ -54,6 +59,8 @@ void SettingsView::OnLoaded() {
   cheat.Clear();
   ShowCheat();
   TintButtons();
+  ShowLatency();
+  if (Platform::GameObject* p = calibrationPanel.Get()) p->SetActive(false);
 }
 
 void SettingsView::OnShown() {
@@ -84,6 +91,7 @@ bool SettingsView::MatchesDebugCode(const std::string& entered) const {
 }
 
 void SettingsView::Update(float) {
+  if (calibrating) UpdateCalibration();
   if (cheat.currentCheatSignal.empty() && cheat.currentCheatWord.empty()) return;
   // Real time: the entry works the same while the game is paused.
   if (cheat.Update(Engine::Current().GetTime().unscaledDeltaTime,
@@ -136,7 +144,91 @@ void SettingsView::OnEmailCliak() {
       Settings::MailUri(supportEmail, Settings::SupportSubject(info), Settings::SupportBody(info)));
 }
 
+// ---- timing calibration ----
+
+void TapPad::Describe(Platform::Fields<TapPad>& f) { f("onTap", &TapPad::onTap); }
+
+void TapPad::OnPointerDown(Platform::BaseEventData&) {
+  if (Platform::IsInteractableInHierarchy(GetGameObject())) onTap.Invoke();
+}
+
+void SettingsView::ShowLatency() {
+  int ms = SoundSystem::Instance() ? SoundSystem::Instance()->GetAudioOffset() : SoundSystem::AUDIO_OFFSET_DEFAULT;
+  SetText(latencyText, std::to_string(ms) + " ms");
+}
+
+double SettingsView::CalibrationTime() const {
+  // The rhythm levels' clock: the audio clock since the scheduled start, plus the output buffer.
+  auto& audio = Platform::Audio(Engine::Current());
+  int rate = audio.Device().SampleRate();
+  double bufferDelay = rate > 0 ? static_cast<double>(audio.Device().BufferFrames()) / rate : 0;
+  return audio.DspTime() - calibrationStart + bufferDelay;
+}
+
+void SettingsView::OnCalibrateClick() {
+  Play("SFX_SELECT");
+  if (calibrating) return;
+  auto& audio = Platform::Audio(Engine::Current());
+  if (!clickSource.Get()) {
+    Platform::GameObject* o = Engine::Current().CreateGameObject("ClickTrack", GetGameObject());
+    auto* src = o->AddComponent<Platform::AudioSource>();
+    src->output = Platform::MixerGroup::SFX;
+    auto clip = std::make_shared<Platform::AudioClip>();
+    clip->name = "ClickTrack";
+    clip->sampleRate = std::max(8000, audio.Device().SampleRate());
+    clip->samples = Settings::ClickTrack(clip->sampleRate);
+    src->SetClip(clip, "ClickTrack");
+    clickSource = src;
+  }
+  calibration.Reset();
+  calibrating = true;
+  // Half a second to get ready; the music steps back while the clicks play.
+  calibrationStart = audio.DspTime() + 0.5;
+  clickSource->PlayScheduled(calibrationStart);
+  if (SoundSystem* ss = SoundSystem::Instance()) ss->LowerBGMVolume();
+  if (Platform::GameObject* p = calibrationPanel.Get()) p->SetActive(true);
+  UpdateCalibration();
+}
+
+void SettingsView::OnCalibrationTap() {
+  if (calibrating) calibration.Tap(CalibrationTime());
+}
+
+void SettingsView::UpdateCalibration() {
+  double t = CalibrationTime();
+  if (Platform::GameObject* b = calibrationBeat.Get()) {
+    // The marker jumps on each click and settles within the beat.
+    int k = Settings::LatencyCalibration::ClickAt(t);
+    double phase = k < 0 ? 1 : (t - k * Settings::LatencyCalibration::CLICK_PERIOD) / Settings::LatencyCalibration::CLICK_PERIOD;
+    float s = 1 + 0.25f * static_cast<float>(std::exp(-phase * 8));
+    b->localScale = {s, s, 1};
+  }
+  int counted = std::max(0, Settings::LatencyCalibration::ClickAt(t) - Settings::LatencyCalibration::LEAD_CLICKS + 1);
+  SetText(calibrationProgress, std::to_string(std::min(counted, Settings::LatencyCalibration::CLICKS - Settings::LatencyCalibration::LEAD_CLICKS)) +
+                                   " / " + std::to_string(Settings::LatencyCalibration::CLICKS - Settings::LatencyCalibration::LEAD_CLICKS));
+  if (Settings::LatencyCalibration::IsOver(t)) FinishCalibration();
+}
+
+void SettingsView::FinishCalibration() {
+  calibrating = false;
+  if (Platform::AudioSource* src = clickSource.Get()) src->Stop();
+  SoundSystem* ss = SoundSystem::Instance();
+  if (ss) ss->ResumeBGMVolume();
+  if (Platform::GameObject* p = calibrationPanel.Get()) p->SetActive(false);
+  // Too few taps keep the offset as it was.
+  if (std::optional<int> ms = calibration.OffsetMs(); ms && ss) {
+    ss->SetAudioOffset(*ms);
+    if (auto* ctx = Services::Get<Services::IContextRoot>()) ctx->SetInt("calibration_ms", ss->GetAudioOffset());
+    if (Platform::Text* t = latencyText.Get()) {
+      UI::SetTemplateText(t, "[/s.SETTINGS_CALIBRATE_DONE]");
+      return;
+    }
+  }
+  ShowLatency();
+}
+
 void SettingsView::OnClose() {
+  if (calibrating) FinishCalibration();
   Play("SFX_BACK");
   UIView::OnClose();
 }
@@ -515,6 +607,7 @@ void RegisterSettingsComponents() {
   auto& r = Platform::TypeRegistry::Global();
   if (r.Find("SettingsView")) return;
   r.Register<SettingsView>("SettingsView");
+  r.Register<TapPad>("TapPad");
   r.Register<LanguageView>("LanguageView");
   r.Register<SplashView>("SplashView");
   r.Register<RateView>("RateView");

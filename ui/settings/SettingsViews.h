@@ -9,8 +9,19 @@
 
 #include "platform/console/DebugConsole.h"
 #include "ui/hud/HUDView.h"
+#include "platform/audio/AudioSource.h"
+#include "ui/settings/LatencyCalibration.h"
 #include "ui/settings/SettingsLogic.h"
 #include "ui/views/UIView.h"
+
+// A touch area that answers on the press itself (a button answers on release), for taps that
+// are timed.
+class TapPad : public Platform::Component, public Platform::IPointerDownHandler {
+ public:
+  Platform::UIEvent onTap;
+  static void Describe(Platform::Fields<TapPad>& f);
+  void OnPointerDown(Platform::BaseEventData& e) override;
+};
 
 class SettingsView : public UIView {
  public:
@@ -25,6 +36,14 @@ class SettingsView : public UIView {
   std::string buildVersion = "1.0.0", buildNumber = "1", productName = "Minicars";
   std::string supportEmail, chatLink;
   Settings::MorseEntry cheat;
+  // The rhythm levels' timing: the panel with the click track, its beat marker and progress,
+  // and the line that shows the offset in use.
+  Platform::Handle<Platform::GameObject> calibrationPanel, calibrationBeat;
+  Platform::Handle<Platform::Text> calibrationProgress, latencyText;
+  Settings::LatencyCalibration calibration;
+  bool calibrating = false;
+  double calibrationStart = 0;  // audio-clock time the first click plays
+  Platform::Handle<Platform::AudioSource> clickSource;
 
   static void Describe(Platform::Fields<SettingsView>& f);
   void OnLoaded() override;
@@ -36,6 +55,12 @@ class SettingsView : public UIView {
   void OnLanguageClick();
   void OnChatClick();
   void OnEmailCliak();
+  // Opens the calibration panel and starts the click track.
+  void OnCalibrateClick();
+  // A tap on the calibration panel.
+  void OnCalibrationTap();
+  // Seconds on the rhythm levels' clock since the first click (negative before it).
+  double CalibrationTime() const;
   void OnClose() override;
   // True when the entered word is the debug code the remote configuration gave (false when it
   // gave none); the code itself is kept only as a salted hash.
@@ -44,6 +69,9 @@ class SettingsView : public UIView {
  private:
   void TintButtons();
   void ShowCheat();
+  void ShowLatency();
+  void UpdateCalibration();
+  void FinishCalibration();
 };
 
 class LanguageView : public UIView {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/text/Quote.h"
+
 namespace Music {
 
 namespace {
@@ -42,14 +44,14 @@ struct Reader {
     int32_t v = 0;
     auto r = std::from_chars(field.data(), field.data() + field.size(), v);
     if (field.empty() || r.ec != std::errc() || r.ptr != field.data() + field.size())
-      Fail(std::string(what) + " \"" + field + "\" is not a whole number");
+      Fail(std::string(what) + " \"" + Platform::QuoteInput(field) + "\" is not a whole number");
     return v;
   }
   double Number(const std::string& field, const char* what) const {
     double v = 0;
     auto r = std::from_chars(field.data(), field.data() + field.size(), v);
     if (field.empty() || r.ec != std::errc() || r.ptr != field.data() + field.size() || !std::isfinite(v))
-      Fail(std::string(what) + " \"" + field + "\" is not a number");
+      Fail(std::string(what) + " \"" + Platform::QuoteInput(field) + "\" is not a number");
     return v;
   }
 };
@@ -110,7 +112,7 @@ Beatmap ParseBeatmap(const std::string& text, const std::string& file, const std
         break;  // lines before the first section are ignored
       case DataSection::General: {
         size_t eq = line.find('=');
-        if (eq == std::string::npos) r.Fail("expected key = value, found \"" + line + "\"");
+        if (eq == std::string::npos) r.Fail("expected key = value, found \"" + Platform::QuoteInput(line) + "\"");
         if (Trim(line.substr(0, eq)) == "LeadInTime") {
           m.leadInTime = r.Int(Trim(line.substr(eq + 1)), "LeadInTime");
           if (m.leadInTime < 0) r.Fail("LeadInTime must not be negative");
@@ -127,9 +129,12 @@ Beatmap ParseBeatmap(const std::string& text, const std::string& file, const std
         b.Interpolation = f.size() > 3 ? r.Int(f[3], "interpolation") : 0;
         b.line = r.line;
         // A tempo of 0 ms per beat would divide the beat phase by zero; other values mean nothing.
-        if (!(b.BeatLength > 0)) r.Fail("beat length " + f[1] + " must be above 0 ms");
-        if (b.Interpolation != 0 && b.Interpolation != 1) r.Fail("interpolation " + f[3] + " must be 0 (step) or 1 (linear)");
-        if (!m.beats.empty() && b.Time < m.beats.back().Time) r.Fail("tempo point at " + f[0] + " ms comes before the one above it");
+        if (!(b.BeatLength > 0)) r.Fail("beat length " + Platform::QuoteInput(f[1]) + " must be above 0 ms");
+        if (b.Interpolation != 0 && b.Interpolation != 1)
+          r.Fail("interpolation " + std::to_string(b.Interpolation) + " must be 0 (step) or 1 (linear)");
+        if (!m.beats.empty() && b.Time < m.beats.back().Time)
+          r.Fail("tempo point at " + std::to_string(b.Time) + " ms comes before the one above it");
+        if (m.beats.size() >= MAX_TEMPO_POINTS) r.Fail("more than " + std::to_string(MAX_TEMPO_POINTS) + " tempo points");
         m.beats.push_back(b);
         break;
       }
@@ -138,17 +143,21 @@ Beatmap ParseBeatmap(const std::string& text, const std::string& file, const std
         if (f.size() < 2) r.Fail("expected first, time[, ...]");
         HitData h{r.Int(f[1], "hit time"), r.line};
         if (!m.hits.empty() && h.Time < m.hits.back().Time)
-          r.Fail("hit at " + f[1] + " ms comes before the hit above it at " + std::to_string(m.hits.back().Time) + " ms");
+          r.Fail("hit at " + std::to_string(h.Time) + " ms comes before the hit above it at " +
+                 std::to_string(m.hits.back().Time) + " ms");
+        if (m.hits.size() >= MAX_NOTES) r.Fail("more than " + std::to_string(MAX_NOTES) + " notes");
         m.hits.push_back(h);
         break;
       }
       case DataSection::Events: {
         auto f = Split(line, 4);
         if (f.size() < 2) r.Fail("expected index, time[, parameters]");
+        if (m.events.size() >= MAX_EVENTS) r.Fail("more than " + std::to_string(MAX_EVENTS) + " events");
         EventRecord e;
         e.Index = r.Int(f[0], "event index");
         e.WrittenTime = r.Int(f[1], "event time");
-        e.Parameters = f.size() > 2 ? f[2] : "";
+        // Text after a third comma is not kept; a parameter is a short word, cut like an echo.
+        e.Parameters = f.size() > 2 ? f[2].substr(0, Platform::QUOTE_MAX_BYTES) : "";
         e.line = r.line;
         auto hit = std::lower_bound(m.hits.begin(), m.hits.end(), e.WrittenTime,
                                     [](const HitData& h, int32_t t) { return h.Time < t; });
@@ -171,6 +180,46 @@ Beatmap ParseBeatmap(const std::string& text, const std::string& file, const std
   }
   std::stable_sort(m.events.begin(), m.events.end(), [](const EventRecord& a, const EventRecord& b) { return a.Time < b.Time; });
   return m;
+}
+
+void CheckBeatmap(const Beatmap& m, const BeatmapRules& rules) {
+  auto fail = [&](int line, const std::string& what) {
+    throw BeatmapError(m.file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what);
+  };
+  const bool hasClip = rules.songLengthMs >= 0;
+  const double end = hasClip ? std::min(rules.songLengthMs, static_cast<double>(MAX_SONG_MS)) : MAX_SONG_MS;
+  const std::string endText = hasClip ? "the end of the music (" + std::to_string(static_cast<int64_t>(end)) + " ms)"
+                                      : "the longest song (" + std::to_string(MAX_SONG_MS) + " ms)";
+  if (m.beats.empty()) fail(0, "no tempo points ([Beats] time, beatLength, timeSignature)");
+  for (size_t i = 0; i < m.beats.size(); ++i) {
+    const BeatData& b = m.beats[i];
+    if (b.BeatLength < MIN_BEAT_MS || b.BeatLength > MAX_BEAT_MS)
+      fail(b.line, "beat length " + std::to_string(b.BeatLength) + " ms is outside 150 .. 2000 ms");
+    if (b.TimeSignature < 1 || b.TimeSignature > 16)
+      fail(b.line, "time signature " + std::to_string(b.TimeSignature) + " is outside 1 .. 16");
+    if (i > 0 && b.Time <= m.beats[i - 1].Time) fail(b.line, "tempo point times must rise");
+  }
+  if (m.leadInTime < 0 || m.leadInTime > MAX_LEAD_IN_MS)
+    fail(0, "LeadInTime " + std::to_string(m.leadInTime) + " ms is outside 0 .. " + std::to_string(MAX_LEAD_IN_MS) + " ms");
+  if (m.leadInTime >= end) fail(0, "LeadInTime " + std::to_string(m.leadInTime) + " ms lies past " + endText);
+  if (m.hits.empty()) fail(0, "no notes in [Hits]");
+  for (size_t i = 0; i < m.hits.size(); ++i) {
+    const HitData& h = m.hits[i];
+    if (h.Time < 0) fail(h.line, "note at " + std::to_string(h.Time) + " ms lies before the music starts");
+    if (h.Time > end) fail(h.line, "note at " + std::to_string(h.Time) + " ms lies after " + endText);
+    if (i > 0 && h.Time - m.hits[i - 1].Time < MIN_NOTE_GAP_MS)
+      fail(h.line, "note at " + std::to_string(h.Time) + " ms follows the one above it by less than " +
+                       std::to_string(MIN_NOTE_GAP_MS) + " ms");
+  }
+  for (const EventRecord& e : m.events) {
+    if (e.Index < 0 || static_cast<size_t>(e.Index) >= rules.eventKinds)
+      fail(e.line, "event kind " + std::to_string(e.Index) + " means nothing here (" +
+                       (rules.eventKinds == 0 ? std::string("this level has no events")
+                                              : "kinds are 0 .. " + std::to_string(rules.eventKinds - 1)) + ")");
+    if (e.WrittenTime < 0 || e.WrittenTime > end)
+      fail(e.line, "event at " + std::to_string(e.WrittenTime) + " ms lies outside the song (0 .. " +
+                       std::to_string(static_cast<int64_t>(end)) + " ms)");
+  }
 }
 
 }  // namespace Music

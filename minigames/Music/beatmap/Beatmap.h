@@ -48,12 +48,36 @@ struct Beatmap {
   std::vector<EventRecord> events;  // sorted by Time
 };
 
+// What a song may hold, for the level and the level checker alike: a beatmap that passes these
+// rules plays to its end in a few minutes at any frame rate.
+inline constexpr double MIN_BEAT_MS = 150;      // 400 beats per minute
+inline constexpr double MAX_BEAT_MS = 2000;     // 30 beats per minute
+inline constexpr int32_t MIN_NOTE_GAP_MS = 100;  // at most ten notes a second, each its own time
+inline constexpr size_t MAX_NOTES = 1000;        // so a song pays at most MAX_NOTES x cashPerNote
+inline constexpr size_t MAX_EVENTS = 1000;
+inline constexpr size_t MAX_TEMPO_POINTS = 1000;
+inline constexpr int32_t MAX_LEAD_IN_MS = 10000;
+inline constexpr int32_t MAX_SONG_MS = 20 * 60 * 1000;  // the longest song, with or without a clip
+
+struct BeatmapRules {
+  double songLengthMs = -1;  // length of the music clip; below 0 when the song runs without one
+  size_t eventKinds = 0;     // event kinds 0 .. eventKinds - 1 mean something to the level
+};
+
 // Reads a beatmap. Events of kind i move earlier by startOffsets[i] beats and
 // startAbsoluteOffsets[i] seconds. Throws BeatmapError ("file:line: what") for a line it cannot
 // read, hits out of order, a beat length that is not above 0, an interpolation other than 0 or
-// 1, or a file without tempo points. A beatmap without hits is valid (the song just ends).
+// 1, more notes, events or tempo points than the rules take, or a file without tempo points.
+// A file without hits reads (CheckBeatmap refuses it).
 Beatmap ParseBeatmap(const std::string& text, const std::string& file, const std::vector<double>& startOffsets = {},
                      const std::vector<double>& startAbsoluteOffsets = {});
+
+// Applies the rules to a beatmap read by ParseBeatmap: tempo within MIN_BEAT_MS .. MAX_BEAT_MS
+// with rising times and a time signature of 1 .. 16; 1 .. MAX_NOTES notes from 0 ms, at least
+// MIN_NOTE_GAP_MS apart and none past the song's end; a lead-in of 0 .. MAX_LEAD_IN_MS that ends
+// before the song does; events of known kinds inside the song. Throws BeatmapError ("file:line:
+// what") for the first rule broken.
+void CheckBeatmap(const Beatmap& m, const BeatmapRules& rules);
 
 // Beat length (ms per beat) at a time, from tempo points sorted by time.
 double GetBeatLength(const std::vector<BeatData>& beats, int32_t time);

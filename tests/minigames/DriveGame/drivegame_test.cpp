@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "app/Play.h"
 #include "core/application/GameApplication.h"
 #include "minigames/DriveGame/Check.h"
 #include "minigames/DriveGame/DriveGame.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
+#include "ui/views/UIText.h"
 
 using namespace Platform;
 using DriveGame::DriveLevel;
@@ -18,8 +23,9 @@ namespace {
 // One bonus level played headless, frame by frame.
 struct DriveSession {
   std::unique_ptr<App::PlaySession> session;
-  explicit DriveSession(const std::string& level, bool autoplay = false, uint64_t seed = 7) {
+  explicit DriveSession(const std::string& level, bool autoplay = false, uint64_t seed = 7, const std::string& dataDir = "") {
     App::PlayOptions o;
+    o.dataDir = dataDir;
     o.headless = true;
     o.level = level;
     o.autoplay = autoplay;
@@ -145,6 +151,57 @@ TEST(DriveGameLevel, TheBotWinsTheFastestSongWithEveryNoteCaughtAndCashPaid) {
   EXPECT_EQ(r.cash, notes * GameApplication::Instance().params.cashPerNote);
 }
 
+TEST(DriveGameLevel, ThePlayerSeesEachJudgementAndAResultCardWithTheSongsBestWhileTheOutroPlays) {
+  TestSupport::TempDir data;
+  int firstScore = 0;
+  for (bool bot : {true, false}) {
+    DriveSession s("Drive_sunset", bot, 7, data.Path());
+    DriveLevel* l = s.L();
+    ASSERT_NE(l, nullptr);
+    DriveGame::PlayFeedback* f = l->feedback.Get();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->scoreText->text, "0");
+    EXPECT_FALSE(f->IsShowingResult());
+    std::set<HitResult> popped;
+    double cardAt = -1;
+    int pops = 0;
+    for (int i = 0; i < 9000 && s.session->Results().empty() && s.session->Frame(); ++i) {
+      if (!s.L()) break;
+      if (f->pops != pops) {
+        pops = f->pops;
+        popped.insert(f->lastPop);
+        EXPECT_EQ(f->popText->text, UI::ExpandTemplate(std::string("[/s.") + DriveGame::PlayFeedback::TextIdOf(f->lastPop) + "]"));
+        EXPECT_EQ(f->scoreText->text, std::to_string(l->score));
+      }
+      if (cardAt < 0 && f->IsShowingResult()) cardAt = l->currentTrackTime;
+    }
+    ASSERT_FALSE(s.session->Results().empty());
+    const LevelResultInfo& r = s.session->Results().back();
+    EXPECT_TRUE(r.won);
+    EXPECT_EQ(pops, static_cast<int>(l->hitObjects.size()));  // one judgement per note
+    // The card came with the last note's judgement, and the win once the music had played out.
+    ASSERT_GE(cardAt, 0);
+    EXPECT_LT(cardAt, l->endTrackTime + 1);
+    EXPECT_GT(l->songEndTime, l->endTrackTime + 3);
+    EXPECT_EQ(f->cardRank->text, r.rank);
+    EXPECT_NE(f->cardScore->text.find(std::to_string(r.score)), std::string::npos) << f->cardScore->text;
+    if (bot) {
+      EXPECT_EQ(popped, (std::set<HitResult>{HitResult::Good}));
+      EXPECT_TRUE(l->IsBestScore());
+      EXPECT_EQ(f->cardBest->text, UI::ExpandTemplate("[/s.DRIVE_NEW_BEST]"));
+      firstScore = r.score;
+    } else {
+      // A car that never steers misses the side lanes: each miss shows, in red.
+      EXPECT_TRUE(popped.count(HitResult::Bad));
+      EXPECT_EQ(DriveGame::PlayFeedback::ColorOf(HitResult::Bad).r, 1.0f);
+      EXPECT_FALSE(l->IsBestScore());
+      EXPECT_NE(f->cardBest->text.find(std::to_string(firstScore)), std::string::npos) << f->cardBest->text;
+    }
+    EXPECT_EQ(DriveLevel::GetBestScore("Songs/sunset"), firstScore);
+  }
+  EXPECT_EQ(DriveLevel::BestScoreKey("Songs/sunset"), "BEST_SCORE_SUNSET");
+}
+
 TEST(DriveGameLevel, TheBonusLevelPlaysTheEquippedCarSkinAndSong) {
   DriveSession s("DriveGame");
   DriveLevel* l = s.L();
@@ -156,6 +213,22 @@ TEST(DriveGameLevel, TheBonusLevelPlaysTheEquippedCarSkinAndSong) {
   ASSERT_NE(l->car.Get(), nullptr);
   EXPECT_FALSE(l->car->renderers.empty());  // the shop car's body took the skin
   EXPECT_TRUE(l->IsShopLevel());
+}
+
+TEST(DriveGameLevel, TheSongTakesThePlayersCalibratedOffsetWhenItStartsOrResumes) {
+  DriveSession s("Drive_sunset");
+  DriveLevel* l = s.L();
+  ASSERT_NE(l, nullptr);
+  EXPECT_FLOAT_EQ(l->audioUserOffset, 150);
+  s.session->GetEngine().Prefs().SetInt("AUDIO_OFFSET", 60);
+  l->Pause();
+  l->Unpause();
+  EXPECT_FLOAT_EQ(l->audioUserOffset, 60);
+  // An offset outside 0 .. 400 ms (an edited file) is no calibration.
+  s.session->GetEngine().Prefs().SetInt("AUDIO_OFFSET", 5000);
+  l->Pause();
+  l->Unpause();
+  EXPECT_FLOAT_EQ(l->audioUserOffset, 150);
 }
 
 TEST(DriveGameLevel, SceneryNeedsPositiveGaps) {
@@ -229,6 +302,24 @@ TEST(DriveGameCheck, EveryShippedSongChecksAndFaultsNameTheFileAndLine) {
       {"[Beats]\n0,500,4\n[Hits]\n0,2000\n0,1000\n", "beatmap.txt:5: hit at 1000 ms comes before"},
       {"[Beats]\n0,500,0\n[Hits]\n0,1000\n", "beatmap.txt:2: time signature 0"},
       {"[Beats]\n0,500,4\n[Hits]\n", "beatmap.txt: no notes"},
+      // What the level refuses when it begins, the checker refuses too.
+      {"[Beats]\n0,500,4\n[Hits]\n0,-1000\n", "beatmap.txt:4: note at -1000 ms lies before the music starts"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,2000000000\n", "beatmap.txt:4: note at 2000000000 ms lies after the end"},
+      {"[Beats]\n0,0.0001,4\n[Hits]\n0,1000\n", "beatmap.txt:2: beat length 0.000100 ms is outside"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,1000\n[Events]\n0,1000\n", "beatmap.txt:6: event kind 0 means nothing here"},
+      {"[General]\nLeadInTime=2000000000\n[Beats]\n0,500,4\n[Hits]\n0,1000\n", "LeadInTime 2000000000 ms is outside"},
+      {"[Beats]\n0,500,4\n[Hits]\n" + [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "0,1\n";
+         return s;
+       }(), "beatmap.txt:1004: more than 1000 notes"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,1\n0,2\n", "beatmap.txt:5: note at 2 ms follows the one above it by less than 100 ms"},
+      {"[Beats]\n0,500,4\n[Hits]\n0," + std::string(100000, '9') + "\n", "bytes)\" is not a whole number"},
+      // The player gets a note within 3 s of the level's start, and never waits longer for the next.
+      {"[Beats]\n0,500,4\n[Hits]\n0,2001\n", "beatmap.txt:4: the first note comes 3001 ms after the level starts (1000 ms start delay, 0 ms lead-in)"},
+      {"[General]\nLeadInTime=1500\n[Beats]\n0,500,4\n[Hits]\n0,600\n",
+       "beatmap.txt:6: the first note comes 3100 ms after the level starts (1000 ms start delay, 1500 ms lead-in)"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,2000\n0,5000\n0,8001\n", "beatmap.txt:6: note at 8001 ms comes 3001 ms after the one above it"},
   };
   for (auto& c : cases) {
     WriteFileAtomically(JoinPath(folder, "beatmap.txt"), c.beatmap);
@@ -238,6 +329,11 @@ TEST(DriveGameCheck, EveryShippedSongChecksAndFaultsNameTheFileAndLine) {
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("Songs/bad/beatmap.txt"), std::string::npos) << r.error;
   }
+  // The first note at 3 s after the start and a wait of 3 s are still in time.
+  WriteFileAtomically(JoinPath(folder, "beatmap.txt"), "[General]\nLeadInTime=500\n[Beats]\n0,500,4\n[Hits]\n0,1500\n0,4500\n");
+  Resources fresh(dir.Path());
+  LevelCheck::Result r = DriveGame::CheckSong(fresh, "Songs/bad");
+  EXPECT_TRUE(r.ok) << r.error;
 }
 
 TEST(DriveGameHome, TheBonusButtonPlaysTheBonusLevelAndTheHomeScreenComesBack) {
@@ -263,4 +359,55 @@ TEST(DriveGameHome, TheBonusButtonPlaysTheBonusLevelAndTheHomeScreenComesBack) {
   GameApplication* app = GameApplication::Find();
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(app->GetBonusActiveStamina(), app->GetBonusStamina() - 1);
+}
+
+// What the shipped songs are, measured on the files the game plays: a mix a phone speaker can
+// play (under 35 % of the energy below 120 Hz, by a second-order low-pass), and sections that
+// change loudness and note density.
+TEST(DriveGameSongs, EverySongReachesASmallSpeakerAndHasSectionsOfItsOwnLoudnessAndDensity) {
+  for (const char* name : {"cruise", "neon", "highway", "sunset", "turbo"}) {
+    const std::string folder = JoinPath(TestSupport::ContentDir(), std::string("Songs/") + name);
+    std::shared_ptr<AudioClip> clip = LoadClipFile(JoinPath(folder, "music.ogg"));
+    ASSERT_TRUE(clip) << name;
+    const std::vector<float>& x = clip->Samples();
+    const double rate = clip->sampleRate, pi = 3.14159265358979;
+    const double w0 = 2 * pi * 120 / rate, alpha = std::sin(w0) / (2 * std::sqrt(0.5)), c = std::cos(w0);
+    const double a0 = 1 + alpha, b0 = (1 - c) / 2 / a0, b1 = (1 - c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, low = 0, total = 0;
+    for (float s : x) {
+      double y = b0 * s + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1, x1 = s, y2 = y1, y1 = y;
+      low += y * y;
+      total += static_cast<double>(s) * s;
+    }
+    EXPECT_LT(low / total, 0.35) << name;
+
+    auto text = ReadFile(JoinPath(folder, "beatmap.txt"));
+    ASSERT_TRUE(text) << name;
+    Music::Beatmap m = Music::ParseBeatmap(*text, name);
+    const double bar = 4 * m.beats.front().BeatLength / 1000;
+    const size_t bars = static_cast<size_t>(clip->Length() / bar);
+    std::vector<double> db;
+    std::vector<int> notes(bars, 0);
+    for (size_t b = 0; b < bars; ++b) {
+      size_t from = static_cast<size_t>(b * bar * rate), to = std::min(x.size(), static_cast<size_t>((b + 1) * bar * rate));
+      double e = 0;
+      for (size_t i = from; i < to; ++i) e += static_cast<double>(x[i]) * x[i];
+      db.push_back(10 * std::log10(e / std::max<size_t>(1, to - from) + 1e-12));
+    }
+    for (auto& h : m.hits) ++notes[std::min(bars - 1, static_cast<size_t>(h.Time / 1000.0 / bar))];
+    // Loud choruses, quiet breaks: at least 9 dB between the loudest and the quietest bar of play.
+    double loud = *std::max_element(db.begin(), db.end()), quiet = *std::min_element(db.begin() + 1, db.end() - 1);
+    EXPECT_GT(loud - quiet, 9.0) << name;
+    // The notes thin out and thicken: bars with one note or none between bars with five or more.
+    int dense = 0, sparse = 0;
+    for (size_t b = 4; b + 4 < bars; ++b) {
+      dense += notes[b] >= 5;
+      sparse += notes[b] <= 1;
+    }
+    EXPECT_GE(dense, 4) << name;
+    EXPECT_GE(sparse, 2) << name;
+    // The outro plays out after the last note.
+    EXPECT_GT(clip->Length() - m.hits.back().Time / 1000.0, 2 * bar) << name;
+  }
 }

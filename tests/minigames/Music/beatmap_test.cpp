@@ -86,7 +86,53 @@ TEST(Beatmap, BadLinesAreErrorsNamingFileAndLine) {
   }
 }
 
-TEST(Beatmap, NoHitsIsAValidSong) {
+TEST(Beatmap, NoHitsReadsButIsNoSong) {
   Beatmap m = ParseBeatmap("[General]\nLeadInTime=500\n[Beats]\n0,500,4\n[Hits]\n", "b");
   EXPECT_TRUE(m.hits.empty());
+  EXPECT_THROW(CheckBeatmap(m, {60000, 0}), BeatmapError);
+}
+
+TEST(Beatmap, AnErrorShowsAtMost64BytesOfAFieldAndCountsAreBoundedWhileReading) {
+  const std::string huge(11 * 1000 * 1000, '7');
+  for (const std::string& text : {"[Beats]\n0," + huge + "x,4\n", "[Beats]\n0,500,4\n[Hits]\n0," + huge + "\n",
+                                  "[General]\n" + huge + "\n"}) {
+    try {
+      ParseBeatmap(text, "b.txt");
+      ADD_FAILURE() << "no error";
+    } catch (const BeatmapError& e) {
+      EXPECT_LT(std::string(e.what()).size(), 200u);
+      EXPECT_NE(std::string(e.what()).find(" bytes)"), std::string::npos) << std::string(e.what()).substr(0, 200);
+    }
+  }
+  std::string many = "[Beats]\n0,500,4\n[Hits]\n";
+  for (size_t i = 0; i <= MAX_NOTES; ++i) many += "0," + std::to_string(100 * i) + "\n";
+  try {
+    ParseBeatmap(many, "b.txt");
+    ADD_FAILURE() << "no error";
+  } catch (const BeatmapError& e) {
+    EXPECT_EQ(std::string(e.what()), "b.txt:" + std::to_string(MAX_NOTES + 4) + ": more than 1000 notes");
+  }
+}
+
+TEST(Beatmap, TheSongRulesTakeTheShippedShapeAndNameTheFirstRuleBroken) {
+  auto check = [](const std::string& text, double lengthMs, size_t kinds = 0) {
+    try {
+      CheckBeatmap(ParseBeatmap(text, "b.txt"), {lengthMs, kinds});
+      return std::string();
+    } catch (const BeatmapError& e) {
+      return std::string(e.what());
+    }
+  };
+  const std::string ok = "[General]\nLeadInTime=1000\n[Beats]\n0,500,4\n[Hits]\n0,0\n0,100\n0,60000\n[Events]\n1,100\n";
+  EXPECT_EQ(check(ok, 60000, 2), "");
+  EXPECT_EQ(check(ok, 59999, 2), "b.txt:8: note at 60000 ms lies after the end of the music (59999 ms)");
+  EXPECT_EQ(check(ok, 60000, 1), "b.txt:10: event kind 1 means nothing here (kinds are 0 .. 0)");
+  EXPECT_EQ(check(ok, 900, 2).substr(0, 40), "b.txt: LeadInTime 1000 ms lies past the ");
+  // Without a clip the longest song bounds every time.
+  EXPECT_EQ(check("[Beats]\n0,500,4\n[Hits]\n0,1300000\n", -1),
+            "b.txt:4: note at 1300000 ms lies after the longest song (1200000 ms)");
+  EXPECT_EQ(check("[Beats]\n0,500,4\n[Hits]\n0,100\n0,199\n", -1),
+            "b.txt:5: note at 199 ms follows the one above it by less than 100 ms");
+  EXPECT_EQ(check("[Beats]\n0,500,4\n[Hits]\n0,100\n[Events]\n0,-1\n", -1, 1),
+            "b.txt:6: event at -1 ms lies outside the song (0 .. 1200000 ms)");
 }

@@ -47,6 +47,7 @@ class TestLevel : public Music::Level {
   std::vector<int32_t> events;
   std::vector<std::string> touches;
   bool failOnFirstHit = false;
+  size_t EventKindCount() const override { return 4; }
   void ProcessHitObject(Music::HitObject& h, int32_t offset) override {
     hits.push_back({h.Time, static_cast<int32_t>(std::trunc(currentTrackTime * 1000)), offset});
     if (failOnFirstHit) hasFailed = true;
@@ -144,9 +145,16 @@ TEST(RhythmLevel, NotesAndEventsAreHandedOverAtTheirTimesWithTheirLateness) {
   ASSERT_EQ(f.level->hits.size(), 3u);
   ASSERT_EQ(f.level->events.size(), 1u);
   EXPECT_TRUE(f.level->HasEnded());
-  // The win comes two seconds after the last note.
+  // The win waits two seconds after the last note and for the music's outro to play out.
   EXPECT_EQ(f.host.wins, 0);
   f.Step(100);
+  EXPECT_EQ(f.host.wins, 0);
+  EXPECT_DOUBLE_EQ(f.level->songEndTime, f.level->musicClip.asset->Length());
+  while (f.level->currentTrackTime < f.level->songEndTime && f.e->GetTime().frameCount < 5000) {
+    EXPECT_EQ(f.host.wins, 0);
+    f.Step();
+  }
+  f.Step();  // the end is judged at the start of an update, on the track time reached before it
   EXPECT_EQ(f.host.wins, 1);
   ASSERT_FALSE(f.host.progress.empty());
   EXPECT_FLOAT_EQ(f.host.progress.back(), 1.0f);
@@ -207,7 +215,7 @@ TEST(RhythmLevel, PausingInTheLeadInSchedulesTheMusicAgainWithTheFixedDelayOnly)
 }
 
 TEST(RhythmLevel, ScoreComboAccuracyAndRank) {
-  RhythmFixture f("[Beats]\n0,500,4\n[Hits]\n0,1\n0,2\n0,3\n0,4\n0,5\n0,6\n", false);
+  RhythmFixture f("[Beats]\n0,500,4\n[Hits]\n0,100\n0,200\n0,300\n0,400\n0,500\n0,600\n", false);
   f.Begin();
   HitResult seq[] = {HitResult::Good, HitResult::Good, HitResult::Good, HitResult::Bad, HitResult::Normal, HitResult::Normal};
   for (int i = 0; i < 6; ++i) f.level->RecordHit(*f.level->hitObjects[static_cast<size_t>(i)], seq[i]);
@@ -254,17 +262,50 @@ TEST(RhythmLevel, TheLevelEndEndsItsItemsAndStopsTouches) {
   EXPECT_FALSE(f.level->processTouch);
 }
 
-TEST(RhythmLevel, ASongWithoutNotesEndsAtItsLeadIn) {
-  RhythmFixture f("[General]\nLeadInTime=500\n[Beats]\n0,500,4\n[Hits]\n", false);
+TEST(RhythmLevel, AStreakLongerThan32BitsOfScoreHoldsTheLargestScore) {
+  RhythmFixture f("[Beats]\n0,500,4\n[Hits]\n0,100\n0,200\n", false);
   f.Begin();
-  EXPECT_DOUBLE_EQ(f.level->endTrackTime, 0.5);
-  // The track starts at -1.5 s and the output offset holds it back 0.15 s more: 2.15 s to go.
-  f.Step(120);
-  EXPECT_FALSE(f.level->HasEnded());
-  f.Step(12);
-  EXPECT_TRUE(f.level->HasEnded());
-  f.Step(125);
-  EXPECT_EQ(f.host.wins, 1);
+  // Where about 8,460 Goods in a row take a 32-bit count, and far past it.
+  for (int32_t combo : {8460, 100000000, Music::Level::MAX_SCORE}) {
+    f.level->score = Music::Level::MAX_SCORE - 1000;
+    f.level->combo = combo;
+    f.level->RecordHit(*f.level->hitObjects[0], HitResult::Good);
+    EXPECT_EQ(f.level->GetScore(), Music::Level::MAX_SCORE) << combo;
+    EXPECT_GT(f.level->combo, 0) << combo;
+  }
+  f.level->score = 0;
+  f.level->combo = 9000;
+  f.level->RecordHit(*f.level->hitObjects[1], HitResult::Normal);
+  EXPECT_EQ(f.level->GetScore(), 100 + 20 * 8999);
+}
+
+// The same rules hold for the level as for the checker (minigames/DriveGame tests the checker).
+TEST(RhythmLevel, ABeatmapBreakingTheSongRulesIsAContentErrorWhenTheLevelBegins) {
+  std::string dense = "[Beats]\n0,500,4\n[Hits]\n";
+  for (int i = 0; i < 5000; ++i) dense += "0,1\n";
+  struct Case {
+    std::string beatmap, error;
+  } cases[] = {
+      {"[Beats]\n0,500,4\n[Hits]\n", "beatmap.txt: no notes in [Hits]"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,-5\n", "beatmap.txt:4: note at -5 ms lies before the music starts"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,2000000000\n", "beatmap.txt:4: note at 2000000000 ms lies after the end of the music"},
+      {"[Beats]\n0,0.0001,4\n[Hits]\n0,100\n", "beatmap.txt:2: beat length 0.000100 ms is outside 150 .. 2000 ms"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,100\n[Events]\n7,100\n", "beatmap.txt:6: event kind 7 means nothing here"},
+      {"[General]\nLeadInTime=2000000000\n[Beats]\n0,500,4\n[Hits]\n0,100\n", "LeadInTime 2000000000 ms is outside 0 .. 10000 ms"},
+      {dense, "beatmap.txt:1004: more than 1000 notes"},
+      {"[Beats]\n0,500,4\n[Hits]\n0,100\n0,101\n", "beatmap.txt:5: note at 101 ms follows the one above it by less than 100 ms"},
+  };
+  for (auto& c : cases) {
+    RhythmFixture f(c.beatmap, true);
+    f.e->StepFrames(1);
+    f.level->Init(&f.host);
+    try {
+      f.level->BeginLevel(false);
+      ADD_FAILURE() << "no error for " << c.beatmap.substr(0, 80);
+    } catch (const Music::BeatmapError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(RhythmLevel, ABadTempoIsAContentErrorNamingTheFileAndLine) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ui/settings/LatencyCalibration.h"
 #include "ui/settings/SettingsLogic.h"
 
 using namespace Settings;
@@ -86,4 +87,34 @@ TEST(SupportMailTest, SpacesAreEncodedAsPercent20) {
   EXPECT_EQ(uri.find('+'), std::string::npos);
   EXPECT_NE(uri.find("Version%3A%201.2%0D%0A"), std::string::npos);
   EXPECT_EQ(EscapeURL("a+b c&d"), "a%2Bb%20c%26d");
+}
+
+TEST(LatencyCalibration, TheMedianLatenessOfTheCountedTapsIsTheOffset) {
+  using Settings::LatencyCalibration;
+  const double P = LatencyCalibration::CLICK_PERIOD;
+  struct Case {
+    std::vector<double> taps;  // seconds on the track's clock
+    std::optional<int> offset;
+  } cases[] = {
+      // Every counted click 80 ms late, and one stray tap far late that the median ignores.
+      {{4 * P + 0.08, 5 * P + 0.08, 6 * P + 0.08, 7 * P + 0.08, 8 * P + 0.08, 9 * P + 0.30}, 80},
+      // Taps on the lead clicks and a second tap on one click do not count: too few remain.
+      {{0.08, P + 0.08, 2 * P + 0.08, 3 * P + 0.08, 4 * P + 0.08, 4 * P + 0.09, 5 * P + 0.08}, std::nullopt},
+      // Slightly early taps belong to the click they anticipate; a player ahead of the beat gives 0.
+      {{4 * P - 0.05, 5 * P - 0.04, 6 * P - 0.05, 7 * P - 0.06, 8 * P - 0.05, 9 * P - 0.05}, 0},
+      {{4 * P + 0.39, 5 * P + 0.38, 6 * P + 0.39, 7 * P + 0.39, 8 * P + 0.38, 9 * P + 0.39}, 390},
+  };
+  for (auto& c : cases) {
+    LatencyCalibration cal;
+    for (double t : c.taps) cal.Tap(t);
+    EXPECT_EQ(cal.OffsetMs(), c.offset) << c.taps.size();
+  }
+  EXPECT_FALSE(LatencyCalibration::IsOver((LatencyCalibration::CLICKS - 1) * P + 0.3));
+  EXPECT_TRUE(LatencyCalibration::IsOver(LatencyCalibration::CLICKS * P));
+  // The track: a click's sound starts on its own sample, silence between clicks.
+  std::vector<float> track = Settings::ClickTrack(1000);
+  EXPECT_EQ(track[0], 0.0f);
+  EXPECT_NE(track[1], 0.0f);
+  EXPECT_EQ(track[static_cast<size_t>(P * 1000) - 1], 0.0f);
+  EXPECT_NE(track[static_cast<size_t>(P * 1000) + 1], 0.0f);
 }

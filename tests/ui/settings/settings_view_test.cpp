@@ -218,3 +218,50 @@ TEST(SettingsViewTest, EveryLabelOfEveryViewDrawsInTheLanguagesFont) {
   s.Until([] { return false; }, 3);
   expectFont("Noto Sans CJK KR");
 }
+
+TEST(SettingsViewTest, TappingAlongToTheClickTrackStoresTheOffsetTheRhythmLevelsUse) {
+  TestSupport::TempDir data;
+  const int LATE_MS = 80;
+  int ms = -1;
+  {
+    Session s(data.Path());
+    auto* v = s.Push<SettingsView>("UI/Views/Settings");
+    ASSERT_NE(v, nullptr);
+    SoundSystem* ss = SoundSystem::Instance();
+    EXPECT_EQ(ss->GetAudioOffset(), SoundSystem::AUDIO_OFFSET_DEFAULT);
+    EXPECT_EQ(v->latencyText->text, "150 ms");
+    v->OnCalibrateClick();
+    ASSERT_TRUE(v->calibrationPanel->IsActiveInHierarchy());
+    // The player taps the panel a fixed time after each click is due, through the pointer.
+    auto* panel = v->calibrationPanel->GetComponent<Platform::RectTransform>();
+    Platform::Vector2 c[4];
+    panel->GetScreenCorners(c);
+    Platform::Vector2 at = (c[0] + c[2]) * 0.5f;
+    auto& input = s.session->GetEngine().GetInput();
+    int next = 0;
+    for (int frame = 0; frame < 1200 && v->calibrating; ++frame) {
+      double t = v->CalibrationTime();
+      if (next < Settings::LatencyCalibration::CLICKS && t >= next * Settings::LatencyCalibration::CLICK_PERIOD + LATE_MS / 1000.0) {
+        input.Press(at);
+        ++next;
+      } else {
+        input.Release(at);
+      }
+      s.session->GetEngine().RunFrame();
+    }
+    EXPECT_FALSE(v->calibrating);
+    EXPECT_FALSE(v->calibrationPanel->IsActiveInHierarchy());
+    // One frame of 1/60 s is the most a tap lands behind its time.
+    ms = ss->GetAudioOffset();
+    EXPECT_GE(ms, LATE_MS);
+    EXPECT_LE(ms, LATE_MS + 17);
+    EXPECT_NE(v->latencyText->text.find(std::to_string(ms) + " ms"), std::string::npos) << v->latencyText->text;
+    // Too few taps leave the offset as it is.
+    v->OnCalibrateClick();
+    for (int frame = 0; frame < 1200 && v->calibrating; ++frame) s.session->GetEngine().RunFrame();
+    EXPECT_EQ(ss->GetAudioOffset(), ms);
+  }
+  // The next run reads it back from the preferences ("AUDIO_OFFSET").
+  Session again(data.Path());
+  EXPECT_EQ(SoundSystem::Instance()->GetAudioOffset(), ms);
+}

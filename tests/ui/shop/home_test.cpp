@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/Play.h"
@@ -12,6 +13,7 @@
 #include "core/shop/ShopCatalogue.h"
 #include "minigames/Music/beatmap/Beatmap.h"
 #include "platform/storage/Files.h"
+#include "platform/ui/UIDraw.h"
 #include "tests/support/TestSupport.h"
 #include "ui/shop/ShopView.h"
 #include "ui/views/UIManager.h"
@@ -384,4 +386,34 @@ TEST(HomeShop, CashForAVideoOnlyWithAReadyVideo) {
   EXPECT_EQ(h.App().GetCashAmount(), h.App().GetShopVideoCash());
   EXPECT_EQ(v->cashAmountText->text, std::to_string(h.App().GetShopVideoCash()));
   EXPECT_FALSE(v->cashVideoButton->interactable);  // used up until the next one loads
+}
+
+TEST(HomeShop, TheBonusStaminaBarShowsTheStaminaLeft) {
+  Home h(false);
+  ShopView* v = h.Ready();
+  ASSERT_NE(v, nullptr);
+  auto drawnFill = [&]() -> std::optional<Platform::UIDrawItem> {
+    h.session->Frame();
+    std::vector<Platform::UIDrawItem> items;
+    Platform::CollectUIDrawList(items);
+    for (auto& item : items)
+      if (item.source && item.source->name == "StaminaFill") return item;
+    return std::nullopt;
+  };
+  const int total = h.App().GetBonusStamina();
+  ASSERT_EQ(total, 3);
+  for (int left : {3, 2, 1}) {
+    h.App().bonusActiveStamina = left;
+    v->UpdateStaminaDisplay();
+    std::optional<Platform::UIDrawItem> fill = drawnFill();
+    ASSERT_TRUE(fill.has_value()) << left;
+    // Drawn as a horizontal fill cut at the ratio, so "2/3" shows two thirds of a bar.
+    EXPECT_EQ(fill->imageType, Platform::Image::FILLED) << left;
+    EXPECT_EQ(fill->fillMethod, Platform::Image::HORIZONTAL) << left;
+    EXPECT_NEAR(fill->fillAmount, static_cast<float>(left) / total, 1e-6) << left;
+  }
+  // Empty: nothing of the bar is drawn.
+  h.App().bonusActiveStamina = 0;
+  v->UpdateStaminaDisplay();
+  EXPECT_FALSE(drawnFill().has_value());
 }
