@@ -52,7 +52,8 @@ class Component : public Object {
   virtual void OnApplicationQuit() {}
   // Contacts and trigger overlaps of this object's colliders (or of a body it carries), delivered
   // after the physics step; see platform/engine/Physics.h. Destroying objects in them is safe.
-  // The empty defaults note that they are not overridden, so contacts nobody hears cost nothing.
+  // The empty defaults note that they are not overridden, so contacts nobody hears cost nothing
+  // (an override must not call them: its component would hear no more of that kind).
   virtual void OnCollisionEnter(const Collision&) { unheardContacts |= 1u; }
   virtual void OnCollisionStay(const Collision&) { unheardContacts |= 2u; }
   virtual void OnCollisionExit(const Collision&) { unheardContacts |= 4u; }

@@ -185,6 +185,8 @@ class Rigidbody : public Component {
   bool IsSleeping() const;
   void WakeUp();
   int Body() const { return body; }
+  // The collision group of the body's parts and the triggers riding on it (they never touch).
+  int Group() const { return int(GetId().index) + 1; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -256,7 +258,6 @@ class WheelCollider : public Component {
 
  private:
   friend class PhysicsScene;
-  friend struct WheelSolver;
   Rigidbody* attached = nullptr;  // resolved by the scene when bodies or wheels change
   bool grounded = false;
   WheelHit hit;
