@@ -102,7 +102,8 @@ void ReportFileWork(benchmark::State& state, long fsyncs, const std::map<std::st
 
 // The whole level sequence played by the bots, headless, from a fresh data folder.
 void BM_AutoplayRun(benchmark::State& state) {
-  double worstFrame = 0, worstLoad = 0, worstPlay = 0;
+  double worstFrame = 0, worstLoad = 0, worstPlay = 0, worstLoading = 0;
+  long slowPlay = 0;
   long fsyncs = 0, frames = 0, levels = 0, parses = 0, commits = 0;
   std::map<std::string, long> writes;
   const char* slowSetting = std::getenv("MINICARS_BENCH_SLOW");
@@ -122,9 +123,11 @@ void BM_AutoplayRun(benchmark::State& state) {
       return;
     }
     bool booted = false;
-    worstFrame = worstLoad = worstPlay = 0;
+    worstFrame = worstLoad = worstPlay = worstLoading = 0;
+    slowPlay = 0;
     for (;;) {
       size_t scenesBefore = s.GetEngine().Scenes().GetLoadedScenes().size();
+      bool loadingBefore = s.GetGame() && s.GetGame()->IsLoading();
       size_t liveBefore = s.GetEngine().LiveComponentCount();
       size_t parsesBefore = s.GetEngine().GetResources().TemplateParses();
       bool more = s.Frame();
@@ -139,12 +142,22 @@ void BM_AutoplayRun(benchmark::State& state) {
           std::string names;
           for (Scene* sc : s.GetEngine().Scenes().GetLoadedScenes()) names += sc->name + " ";
           bool load = s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore;
+          bool loading = loadingBefore || s.GetGame()->IsLoading();
           std::fprintf(stderr, "slow frame %d: %.0f us%s, live %zu -> %zu, %zu template parses, scenes %s\n",
-                       s.FramesRun(), us, load ? " (load)" : "", liveBefore, s.GetEngine().LiveComponentCount(),
+                       s.FramesRun(), us, load ? " (load)" : (loading ? " (loading)" : ""), liveBefore,
+                       s.GetEngine().LiveComponentCount(),
                        s.GetEngine().GetResources().TemplateParses() - parsesBefore, names.c_str());
         }
-        if (s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore) worstLoad = std::max(worstLoad, us);
-        else worstPlay = std::max(worstPlay, us);
+        // The load frame builds the level's scene; the other frames of the change (the old
+        // level's teardown, the request) run while the game shows its loading background.
+        if (s.GetEngine().Scenes().GetLoadedScenes().size() != scenesBefore) {
+          worstLoad = std::max(worstLoad, us);
+        } else if (loadingBefore || s.GetGame()->IsLoading()) {
+          worstLoading = std::max(worstLoading, us);
+        } else {
+          worstPlay = std::max(worstPlay, us);
+          slowPlay += us > 167;
+        }
       }
       if (!more) break;
     }
@@ -162,7 +175,9 @@ void BM_AutoplayRun(benchmark::State& state) {
   state.counters["template_parses"] = static_cast<double>(parses);
   state.counters["worst_frame_us"] = worstFrame;
   state.counters["worst_load_frame_us"] = worstLoad;
+  state.counters["worst_loading_frame_us"] = worstLoading;
   state.counters["worst_other_frame_us"] = worstPlay;
+  state.counters["other_frames_over_167us"] = static_cast<double>(slowPlay);
 }
 BENCHMARK(BM_AutoplayRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 

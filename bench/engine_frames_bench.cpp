@@ -140,6 +140,24 @@ void BM_OvertakeWith100TrafficCars(benchmark::State& state) {
 }
 BENCHMARK(BM_OvertakeWith100TrafficCars)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Projecting points through a camera, as the HUD does for each face bubble every frame.
+void BM_WorldToScreenPoint(benchmark::State& state) {
+  EngineOptions o;
+  o.contentDir = MINICARS_CONTENT_DIR;
+  Engine engine(std::move(o));
+  GameObject* rig = engine.CreateGameObject("rig");
+  rig->localPosition = {0, 4, -10};
+  GameObject* eye = engine.CreateGameObject("cam", rig);
+  eye->localRotation = Quaternion::Euler(20, 0, 0);
+  Camera* camera = eye->AddComponent<Camera>();
+  float x = 0;
+  for (auto _ : state) {
+    x += 0.001f;
+    benchmark::DoNotOptimize(camera->WorldToScreenPoint({x, 0, 5}));
+  }
+}
+BENCHMARK(BM_WorldToScreenPoint)->Unit(benchmark::kNanosecond);
+
 // The frames that load a level on its own (as `minicars play --level NAME` does) from a fresh
 // session, so every template and scene file is parsed for the first time: the worst of them, and
 // the worst frame of the first ten seconds after it (first spawns; no bot, so the player waits).

@@ -73,7 +73,7 @@ GlowPass::GlowPass() {
 
 GlowPass::~GlowPass() {
   Release(quarter);
-  Release(half);
+  Release(blurred);
   if (frame) glDeleteTextures(1, &frame);
   glDeleteVertexArrays(1, &vao);
   for (Stage* st : {&bright, &blur, &composite}) glDeleteProgram(st->id);
@@ -123,7 +123,9 @@ void GlowPass::Apply(Engine& engine, int vx, int vy, int vw, int vh) {
   glBindTexture(GL_TEXTURE_2D, frame);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, vx, vy, vw, vh);
   Ensure(quarter, vw / 4, vh / 4);
-  Ensure(half, vw / 2, vh / 2);
+  // The blur is written at quarter size too: the composite reads it filtered, and a half-size
+  // blur costs the software rasterizer four times the pixels for a glow that looks the same.
+  Ensure(blurred, vw / 4, vh / 4);
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
@@ -139,8 +141,8 @@ void GlowPass::Apply(Engine& engine, int vx, int vy, int vw, int vh) {
   glUniform2f(bright.uTexel, 1.0f / static_cast<float>(vw), 1.0f / static_cast<float>(vh));
   glDrawArrays(GL_TRIANGLES, 0, 3);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, half.fbo);
-  glViewport(0, 0, half.width, half.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, blurred.fbo);
+  glViewport(0, 0, blurred.width, blurred.height);
   glBindTexture(GL_TEXTURE_2D, quarter.texture);
   glUseProgram(blur.id);
   glUniform1i(blur.uTex, 0);
@@ -150,7 +152,7 @@ void GlowPass::Apply(Engine& engine, int vx, int vy, int vw, int vh) {
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(vx, vy, vw, vh);
-  glBindTexture(GL_TEXTURE_2D, half.texture);
+  glBindTexture(GL_TEXTURE_2D, blurred.texture);
   glUseProgram(composite.id);
   glUniform1i(composite.uTex, 0);
   float amount = g->GetFloat("_BloomAmount", 1);

@@ -1,8 +1,8 @@
 #pragma once
 // A cheap bloom over the drawn scene, on while the global shader value "_GlowEnabled" is set
 // (the rhythm level's glow): the bright parts of the frame (above "_Threshold") are taken into a
-// quarter-size image, blurred into a half-size one ("_BlurAmount" texels) and added back over
-// the frame ("_BloomAmount" times "_BloomColor").
+// quarter-size image, blurred into another ("_BlurAmount" texels) and added back over the frame
+// ("_BloomAmount" times "_BloomColor").
 #include "platform/window/GL.h"
 
 namespace Platform {
@@ -31,7 +31,7 @@ class GlowPass {
   GLuint vao = 0, frame = 0;
   int frameW = 0, frameH = 0;
   GLint uThreshold = -1, uBlur = -1, uTint = -1;
-  Target quarter, half;
+  Target quarter, blurred;
 };
 
 }  // namespace Platform
