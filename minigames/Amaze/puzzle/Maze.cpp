@@ -75,9 +75,6 @@ class Reader {
   const std::vector<std::string>& tokens_;
   std::size_t next_ = 0;
 };
-
-// Mazes larger than this are certainly typos (and would make the grid enormous).
-constexpr int MAX_SIDE = 64;
 }  // namespace
 
 ParseError::ParseError(int tokenIndex, std::string token, const std::string& what)

@@ -12,6 +12,10 @@ namespace Amaze::Puzzle {
 inline constexpr int DX[4] = {0, 1, 0, -1};
 inline constexpr int DY[4] = {1, 0, -1, 0};
 
+// The largest inner width and height a level may have; the game and the tools refuse larger ones
+// before anything is allocated.
+inline constexpr int MAX_SIDE = 64;
+
 // "north", "east", "south" or "west".
 const char* DirectionName(int dir);
 

@@ -329,6 +329,73 @@ TEST(Amaze, ShortRowsAndAStartOutsideStopTheLoadNamingTheToken) {
   }
 }
 
+// What the game says when it refuses a level text (empty when it loads and plays it).
+std::string GameRefusal(const std::string& text) {
+  TestSupport::TempDir dir;
+  std::string file = JoinPath(dir.Path(), "bad.txt");
+  WriteFileAtomically(file, text);
+  App::PlayOptions o;
+  o.headless = true;
+  o.levelDataScene = "Amaze";
+  o.levelDataFile = file;
+  o.frames = 30;
+  App::PlaySession session(o);
+  std::string log;
+  session.GetEngine().GetLog().SetSink([&](LogLevel, const std::string& m) { log += m + "\n"; });
+  std::ostringstream out;
+  const int code = session.Start() ? session.Run(out) : 1;
+  return code == 0 ? "" : log + session.Error();
+}
+
+// What `levels solve` says when it refuses a level text (empty when it reads it).
+std::string ToolRefusal(const std::string& text) {
+  TestSupport::TempDir dir;
+  std::string file = JoinPath(dir.Path(), "bad.txt");
+  WriteFileAtomically(file, text);
+  std::ostringstream out, err;
+  if (App::RunLevels({"solve", "--game", "Amaze", file}, out, err) != 2) return "";
+  std::string message = err.str();
+  const std::string prefix = "minicars levels solve: " + file + ": ";
+  if (message.rfind(prefix, 0) == 0) message = message.substr(prefix.size());
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  return message;
+}
+
+// The game reads a level with the checker's reader: it refuses the same texts with the same words.
+TEST(Amaze, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  const std::string wide = "65 1 50 0 0 0 1 " + std::string(65, '0');
+  struct Case {
+    std::string text;
+    const char* words;
+  } cases[] = {
+      {"3 1 50 0 0 0 1 110", "car start (0, 0) at token 4: stands on a wall"},  // one swipe would win
+      {wide, "token 0 '65': the inner width is at most 64"},
+      {"2 2 50 0 0 0 0 000 00", "row 0 (token 7): 3 cells, the maze is 2 wide"},
+      {"2 2 50 0 0 0 7 00 00", "direction 7 is not 0, 1, 2 or 3"},
+  };
+  for (const Case& c : cases) {
+    const std::string tool = ToolRefusal(c.text);
+    EXPECT_NE(tool.find(c.words), std::string::npos) << c.text << " -> " << tool;
+    const std::string game = GameRefusal(c.text);
+    EXPECT_NE(game.find(tool), std::string::npos) << c.text << "\n tool: " << tool << "\n game: " << game;
+  }
+}
+
+// The win is checked when a slide ends, so the solver counts the one swipe the game needs.
+TEST(Amaze, TheSolverCountsTheSwipeThatWinsAMazeOfOnlyTheStartCell) {
+  TestSupport::TempDir dir;
+  std::string file = JoinPath(dir.Path(), "one.txt");
+  WriteFileAtomically(file, "3 3 50 0 1 1 2 111 101 111");
+  std::ostringstream out, err;
+  ASSERT_EQ(App::RunLevels({"solve", "--game", "Amaze", file, "--json"}, out, err), 0) << err.str();
+  const auto j = nlohmann::json::parse(out.str());
+  EXPECT_EQ(j["moves"], 1);
+  EXPECT_EQ(j["solution"].size(), 1u);
+  AmazeSession s("3 3 50 0 1 1 2 111 101 111", true);
+  for (int i = 0; i < 200 && s.session->Results().empty(); ++i) s.Frames(1);
+  EXPECT_TRUE(s.Won());
+}
+
 TEST(Amaze, TheBotWinsTheFirstAMiddleAndTheHardestShippedLevel) {
   for (const char* name : {"Amaze_01", "Amaze_12", "Amaze_24"}) {
     App::PlayOptions o;
