@@ -262,7 +262,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void Search();
 
  private:
-  std::size_t Cell(int gx, int gy) const { return static_cast<std::size_t>(gx * height + gy); }
+  std::size_t Cell(int gx, int gy) const { return static_cast<std::size_t>(gx) * static_cast<std::size_t>(height) + static_cast<std::size_t>(gy); }
   void SetState(State s);
   void BacktrackCarPath(std::vector<BlockItem::Link>& route, int gx, int gy, const BlockItem::Link& sinkLink);
   Car* SpawnCar();

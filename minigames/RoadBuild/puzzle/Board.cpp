@@ -107,10 +107,16 @@ Board ParseBoard(const std::vector<std::string>& tokens) {
   Reader r(tokens);
   Board b;
   b.tutorial = r.Word("tutorial name or 'none'");
-  b.width = r.Integer("width");
-  if (b.width < 1) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "the width must be positive");
-  b.height = r.Integer("height");
-  if (b.height < 1) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "the height must be positive");
+  const auto side = [&](const char* what) {
+    const int value = r.Integer(what);
+    const std::string& token = tokens[static_cast<std::size_t>(r.Index() - 1)];
+    if (value < 1) throw ParseError(r.Index() - 1, token, std::string("the ") + what + " must be positive");
+    if (value > MAX_SIDE)
+      throw ParseError(r.Index() - 1, token, std::string("the ") + what + " is at most " + std::to_string(MAX_SIDE));
+    return value;
+  };
+  b.width = side("width");
+  b.height = side("height");
   b.fov = r.Decimal("camera field of view");
   int n = r.Integer("number of decorations");
   if (n < 0) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "expected 0 or more decorations");
@@ -157,7 +163,7 @@ std::string FormatBoard(const Board& b) {
 
 std::vector<Problem> Validate(const Board& b) {
   std::vector<Problem> problems;
-  std::vector<int> owner(static_cast<std::size_t>(b.width * b.height), -1);
+  std::vector<int> owner(static_cast<std::size_t>(std::max(b.width, 0)) * static_cast<std::size_t>(std::max(b.height, 0)), -1);
   int sinks = 0;
   for (int i = 0; i < static_cast<int>(b.blocks.size()); ++i) {
     const Block& k = b.blocks[static_cast<std::size_t>(i)];
@@ -175,7 +181,7 @@ std::vector<Problem> Validate(const Board& b) {
                                std::to_string(b.width) + "x" + std::to_string(b.height) + " board");
       continue;
     }
-    int& cell = owner[static_cast<std::size_t>(k.y * b.width + k.x)];
+    int& cell = owner[static_cast<std::size_t>(k.y) * static_cast<std::size_t>(b.width) + static_cast<std::size_t>(k.x)];
     if (cell >= 0)
       report(k.tokenIndex, "overlaps block " + std::to_string(cell) + " at cell (" + std::to_string(k.x) + ", " +
                                std::to_string(k.y) + ")");

@@ -12,6 +12,9 @@ namespace RoadBuild::Puzzle {
 
 // Colours in the level scene's colour table; source and sink ids index it.
 inline constexpr int COLOR_COUNT = 4;
+// The largest board width and height; the game and the tools refuse larger boards before
+// anything is allocated.
+inline constexpr int MAX_SIDE = 16;
 
 // Sides: 0 = +y (north), 1 = +x (east), 2 = -y (south), 3 = -x (west).
 inline constexpr std::array<int, 4> DX{0, 1, 0, -1};

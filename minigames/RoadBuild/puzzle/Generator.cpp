@@ -171,8 +171,8 @@ class Layout {
 }  // namespace
 
 GenerateResult Generate(const GenerateOptions& o) {
-  if (o.width < 2 || o.height < 2 || o.width > 12 || o.height > 12)
-    throw std::invalid_argument("width and height must be 2..12");
+  if (o.width < 2 || o.height < 2 || o.width > MAX_SIDE || o.height > MAX_SIDE)
+    throw std::invalid_argument("width and height must be 2.." + std::to_string(MAX_SIDE));
   if (o.colors < 1 || o.colors > COLOR_COUNT) throw std::invalid_argument("colours must be 1.." + std::to_string(COLOR_COUNT));
   if (o.minMoves < 1 || (o.maxMoves != 0 && o.maxMoves < o.minMoves))
     throw std::invalid_argument("minimum taps must be at least 1, the maximum 0 or at least the minimum");

@@ -80,6 +80,10 @@ TEST(RoadBuildPuzzle, MalformedDataNamesTheToken) {
       {"none 4 4 50 0 1 1 0", "template name of block 0"},
       {"none 4 4 50 0 0 0 1 Source", "colour id of block 0"},
       {"none 4 4 50 0 0 0 x Straight", "token 7 'x'"},
+      // Sides past the limit are refused before the board is sized: 65536 x 65537 cells wrap an int.
+      {"none 65536 65537 50 0", "token 1 '65536': the width is at most 16"},
+      {"none 16 1000 50 0", "token 2 '1000': the height is at most 16"},
+      {"none 0 4 50 0", "token 1 '0': the width must be positive"},
   };
   for (auto& c : cases) {
     try {
@@ -100,7 +104,8 @@ TEST(RoadBuildPuzzle, ValidationNamesEveryBadRecord) {
       {"none 4 4 50 0 0 -1 0 Straight 0 0 0 Sink 0", "lies outside"},
       {"none 4 4 50 0 1 1 0 Sink 4", "block 0 (token 5): colour id 4 lies outside the colour table"},
       {"none 4 4 50 0 1 1 0 Sink -1", "colour id -1"},
-      {"none 4 4 50 0 1 1 5 Straight 0 0 0 Sink 0", "direction 5"},
+      {"none 4 4 50 0 1 1 5 Straight 0 0 0 Sink 0", "block 0 (token 5): direction 5 is not 0, 1, 2 or 3"},
+      {"none 4 4 50 0 1 1 -1 Curve 0 0 0 Sink 0", "block 0 (token 5): direction -1 is not 0, 1, 2 or 3"},
       {"none 4 4 50 0 1 1 0 Bridge 0 0 0 Sink 0", "unknown block template 'Bridge'"},
       {"none 4 4 50 0 1 1 0 Straight 1 1 1 Curve 0 0 0 Sink 0", "block 1 (token 9): overlaps block 0 at cell (1, 1)"},
       {"none 4 4 50 0 1 1 0 Straight", "no sink"},

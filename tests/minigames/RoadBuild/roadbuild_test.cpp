@@ -188,20 +188,45 @@ TEST(RoadBuild, CurvesAndBridgesGiveTheCarItsPose) {
   EXPECT_EQ(progress, 1);
 }
 
-TEST(RoadBuild, ARecordOutsideTheBoardOrAColourOutsideTheTableIsAContentError) {
+// What `levels solve` says when it refuses a level text (empty when it reads it).
+std::string ToolRefusal(const std::string& text) {
+  TestSupport::TempDir dir;
+  std::string file = JoinPath(dir.Path(), "bad.txt");
+  WriteFileAtomically(file, text);
+  std::ostringstream out, err;
+  if (App::RunLevels({"solve", "--game", "RoadBuild", file}, out, err) != 2) return "";
+  std::string message = err.str();
+  const std::string prefix = "minicars levels solve: " + file + ": ";
+  if (message.rfind(prefix, 0) == 0) message = message.substr(prefix.size());
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  return message;
+}
+
+// The game reads a level with the checker's reader: it refuses the same texts with the same
+// words, before it lays out a single block.
+TEST(RoadBuild, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
   struct Case {
     const char* text;
-    const char* words[2];
+    const char* words;
   } cases[] = {
-      {"none 4 2 50 0 4 0 0 Straight 3 1 3 Sink 0", {"token 5 '4'", "outside the 4x2 board"}},
-      {"none 4 2 50 0 1 -1 0 Straight 3 1 3 Sink 0", {"token 5 '1'", "block cell (1, -1)"}},
-      {"none 4 2 50 0 0 0 1 Source 7 3 1 3 Sink 0", {"token 9 '7'", "colour table (0..3)"}},
-      {"none 4 2 50 0 3 1 3 Sink -1", {"token 9 '-1'", "colour table"}},
+      {"none 4 2 50 0 4 0 0 Straight 3 1 3 Sink 0", "block 0 (token 5): cell (4, 0) lies outside the 4x2 board"},
+      {"none 4 2 50 0 1 -1 0 Straight 3 1 3 Sink 0", "block 0 (token 5): cell (1, -1) lies outside"},
+      {"none 4 2 50 0 0 0 1 Source 7 3 1 3 Sink 0", "block 0 (token 5): colour id 7 lies outside the colour table (0..3)"},
+      {"none 4 2 50 0 3 1 3 Sink -1", "colour id -1"},
+      {"none 4 2 50 0 1 0 4 Straight 3 1 3 Sink 0", "block 0 (token 5): direction 4 is not 0, 1, 2 or 3"},
+      {"none 4 2 50 0 1 0 -1 Curve 3 1 3 Sink 0", "block 0 (token 5): direction -1 is not 0, 1, 2 or 3"},
+      {"none 4 2 50 0 1 0 0 Straight 1 0 1 Curve 3 1 3 Sink 0", "block 1 (token 9): overlaps block 0 at cell (1, 0)"},
+      // 54 bytes whose cell count wraps an int; then a board far too large to play.
+      {"none 65536 65537 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '65536': the width is at most 16"},
+      {"none 1000 1000 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '1000': the width is at most 16"},
   };
   for (auto& c : cases) {
+    const std::string tool = ToolRefusal(c.text);
+    EXPECT_NE(tool.find(c.words), std::string::npos) << c.text << " -> " << tool;
     RoadBuildSession s(c.text);
     for (int i = 0; i < 10 && s.session->Error().empty(); ++i) s.Frames(1);
-    for (const char* w : c.words) EXPECT_NE(s.session->Error().find(w), std::string::npos) << s.session->Error();
+    EXPECT_EQ(s.Level(), nullptr) << c.text;
+    EXPECT_NE(s.session->Error().find(tool), std::string::npos) << c.text << "\n tool: " << tool << "\n game: " << s.session->Error();
   }
 }
 
