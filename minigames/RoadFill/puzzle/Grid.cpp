@@ -85,14 +85,18 @@ ParseError::ParseError(int tokenIndex, std::string token, const std::string& wha
 Grid ParseGrid(const std::vector<std::string>& tokens) {
   TokenReader reader(tokens);
   Grid grid;
-  grid.width = reader.Integer("width");
-  if (grid.width < 1) {
-    throw ParseError(reader.Index() - 1, reader.Last(), "expected a positive width");
-  }
-  grid.height = reader.Integer("height");
-  if (grid.height < 1) {
-    throw ParseError(reader.Index() - 1, reader.Last(), "expected a positive height");
-  }
+  const auto side = [&](const std::string& what) {
+    const int value = reader.Integer(what);
+    if (value < 1) {
+      throw ParseError(reader.Index() - 1, reader.Last(), "expected a positive " + what);
+    }
+    if (value > MAX_SIDE) {
+      throw ParseError(reader.Index() - 1, reader.Last(), "the " + what + " is at most " + std::to_string(MAX_SIDE));
+    }
+    return value;
+  };
+  grid.width = side("width");
+  grid.height = side("height");
   grid.fov = reader.Decimal("camera field of view");
   const int count = reader.Integer("number of decorations");
   if (count < 0) {
@@ -107,7 +111,8 @@ Grid ParseGrid(const std::vector<std::string>& tokens) {
   const int startToken = reader.Index();
   grid.start.x = reader.Integer("start cell x");
   grid.start.y = reader.Integer("start cell y");
-  grid.cells.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), EMPTY_CELL);
+  // Every row is read and measured before the grid is sized.
+  const int firstRow = reader.Index();
   for (int row = 0; row < grid.height; ++row) {
     const int y = grid.height - 1 - row;
     const std::string& text = reader.Word("row " + std::to_string(row) + " of " + std::to_string(grid.height) +
@@ -117,14 +122,20 @@ Grid ParseGrid(const std::vector<std::string>& tokens) {
                        "row y = " + std::to_string(y) + " has " + std::to_string(text.size()) + " cells, expected " +
                            std::to_string(grid.width));
     }
+  }
+  grid.cells.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), EMPTY_CELL);
+  for (int row = 0; row < grid.height; ++row) {
+    const int y = grid.height - 1 - row;
+    const std::string& text = tokens[static_cast<std::size_t>(firstRow + row)];
+    const int rowToken = firstRow + row;
     for (int x = 0; x < grid.width; ++x) {
       const char c = text[static_cast<std::size_t>(x)];
       if (c != EMPTY_CELL && c != ROAD_CELL && c != END_CELL) {
-        throw ParseError(reader.Index() - 1, text,
+        throw ParseError(rowToken, text,
                          std::string("unknown cell character '") + c + "' at x = " + std::to_string(x) +
                              ", expected '0' (empty), '1' (road) or '2' (end)");
       }
-      grid.cells[static_cast<std::size_t>(y * grid.width + x)] = c;
+      grid.cells[grid.Index({x, y})] = c;
       if (c == END_CELL) {
         grid.end = {x, y};
       }
@@ -191,7 +202,7 @@ bool IsDrawable(const Grid& grid, const std::vector<Cell>& path) {
     if (!grid.IsRoad(c)) {
       return false;
     }
-    char& mark = seen[static_cast<std::size_t>(c.y * grid.width + c.x)];
+    char& mark = seen[grid.Index(c)];
     if (mark || (i > 0 && DirectionBetween(path[i - 1], c) < 0)) {
       return false;
     }

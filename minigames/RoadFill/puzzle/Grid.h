@@ -19,6 +19,10 @@ inline constexpr int DX[4] = {0, 1, 0, -1};
 inline constexpr int DY[4] = {1, 0, -1, 0};
 inline constexpr int OPPOSITE[4] = {2, 3, 0, 1};
 
+// The largest board width and height; the game and the tools refuse larger boards before
+// anything is allocated.
+inline constexpr int MAX_SIDE = 16;
+
 struct Cell {
   int x = 0;
   int y = 0;
@@ -42,7 +46,11 @@ struct Grid {
   std::vector<char> cells;  // [y * width + x]: EMPTY_CELL, ROAD_CELL or END_CELL
 
   bool Inside(Cell c) const { return c.x >= 0 && c.y >= 0 && c.x < width && c.y < height; }
-  char At(Cell c) const { return cells[static_cast<std::size_t>(c.y * width + c.x)]; }
+  // Where an inside cell lies in `cells`.
+  std::size_t Index(Cell c) const {
+    return static_cast<std::size_t>(c.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c.x);
+  }
+  char At(Cell c) const { return cells[Index(c)]; }
   bool IsRoad(Cell c) const { return Inside(c) && At(c) != EMPTY_CELL; }
   // Number of road cells, the end cell included: the length of every winning road.
   int RoadCount() const;
@@ -60,9 +68,9 @@ class ParseError : public std::runtime_error {
   std::string token_;
 };
 
-// Builds a grid from the level data words; throws ParseError naming the failing token: a missing
-// or extra token, a row of the wrong length, a character other than '0', '1' or '2', a start
-// cell outside the grid or not on a '1' cell.
+// Builds a grid from the level data words; throws ParseError naming the failing token: a side
+// outside 1..MAX_SIDE, a missing or extra token, a row of the wrong length, a character other
+// than '0', '1' or '2', a start cell outside the grid or not on a '1' cell.
 Grid ParseGrid(const std::vector<std::string>& tokens);
 // Tokenizes and parses a level data text; throws ParseError.
 Grid ParseGridText(std::string_view text);

@@ -132,6 +132,10 @@ TEST(RoadFill, MalformedLevelDataIsAContentErrorNamingTheToken) {
       {"4 3 45 0 1 0 1111 1001 2111 1111", "token 9 '1111': unexpected token"},
       {"4 3 45 0 1 1 1111 1001 2111", "token 4 '1': start cell (1, 1) is a '0' cell"},
       {"4 3 45 0 7 0 1111 1001 2111", "token 4 '7': start cell (7, 0) lies outside"},
+      {"4 3 45 0 +-1 0 1111 1001 2111", "token 4 '+-1': expected an integer for start cell x"},
+      // 27 bytes that once asked for 10 GB before a row was read.
+      {"100000 100000 45.0 0 0 0 1", "token 0 '100000': the width is at most 16"},
+      {"4 46341 45 0 1 0 1111 1001 2111", "token 1 '46341': the height is at most 16"},
   };
   for (const Case& c : cases) {
     RoadFillSession s(c.text);

@@ -48,6 +48,14 @@ TEST(RoadFillGrid, MalformedDataNamesTheToken) {
       {"3 3 45 0 0 1 211 001 111", 4, "is a '0' cell"},
       {"3 3 45 0 0 2 211 001 111", 4, "is a '2' cell"},
       {"0 3 45 0 0 0", 0, "positive width"},
+      // One sign at most: "+-1" is no number, in any integer field.
+      {"+-3 3 45 0 0 0 211 001 111", 0, "expected an integer for width"},
+      {"3 3 45 0 +-1 0 211 001 111", 4, "expected an integer for start cell x"},
+      {"3 3 45.0 +-1 0 0 211 001 111", 3, "expected an integer for number of decorations"},
+      {"3 3 +-45 0 0 0 211 001 111", 2, "expected a decimal number"},
+      // Sides past the limit are refused before anything is sized (10 GB from a 27-byte header).
+      {"100000 100000 45 0 0 0 1", 0, "the width is at most 16"},
+      {"16 46341 45 0 0 0 1", 1, "the height is at most 16"},
       {"3 3 wide 0 0 0 211 001 111", 2, "decimal number"},
       {"3 3 45 -1 0 0 211 001 111", 3, "0 or more"},
       {"3 3 45 2 5 Decor/TreesTop 0 0 211 001 111", 11, "data ends here"},  // one decoration short
