@@ -14,8 +14,9 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: levels generate --game RoadBuild [--width W] [--height H] [--colors N] [--min-moves M]\n"
-    "       [--max-moves M] [--min-route N] [--decoys PERCENT] [--tees PERCENT] [--seed S]\n"
-    "       [--max-boards N] [--tutorial NAME] [--fov DEGREES]\n"
+    "       [--max-moves M] [--min-route N] [--decoys PERCENT] [--tees PERCENT] [--double-curves PERCENT]\n"
+    "       [--crossings PERCENT] [--require KIND,KIND...] [--seed S] [--max-boards N] [--tutorial NAME]\n"
+    "       [--fov DEGREES]\n"
     "   or: levels generate --game RoadBuild --write-set CONTENT_DIR\n";
 
 struct UsageError : std::runtime_error {
@@ -35,7 +36,8 @@ std::int64_t ToInteger(const std::string& flag, const std::string& text) {
 int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   static const std::vector<std::string> known{"--game",      "--width", "--height", "--colors",     "--min-moves",
                                               "--max-moves", "--min-route", "--decoys", "--tees", "--seed",
-                                              "--max-boards", "--tutorial", "--fov",    "--write-set"};
+                                              "--max-boards", "--tutorial", "--fov",    "--write-set", "--double-curves",
+                                              "--crossings", "--require"};
   try {
     std::map<std::string, std::string> flags;
     for (std::size_t i = 0; i < args.size(); i += 2) {
@@ -58,6 +60,16 @@ int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, 
     o.minRoute = static_cast<int>(integer("--min-route", o.minRoute));
     o.decoyPercent = static_cast<int>(integer("--decoys", o.decoyPercent));
     o.teePercent = static_cast<int>(integer("--tees", o.teePercent));
+    o.doubleCurvePercent = static_cast<int>(integer("--double-curves", o.doubleCurvePercent));
+    o.crossPercent = static_cast<int>(integer("--crossings", o.crossPercent));
+    if (flags.contains("--require")) {
+      std::string list = flags["--require"];
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) o.requiredKinds.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    }
     o.seed = static_cast<std::uint32_t>(integer("--seed", o.seed));
     o.maxBoards = static_cast<int>(integer("--max-boards", o.maxBoards));
     if (flags.contains("--tutorial")) o.tutorial = flags["--tutorial"];

@@ -5,46 +5,49 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace RoadBuild::Puzzle {
 
 namespace {
 
-// Every level asks for an exact number of taps so that play order is difficulty order.
+// Every level asks for an exact number of taps, one more than the level before, so that play
+// order is difficulty order. Double curves and crossings are asked for where a level names them.
 struct Row {
-  int width, height, colors, minRoute, decoys, tees, moves;
+  int width, height, colors, minRoute, decoys, tees, doubleCurves, crossings, moves;
   std::uint32_t seed;
+  const char* required;  // kinds the board must show, comma-separated
 };
 
 constexpr Row ROWS[] = {
     // One colour on small boards: the first two carry the tutorials.
-    {4, 4, 1, 2, 0, 0, 1, 1},
-    {4, 4, 1, 3, 20, 0, 2, 2},
-    {4, 4, 1, 3, 30, 10, 3, 3},
-    {4, 5, 1, 4, 30, 10, 4, 4},
-    {5, 5, 1, 4, 30, 15, 5, 5},
-    {5, 5, 1, 5, 40, 15, 6, 6},
-    {5, 5, 1, 6, 40, 20, 7, 7},
+    {4, 4, 1, 2, 0, 0, 0, 25, 1, 1, ""},
+    {4, 4, 1, 3, 20, 0, 0, 25, 2, 2, ""},
+    {4, 4, 1, 3, 30, 10, 0, 25, 3, 3, ""},
+    {4, 5, 1, 4, 30, 10, 40, 25, 4, 4, "DoubleCurve"},
+    {5, 5, 1, 4, 30, 15, 0, 25, 5, 5, ""},
+    {5, 5, 1, 5, 40, 15, 30, 25, 6, 6, "DoubleCurve"},
+    {5, 5, 1, 6, 40, 20, 0, 25, 7, 7, ""},
     // Two colours: roads cross and compete for lanes.
-    {5, 5, 2, 3, 30, 10, 6, 8},
-    {5, 5, 2, 3, 30, 15, 7, 9},
-    {5, 6, 2, 4, 30, 15, 8, 10},
-    {5, 6, 2, 4, 40, 15, 9, 11},
-    {6, 6, 2, 4, 30, 15, 10, 12},
-    {6, 6, 2, 5, 40, 20, 11, 13},
-    {6, 6, 2, 5, 40, 20, 12, 14},
-    {6, 7, 2, 5, 40, 20, 13, 15},
-    {6, 7, 2, 6, 40, 20, 14, 16},
+    {5, 5, 2, 3, 30, 10, 0, 60, 8, 8, "Cross"},
+    {5, 6, 2, 3, 30, 15, 30, 25, 9, 9, "DoubleCurve"},
+    {5, 6, 2, 4, 30, 15, 0, 25, 10, 10, ""},
+    {5, 6, 2, 4, 40, 15, 0, 60, 11, 11, "Cross"},
+    {6, 6, 2, 4, 30, 15, 30, 25, 12, 12, "DoubleCurve"},
+    {6, 6, 2, 5, 40, 20, 0, 25, 13, 13, ""},
+    {6, 6, 2, 5, 40, 20, 0, 60, 14, 14, "Cross"},
+    {6, 7, 2, 5, 40, 20, 30, 25, 15, 15, ""},
+    {6, 7, 2, 6, 40, 20, 0, 25, 16, 16, ""},
     // Three colours on larger boards.
-    {6, 6, 3, 3, 30, 15, 12, 17},
-    {6, 6, 3, 4, 30, 15, 13, 18},
-    {6, 7, 3, 4, 40, 15, 14, 19},
-    {6, 7, 3, 4, 40, 20, 15, 20},
-    {7, 7, 3, 4, 30, 15, 16, 21},
-    {7, 7, 3, 5, 40, 20, 17, 22},
-    {7, 7, 3, 5, 40, 20, 18, 23},
-    {7, 8, 3, 5, 40, 20, 20, 24},
+    {6, 6, 3, 3, 30, 15, 0, 60, 17, 17, "Cross"},
+    {6, 7, 3, 4, 30, 15, 30, 25, 18, 18, "DoubleCurve"},
+    {6, 7, 3, 4, 40, 15, 0, 25, 19, 19, ""},
+    {6, 7, 3, 4, 40, 20, 0, 60, 20, 20, "Cross"},
+    {7, 7, 3, 4, 30, 15, 30, 25, 21, 21, "DoubleCurve"},
+    {7, 7, 3, 5, 40, 20, 0, 25, 22, 22, ""},
+    {7, 7, 3, 5, 40, 20, 30, 60, 23, 23, "Cross,DoubleCurve"},
+    {7, 8, 3, 5, 40, 20, 0, 25, 24, 24, ""},
 };
 
 }  // namespace
@@ -65,6 +68,13 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
       o.minRoute = row.minRoute;
       o.decoyPercent = row.decoys;
       o.teePercent = row.tees;
+      o.doubleCurvePercent = row.doubleCurves;
+      o.crossPercent = row.crossings;
+      for (std::string_view kinds = row.required; !kinds.empty();) {
+        const std::size_t comma = std::min(kinds.find(','), kinds.size());
+        o.requiredKinds.emplace_back(kinds.substr(0, comma));
+        kinds.remove_prefix(std::min(comma + 1, kinds.size()));
+      }
       o.minMoves = o.maxMoves = row.moves;
       o.seed = row.seed;
       o.tutorial = number <= 2 ? "RoadBuild_" + std::to_string(number) : "none";

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "minigames/RoadBuild/puzzle/Board.h"
@@ -211,7 +213,12 @@ TEST(RoadBuildPuzzle, TheGeneratorIsDeterministicAndMeetsItsTarget) {
   EXPECT_GE(s.moves, 5);
   EXPECT_LE(s.moves, 6);
   EXPECT_TRUE(Reach(ApplyTaps(a.board, s.solution)).Solved());
-  EXPECT_THROW(Generate(GenerateOptions{.width = 1}), std::invalid_argument);
+  GenerateOptions narrow;
+  narrow.width = 1;
+  EXPECT_THROW(Generate(narrow), std::invalid_argument);
+  GenerateOptions unknown;
+  unknown.requiredKinds = {"Bridge"};
+  EXPECT_THROW(Generate(unknown), std::invalid_argument);
 }
 
 TEST(RoadBuildPuzzle, TheTutorialScriptWaitsForEachTap) {
@@ -239,4 +246,28 @@ TEST(RoadBuildPuzzle, TheShippedLevelsAreTheGeneratorsOutput) {
     ASSERT_TRUE(g.found) << specs[i].name;
     EXPECT_EQ(text.str(), FormatBoard(g.board)) << specs[i].name;
   }
+}
+
+// Every road block kind is met in at least three levels, and each level needs one tap more than
+// the level before it.
+TEST(RoadBuildPuzzle, TheShippedSetShowsEveryKindAndRisesInTaps) {
+  std::map<std::string, int> levelsWith;
+  int lastTaps = 0;
+  for (const LevelSpec& spec : ShippedLevelSpecs()) {
+    std::ifstream in(TestSupport::ContentDir() + "/Levels/RoadBuild/" + spec.name + ".txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const Board b = ParseBoardText(text.str());
+    std::set<std::string> kinds;
+    for (const Block& k : b.blocks) kinds.insert(k.name);
+    for (const std::string& k : kinds) ++levelsWith[k];
+    const SolveResult r = Solve(b);
+    ASSERT_TRUE(r.solvable) << spec.name;
+    EXPECT_GT(r.moves, lastTaps) << spec.name;
+    lastTaps = r.moves;
+  }
+  for (const BlockKind& kind : Kinds())
+    if (kind.type == BlockType::ROAD) {
+      EXPECT_GE(levelsWith[std::string(kind.name)], 3) << kind.name;
+    }
 }
