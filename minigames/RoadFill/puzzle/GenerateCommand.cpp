@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: levels generate --game RoadFill [--width W] [--height H] [--min-holes N] [--max-holes N]\n"
-    "       [--unique yes|no] [--seed S] [--max-boards N] [--fov DEGREES]\n"
+    "       [--blocked N] [--unique yes|no] [--seed S] [--max-boards N] [--fov DEGREES]\n"
     "   or: levels generate --game RoadFill --write-set CONTENT_DIR\n";
 
 struct UsageError : std::runtime_error {
@@ -32,7 +32,7 @@ std::int64_t ToInteger(const std::string& flag, const std::string& text) {
 
 std::map<std::string, std::string> ReadFlags(const std::vector<std::string>& args) {
   static const std::vector<std::string> known{"--game", "--width",      "--height", "--min-holes", "--max-holes",
-                                              "--unique", "--seed", "--max-boards", "--fov", "--write-set"};
+                                              "--unique", "--seed", "--max-boards", "--fov", "--write-set", "--blocked"};
   std::map<std::string, std::string> flags;
   for (std::size_t i = 0; i < args.size(); i += 2) {
     if (std::find(known.begin(), known.end(), args[i]) == known.end()) {
@@ -58,6 +58,7 @@ GenerateOptions ReadOptions(std::map<std::string, std::string>& flags) {
   o.height = static_cast<int>(integer("--height", o.height));
   o.minHoles = static_cast<int>(integer("--min-holes", o.minHoles));
   o.maxHoles = static_cast<int>(integer("--max-holes", std::max(o.minHoles, o.maxHoles)));
+  o.blocked = static_cast<int>(integer("--blocked", o.blocked));
   o.seed = static_cast<std::uint32_t>(integer("--seed", o.seed));
   o.maxBoards = static_cast<int>(integer("--max-boards", o.maxBoards));
   if (flags.contains("--unique")) {

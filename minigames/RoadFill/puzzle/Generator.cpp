@@ -22,12 +22,29 @@ class Draw {
 
 // A self-avoiding walk that prefers the cell with the fewest free neighbours (so it rarely
 // strands a corner), with a random pick now and then so boards differ.
-std::vector<Cell> RandomRoad(int width, int height, Draw& draw) {
+std::vector<Cell> RandomRoad(int width, int height, int blocked, Draw& draw) {
   std::vector<char> used(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   const auto at = [&](Cell c) { return static_cast<std::size_t>(c.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c.x); };
   const auto inside = [&](Cell c) { return c.x >= 0 && c.y >= 0 && c.x < width && c.y < height; };
   const auto free = [&](Cell c) { return inside(c) && !used[at(c)]; };
+  // Closed cells mostly clump together, so the board keeps open stretches between them.
+  std::vector<Cell> closed;
+  while (static_cast<int>(closed.size()) < blocked) {
+    Cell c{draw.Below(width), draw.Below(height)};
+    if (!closed.empty() && !draw.Percent(35)) {
+      const Cell near = closed[static_cast<std::size_t>(draw.Below(static_cast<int>(closed.size())))];
+      const int d = draw.Below(4);
+      c = {near.x + DX[d], near.y + DY[d]};
+    }
+    if (free(c)) {
+      used[at(c)] = 1;
+      closed.push_back(c);
+    }
+  }
   Cell head{draw.Below(width), draw.Below(height)};
+  while (!free(head)) {
+    head = {draw.Below(width), draw.Below(height)};
+  }
   std::vector<Cell> road{head};
   used[at(head)] = 1;
   while (true) {
@@ -95,12 +112,15 @@ GenerateResult Generate(const GenerateOptions& options) {
       options.minHoles > options.width * options.height - 2) {
     throw std::invalid_argument("the hole range must satisfy 0 <= min <= max and leave two road cells");
   }
+  if (options.blocked < 0 || options.blocked > options.width * options.height - 2) {
+    throw std::invalid_argument("the blocked cells must leave two cells for the road");
+  }
   GenerateResult result;
   const int cellCount = options.width * options.height;
   Draw draw(options.seed);
   for (int tries = 0; tries < options.maxBoards; ++tries) {
     ++result.boardsTried;
-    const std::vector<Cell> walk = RandomRoad(options.width, options.height, draw);
+    const std::vector<Cell> walk = RandomRoad(options.width, options.height, options.blocked, draw);
     const int holes = cellCount - static_cast<int>(walk.size());
     if (holes > options.maxHoles) {
       continue;
