@@ -25,6 +25,14 @@ struct Result {
 };
 
 struct Game {
+  using Check = std::function<Result(Platform::Resources& resources, const std::string& text)>;
+  using Solve = std::function<int(const std::string& file, const std::string& text, bool json, std::ostream& out,
+                                  std::ostream& err)>;
+  using Generate = std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
+  Game() = default;
+  Game(std::vector<std::string> scenes_, Check check_, Solve solve_, Generate generate_)
+      : scenes(std::move(scenes_)), check(std::move(check_)), solve(std::move(solve_)), generate(std::move(generate_)) {}
+
   // Level scenes whose levels this checker takes ("GetOut").
   std::vector<std::string> scenes;
   // Checks one level's data text: it parses into the game's model, fits, and can be won.
@@ -36,6 +44,9 @@ struct Game {
       solve;
   // `levels generate --game NAME ...`: prints a new level's data text. May be empty.
   std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)> generate;
+  // The same with the data text's resource name ("Levels/GetOut/GetOut_01"), which its messages
+  // name as the game's do; taken before `check` when set.
+  std::function<Result(Platform::Resources& resources, const std::string& file, const std::string& text)> checkLevel;
 };
 
 // The registered games by name ("GetOut").

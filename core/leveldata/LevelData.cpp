@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/text/Quote.h"
@@ -64,17 +66,9 @@ size_t SignLength(std::string_view s) {
   if (s[0] != '+') return 0;
   return s.size() > 1 && s[1] == '-' ? std::string_view::npos : 1;
 }
-}  // namespace
 
-bool ParseInt(std::string_view s, int& out) {
-  if (s.empty()) return false;
-  size_t off = SignLength(s);
-  if (off == std::string_view::npos) return false;
-  auto r = std::from_chars(s.data() + off, s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool ParseFloat(std::string_view s, float& out) {
+template <class T>
+bool ParseDecimal(std::string_view s, T& out) {
   if (s.empty()) return false;
   size_t off = SignLength(s);
   if (off == std::string_view::npos) return false;
@@ -85,33 +79,113 @@ bool ParseFloat(std::string_view s, float& out) {
   }
   return std::isfinite(out);
 }
+}  // namespace
 
-void TokenReader::Fail(const std::string& what) const {
-  throw std::runtime_error((source.empty() ? "" : source + ": ") + what);
+bool ParseInt(std::string_view s, int& out) {
+  if (s.empty()) return false;
+  size_t off = SignLength(s);
+  if (off == std::string_view::npos) return false;
+  auto r = std::from_chars(s.data() + off, s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-const std::string& TokenReader::Word(const char* what) {
-  if (pos >= count)
-    Fail("the data ends after " + std::to_string(count) + " tokens where " + what + " was expected");
-  return tokens[static_cast<size_t>(pos++)];
-}
+bool ParseFloat(std::string_view s, float& out) { return ParseDecimal(s, out); }
+bool ParseDouble(std::string_view s, double& out) { return ParseDecimal(s, out); }
 
-int TokenReader::Int(const char* what) {
-  int at = pos;
-  const std::string& w = Word(what);
-  int v = 0;
-  if (!ParseInt(w, v))
-    Fail("token " + std::to_string(at) + " '" + Platform::QuoteInput(w) + "': expected an integer (" + what + ")");
-  return v;
-}
-
-float TokenReader::Float(const char* what) {
-  int at = pos;
-  const std::string& w = Word(what);
-  float v = 0;
-  if (!ParseFloat(w, v))
-    Fail("token " + std::to_string(at) + " '" + Platform::QuoteInput(w) + "': expected a number (" + what + ")");
-  return v;
+float TokenReader::Float(std::string_view what) {
+  double value = Decimal(what);
+  if (std::fabs(value) > std::numeric_limits<float>::max())
+    Fail(Index() - 1, "expected a decimal number with '.' for " + std::string(what));
+  return static_cast<float>(value);
 }
 
 }  // namespace Base
+
+namespace LevelData {
+
+namespace {
+std::string Number(double v) {
+  std::ostringstream text;
+  text << v;
+  return text.str();
+}
+
+std::string ErrorText(const std::string& file, int tokenIndex, const std::string& token, const std::string& what) {
+  std::string text = file.empty() ? "" : file + ": ";
+  if (tokenIndex >= 0) {
+    text += "token " + std::to_string(tokenIndex);
+    if (!token.empty()) text += " '" + Platform::QuoteInput(token) + "'";
+    text += ": ";
+  }
+  return text + what;
+}
+}  // namespace
+
+ParseError::ParseError(std::string file, int tokenIndex, std::string token, std::string what)
+    : std::runtime_error(ErrorText(file, tokenIndex, token, what)),
+      file_(std::move(file)),
+      tokenIndex_(tokenIndex),
+      token_(std::move(token)),
+      what_(std::move(what)) {}
+
+Reader::Reader(const std::vector<std::string>& tokens, std::string file, int count)
+    : tokens_(tokens),
+      file_(std::move(file)),
+      size_(count < 0 || static_cast<size_t>(count) > tokens.size() ? static_cast<int>(tokens.size()) : count) {}
+
+const std::string& Reader::TokenAt(int index) const {
+  static const std::string none;
+  return index >= 0 && index < size_ ? tokens_[static_cast<size_t>(index)] : none;
+}
+
+void Reader::Fail(int tokenIndex, const std::string& what) const {
+  throw ParseError(file_, tokenIndex, TokenAt(tokenIndex), what);
+}
+
+const std::string& Reader::Word(std::string_view what) {
+  if (AtEnd()) Fail(next_, "expected " + std::string(what) + ", but the data ends here");
+  const std::string& word = tokens_[static_cast<size_t>(next_++)];
+  if (word.find('\0') != std::string::npos) Fail(next_ - 1, "expected " + std::string(what) + " without a NUL byte");
+  return word;
+}
+
+int Reader::Int(std::string_view what) {
+  int value = 0;
+  if (!Base::ParseInt(Word(what), value)) Fail(next_ - 1, "expected an integer for " + std::string(what));
+  return value;
+}
+
+int Reader::Int(std::string_view what, int min, int max) {
+  int value = 0;
+  if (!Base::ParseInt(Word(what), value) || value < min || value > max)
+    Fail(next_ - 1, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max) + " for " +
+                        std::string(what));
+  return value;
+}
+
+double Reader::Decimal(std::string_view what) {
+  double value = 0;
+  if (!Base::ParseDouble(Word(what), value))
+    Fail(next_ - 1, "expected a decimal number with '.' for " + std::string(what));
+  return value;
+}
+
+double Reader::Decimal(std::string_view what, double min, double max) {
+  double value = 0;
+  if (!Base::ParseDouble(Word(what), value) || value < min || value > max)
+    Fail(next_ - 1, "expected a decimal number from " + Number(min) + " to " + Number(max) + " for " +
+                        std::string(what));
+  return value;
+}
+
+bool Reader::NextRecord(std::size_t read, std::size_t max, std::string_view what) {
+  if (AtEnd()) return false;
+  if (read >= max) Fail(next_, "expected at most " + std::to_string(max) + " " + std::string(what));
+  return true;
+}
+
+void Reader::End() {
+  if (!AtEnd()) Fail(next_, "expected the data to end here");
+}
+
+}  // namespace LevelData

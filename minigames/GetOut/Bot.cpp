@@ -9,23 +9,22 @@ using Platform::Vector2;
 using Platform::Vector3;
 
 Puzzle::Board BoardOf(const Level& level) {
-  Puzzle::Board b;
-  b.width = level.GetWidth();
-  b.height = level.GetHeight();
+  // The board as the level read it, with each car where it stands now.
+  Puzzle::Board b = level.board;
   if (TargetCar* t = level.targetCar.Get()) {
     b.target.x = t->x;
     b.target.y = t->y;
     b.target.dir = t->dir;
     b.exitRow = t->y;
   }
-  for (auto& h : level.cars) {
-    Car* c = h.Get();
+  b.cars.clear();
+  for (size_t i = 0; i < level.cars.size(); ++i) {
+    Car* c = level.cars[i].Get();
     if (!c) continue;
-    Puzzle::Car pc;
+    Puzzle::Car pc = i < level.board.cars.size() ? level.board.cars[i] : Puzzle::Car{};
     pc.x = c->x;
     pc.y = c->y;
     pc.dir = c->dir;
-    pc.group = std::max(c->width, c->height) >= 3 ? "Car3" : "Car2";
     b.cars.push_back(pc);
   }
   return b;

@@ -34,12 +34,10 @@ std::string CheckTutorial(Platform::Resources& resources, const Puzzle::Board& b
   return "";
 }
 
-LevelCheck::Result Check(Platform::Resources& resources, const std::string& text) {
+LevelCheck::Result Check(Platform::Resources& resources, const std::string& file, const std::string& text) {
   LevelCheck::Result c;
   try {
-    Puzzle::Board b = Puzzle::ParseBoardText(text);
-    auto problems = Puzzle::Validate(b);
-    if (!problems.empty()) return {false, -1, Puzzle::DescribeProblems(problems), {}};
+    Puzzle::Board b = Puzzle::LoadBoardText(text, file);
     if (auto t = CheckTutorial(resources, b); !t.empty()) return {false, -1, t, {}};
     auto r = Puzzle::Solve(b);
     if (!r.solvable) return {false, -1, Puzzle::DescribeUnsolved(r), {}};
@@ -52,9 +50,7 @@ LevelCheck::Result Check(Platform::Resources& resources, const std::string& text
 
 int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
   try {
-    Puzzle::Board b = Puzzle::ParseBoardText(text);
-    auto problems = Puzzle::Validate(b);
-    if (!problems.empty()) throw std::runtime_error(Puzzle::DescribeProblems(problems));
+    Puzzle::Board b = Puzzle::LoadBoardText(text, file);
     auto r = Puzzle::Solve(b);
     if (json) {
       Json moves = Json::array();
@@ -74,7 +70,7 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
     }
     if (r.gaveUp) return 3;  // neither solvable nor proved unsolvable
   } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
+    err << "minicars levels solve: " << e.what() << "\n";
     return 2;
   }
   return 0;
@@ -82,7 +78,9 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["GetOut"] = {{"GetOut"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Game game{{"GetOut"}, {}, Solve, Puzzle::RunGenerateCommand};
+  game.checkLevel = Check;
+  LevelCheck::Games()["GetOut"] = game;
 }
 
 }  // namespace GetOut

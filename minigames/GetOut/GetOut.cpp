@@ -211,29 +211,22 @@ void Level::OnCreated() {
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
-  Base::TokenReader r(words, numTokens, data.path);
-  const std::string& tutorialName = r.Word("tutorial name");
-  if (tutorialName != "none") LoadTutorial(tutorialName);
-  width = r.Int("width");
-  height = r.Int("height");
-  // Tested before any cell is spawned or marked: a huge grid would exhaust memory.
-  if (std::string problem = Puzzle::BoardSizeProblem(width, height); !problem.empty())
-    throw std::runtime_error(data.path + ": " + problem);
-  float fov = r.Float("camera field of view");
-  if (std::string problem = Puzzle::FovProblem(fov); !problem.empty()) throw std::runtime_error(data.path + ": " + problem);
-  if (Platform::Camera* cam = gameCamera.Get()) cam->fieldOfView = fov;
-  int n = r.Int("corner decoration count");
-  for (int i = 0; i < n; ++i) {
-    int id = r.Int("corner id");
-    const std::string& path = r.Word("corner template path");
-    Vector3 corner = id == 0 ? Vector3{0, 0, 0}
-                     : id == 1 ? Vector3{0, 0, static_cast<float>(height)}
-                     : id == 2 ? Vector3{static_cast<float>(width), 0, static_cast<float>(height)}
-                               : Vector3{static_cast<float>(width), 0, 0};
-    SpawnObject(path, corner, Quaternion::Identity(), objectRoot.Get());
+  // Read and checked as a whole by the puzzle model before anything is spawned, so the game takes
+  // exactly the boards `levels check` takes, with the same message for one it refuses.
+  LevelData::Reader r(words, data.path, numTokens);
+  board = Puzzle::ReadPlayableBoard(r);
+  if (board.tutorial != "none") LoadTutorial(board.tutorial);
+  width = board.width;
+  height = board.height;
+  if (Platform::Camera* cam = gameCamera.Get()) cam->fieldOfView = static_cast<float>(board.fov);
+  for (const Puzzle::Corner& c : board.corners) {
+    Vector3 corner = c.id == 0 ? Vector3{0, 0, 0}
+                     : c.id == 1 ? Vector3{0, 0, static_cast<float>(height)}
+                     : c.id == 2 ? Vector3{static_cast<float>(width), 0, static_cast<float>(height)}
+                                 : Vector3{static_cast<float>(width), 0, 0};
+    SpawnObject(c.path, corner, Quaternion::Identity(), objectRoot.Get());
   }
-  int tx = r.Int("target car column");
-  int row = r.Int("exit row");
+  const int row = board.exitRow;
   if (Platform::GameObject* rd = road.Get()) {
     Vector3 p = rd->GetPosition();
     rd->SetPosition({p.x, p.y, row + 0.5f});
@@ -247,10 +240,10 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
     scenery->SetPosition({width * 0.5f, p.y, height * 0.5f});
   }
   markers.assign(static_cast<size_t>(width), std::vector<bool>(static_cast<size_t>(height), false));
-  auto* target = dynamic_cast<TargetCar*>(SpawnRandomGroupItem("Player", nullptr));
+  auto* target = dynamic_cast<TargetCar*>(SpawnRandomGroupItem(std::string(Puzzle::TARGET_GROUP), nullptr));
   if (!target) throw std::runtime_error(data.path + ": the group \"Player\" yields no target car");
   targetCar = target;
-  target->SetGridPosition(tx, row, 1);
+  target->SetGridPosition(board.target.x, row, 1);
   for (int gx = 0; gx < width; ++gx)
     for (int gy = 0; gy < height; ++gy) {
       if (gy == row) continue;
@@ -264,14 +257,10 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   if (row > 0) SpawnBarrier(fw, 0, 3, row - BARRIER_OFFSET);
   if (row < height - 1) SpawnBarrier(fw, row + 1.0f, 3, fh - row - 1);
   MarkCells(target->x, target->y, target->w, target->h);
-  while (r.HasMore()) {
-    int cx = r.Int("car column");
-    int cy = r.Int("car row");
-    int cdir = r.Int("car direction");
-    const std::string& group = r.Word("car group");
-    auto* car = dynamic_cast<Car*>(SpawnRandomGroupItem(group, nullptr));
-    if (!car) continue;
-    car->SetGridPosition(cx, cy, cdir);
+  for (const Puzzle::Car& c : board.cars) {
+    auto* car = dynamic_cast<Car*>(SpawnRandomGroupItem(c.group, nullptr));
+    if (!car) throw std::runtime_error(data.path + ": the group \"" + c.group + "\" yields no car");
+    car->SetGridPosition(c.x, c.y, c.dir);
     MarkCells(car->x, car->y, car->w, car->h);
     cars.push_back(car);
   }

@@ -8,6 +8,7 @@
 
 #include "core/game/Game.h"
 #include "core/level/Level.h"
+#include "minigames/GetOut/puzzle/Board.h"
 
 namespace GetOut {
 
@@ -96,6 +97,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   enum class State { WORKING = 0, RUN = 1, END = 2 };
   static constexpr float BARRIER_OFFSET = 0.1f;
   int width = 0, height = 0;
+  Puzzle::Board board;  // the level as read; the cars' places in play are on the cars
   Platform::Handle<Platform::Camera> gameCamera;
   Platform::Handle<Platform::GameObject> road;
   Platform::TemplateRef blockEvenTemplate, blockOddTemplate;

@@ -84,10 +84,10 @@ TEST(LevelsTool, SolveAnswersInJsonAndFailsOnlyOnMalformedData) {
   // A board past 32 cells a side or a field of view outside 1..179 degrees is a content error.
   Outcome wide = Levels({"solve", "--game", "GetOut", file("wide.txt", "none 20000 20000 50.0 0 0 1")});
   EXPECT_EQ(wide.code, 2);
-  EXPECT_NE(wide.err.find("token 1 '20000': expected at most 32 cells for width"), std::string::npos) << wide.err;
+  EXPECT_NE(wide.err.find("token 1 '20000': expected an integer from 1 to 32 for width"), std::string::npos) << wide.err;
   Outcome fov = Levels({"solve", "--game", "GetOut", file("fov.txt", "none 6 6 1e64 0 0 2 3 2 0 Car2")});
   EXPECT_EQ(fov.code, 2);
-  EXPECT_NE(fov.err.find("field of view 1e+64 lies outside 1..179 degrees"), std::string::npos) << fov.err;
+  EXPECT_NE(fov.err.find("token 3 '1e64': expected a decimal number from 1 to 179 for camera field of view"), std::string::npos) << fov.err;
 }
 
 TEST(LevelsTool, PlaytestPlaysEachLevelWithItsBotAndFailsWhenOneIsNotWon) {

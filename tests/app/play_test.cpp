@@ -62,12 +62,12 @@ TEST(Play, LevelsThatCannotBeLoadedFailWithAClearError) {
     std::string expected;
   } cases[] = {
       {{"--level", "Nope"}, "no level \"Nope\" in the level collection"},
-      {{"--level-data", "Sample=" + bad}, "token 1 'soon': expected a number"},
+      {{"--level-data", "Sample=" + bad}, "token 1 'soon': expected a decimal number with '.' for seconds until the result"},
       {{"--level-data", "Nowhere=" + bad}, "no level scene \"Nowhere\""},
       {{"--level-data", "Sample=/no/such/file"}, "cannot read the level data /no/such/file"},
       // Refused before a single cell is spawned (this one grew the process to 19 GB).
-      {{"--level-data", "GetOut=" + huge}, "grid 20000x20000 is larger than 32 cells on a side"},
-      {{"--level-data", "GetOut=" + wideFov}, "field of view 500 lies outside 1..179 degrees"},
+      {{"--level-data", "GetOut=" + huge}, "token 1 '20000': expected an integer from 1 to 32 for width"},
+      {{"--level-data", "GetOut=" + wideFov}, "token 3 '500.0': expected a decimal number from 1 to 179 for camera field of view"},
   };
   for (auto& c : cases) {
     Outcome r = Play(c.args);

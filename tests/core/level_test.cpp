@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/level/Level.h"
 #include "core/level/Pool.h"
+#include "core/leveldata/LevelData.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -81,7 +84,7 @@ TEST(LevelData, ReaderNamesTheTokenAndTheExpectation) {
     r.Int("height");
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Levels/X: token 2 'x': expected an integer (height)");
+    EXPECT_STREQ(e.what(), "Levels/X: token 2 'x': expected an integer for height");
   }
   EXPECT_THROW(r.Word("more"), std::runtime_error);
   float f;
@@ -119,7 +122,7 @@ TEST(LevelData, ReaderNamesTheTokenAndTheExpectation) {
       EXPECT_LT(m.size(), 200u) << m.substr(0, 200);
       EXPECT_EQ(m.find('\x1B'), std::string::npos) << m;
       if (k == 1) {
-        EXPECT_EQ(m, "Levels/Y: token 1 '\\x1B[2J\\x07': expected an integer (width)");
+        EXPECT_EQ(m, "Levels/Y: token 1 '\\x1B[2J\\x07': expected an integer for width");
       }
     }
   }
@@ -234,4 +237,42 @@ TEST(Pool, ReusesIdleItemsLastInFirstOut) {
   EXPECT_EQ(pool.GetItem(), a);
   EXPECT_EQ(created, 2);
   EXPECT_EQ(a->active, 1);
+}
+
+// The kit's reader: each kind of read names the token, the file and what it expected.
+TEST(LevelData, EachReadNamesWhatItExpectedAndBoundsComeFirst) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::function<void(LevelData::Reader&)> read;
+    int tokenIndex;
+    const char* message;
+  } cases[] = {
+      {"CountAboveItsBound", "50000 50000", [](LevelData::Reader& r) { r.Count("rows", 64); }, 0,
+       "L: token 0 '50000': expected an integer from 0 to 64 for rows"},
+      {"PositiveCountOfZero", "0", [](LevelData::Reader& r) { r.PositiveCount("width", 8); }, 0,
+       "L: token 0 '0': expected an integer from 1 to 8 for width"},
+      {"DecimalOutOfRange", "180.5", [](LevelData::Reader& r) { r.Decimal("fov", 1, 179); }, 0,
+       "L: token 0 '180.5': expected a decimal number from 1 to 179 for fov"},
+      {"DataEndsEarly", "1", [](LevelData::Reader& r) { r.Int("a"), r.Int("b"); }, 1,
+       "L: token 1: expected b, but the data ends here"},
+      {"TrailingToken", "1 2", [](LevelData::Reader& r) { r.Int("a"), r.End(); }, 1,
+       "L: token 1 '2': expected the data to end here"},
+      {"OneRecordTooMany", "a b c",
+       [](LevelData::Reader& r) {
+         for (size_t n = 0; r.NextRecord(n, 2, "cars"); ++n) r.Word("car");
+       },
+       2, "L: token 2 'c': expected at most 2 cars"},
+      {"WholeTextFault", "x", [](LevelData::Reader& r) { r.Fail(-1, "no car"); }, -1, "L: no car"},
+  };
+  for (const Case& c : cases) {
+    try {
+      LevelData::ReadText(c.text, "L", [&](LevelData::Reader& r) { c.read(r); return 0; });
+      ADD_FAILURE() << c.name << ": read without error";
+    } catch (const LevelData::ParseError& e) {
+      EXPECT_EQ(e.TokenIndex(), c.tokenIndex) << c.name;
+      EXPECT_STREQ(e.what(), c.message) << c.name;
+      EXPECT_EQ(e.File(), "L") << c.name;
+    }
+  }
 }

@@ -37,147 +37,53 @@ std::string FovProblem(double fov) {
   return text.str();
 }
 
-namespace {
-
-std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
-  std::ostringstream text;
-  text << "token " << tokenIndex;
-  if (!token.empty()) {
-    text << " '" << Platform::QuoteInput(token) << "'";
-  }
-  text << ": " << what;
-  return text.str();
-}
-
-}  // namespace
-
-ParseError::ParseError(int tokenIndex, std::string token, const std::string& what)
-    : std::runtime_error(ErrorText(tokenIndex, token, what)), tokenIndex_(tokenIndex), token_(std::move(token)) {}
-
-namespace {
-
-// Reads the level data words front to back; every read names what it expects so that a failure
-// tells the level designer which value is wrong.
-class TokenReader {
- public:
-  explicit TokenReader(const std::vector<std::string>& tokens) : tokens_(tokens) {}
-
-  bool AtEnd() const { return next_ >= tokens_.size(); }
-  int Index() const { return static_cast<int>(next_); }
-  const std::string& Last() const { return tokens_[next_ - 1]; }
-
-  const std::string& Word(const std::string& what) {
-    if (AtEnd()) {
-      throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
-    }
-    return tokens_[next_++];
-  }
-
-  int Integer(const std::string& what) {
-    const std::string& word = Word(what);
-    std::string_view digits = word;
-    if (digits.starts_with('+') && !digits.starts_with("+-")) {
-      digits.remove_prefix(1);
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-      throw ParseError(Index() - 1, word, "expected an integer for " + what);
-    }
-    return value;
-  }
-
-  double Decimal(const std::string& what) {
-    const std::string& word = Word(what);
-    std::string_view number = word;
-    if (number.starts_with('+') && !number.starts_with("+-")) {
-      number.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    const bool startsWell = !number.empty() && number.find_first_of("0123456789.-") == 0;
-    if (!startsWell || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
-      throw ParseError(Index() - 1, word, "expected a decimal number with '.' for " + what);
-    }
-    return value;
-  }
-
- private:
-  const std::vector<std::string>& tokens_;
-  std::size_t next_ = 0;
-};
-
-int PositiveInteger(TokenReader& reader, const std::string& what) {
-  const int value = reader.Integer(what);
-  if (value < 1) {
-    throw ParseError(reader.Index() - 1, reader.Last(), "expected a positive integer for " + what);
-  }
-  return value;
-}
-
-// A word naming a resource: a NUL byte would cut it short wherever it is handed on as C text.
-const std::string& ResourcePath(TokenReader& reader, const std::string& what) {
-  const std::string& word = reader.Word(what);
-  if (word.find('\0') != std::string::npos) {
-    throw ParseError(reader.Index() - 1, word, "a NUL byte in the " + what);
-  }
-  return word;
-}
-
-// A grid side, tested before anything is sized by it.
-int SideLength(TokenReader& reader, const std::string& what) {
-  const int value = PositiveInteger(reader, what);
-  if (value > MAX_BOARD_SIDE) {
-    throw ParseError(reader.Index() - 1, reader.Last(),
-                     "expected at most " + std::to_string(MAX_BOARD_SIDE) + " cells for " + what);
-  }
-  return value;
-}
-
-}  // namespace
-
-Board ParseBoard(const std::vector<std::string>& tokens) {
-  TokenReader reader(tokens);
+Board ReadBoard(LevelData::Reader& reader) {
   Board board;
-  board.tutorial = ResourcePath(reader, "tutorial name or 'none'");
-  board.width = SideLength(reader, "width");
-  board.height = SideLength(reader, "height");
-  board.fov = reader.Decimal("camera field of view");
-  if (std::string problem = FovProblem(board.fov); !problem.empty()) {
-    throw ParseError(reader.Index() - 1, reader.Last(), problem);
-  }
-  const int cornerCount = reader.Integer("number of corner decorations");
-  if (cornerCount < 0) {
-    throw ParseError(reader.Index() - 1, reader.Last(), "expected a count of 0 or more corner decorations");
-  }
+  board.tutorial = reader.Word("tutorial name or 'none'");
+  board.width = reader.PositiveCount("width", MAX_BOARD_SIDE);
+  board.height = reader.PositiveCount("height", MAX_BOARD_SIDE);
+  board.fov = reader.Decimal("camera field of view", MIN_FOV, MAX_FOV);
+  const int cornerCount = reader.Count("corner decorations", MAX_CORNERS);
   for (int i = 0; i < cornerCount; ++i) {
     Corner corner;
-    corner.id = reader.Integer("corner id of decoration " + std::to_string(i));
-    corner.path = ResourcePath(reader, "template path of decoration " + std::to_string(i));
+    corner.id = reader.Int("corner id of decoration " + std::to_string(i));
+    corner.path = reader.Word("template path of decoration " + std::to_string(i));
     board.corners.push_back(std::move(corner));
   }
   board.target.tokenIndex = reader.Index();
-  board.target.x = reader.Integer("target car column");
-  board.target.y = reader.Integer("target car row");
+  board.target.x = reader.Int("target car column");
+  board.target.y = reader.Int("target car row");
   board.target.dir = 1;
   board.exitRow = board.target.y;
-  while (!reader.AtEnd()) {
+  while (reader.NextRecord(board.cars.size(), MAX_CARS, "cars")) {
     const std::string name = "car " + std::to_string(board.cars.size());
     Car car;
     car.tokenIndex = reader.Index();
-    car.x = reader.Integer("column of " + name);
-    car.y = reader.Integer("row of " + name);
-    car.dir = reader.Integer("dir of " + name);
+    car.x = reader.Int("column of " + name);
+    car.y = reader.Int("row of " + name);
+    car.dir = reader.Int("dir of " + name);
     car.group = reader.Word("group name of " + name);
     board.cars.push_back(std::move(car));
   }
   return board;
 }
 
-Board ParseBoardText(std::string_view text) {
-  std::vector<std::string> tokens;
-  Base::Tokenize(text, tokens);
-  return ParseBoard(tokens);
+Board ReadPlayableBoard(LevelData::Reader& reader) {
+  Board board = ReadBoard(reader);
+  if (const std::vector<Problem> problems = Validate(board); !problems.empty()) {
+    std::string all;
+    for (const Problem& problem : problems) all += (all.empty() ? "" : "; ") + problem.message;
+    reader.Fail(-1, all);
+  }
+  return board;
+}
+
+Board ParseBoardText(std::string_view text, const std::string& file) {
+  return LevelData::ReadText(text, file, ReadBoard);
+}
+
+Board LoadBoardText(std::string_view text, const std::string& file) {
+  return LevelData::ReadText(text, file, ReadPlayableBoard);
 }
 
 std::string FormatBoard(const Board& board) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/leveldata/LevelData.h"
+
 namespace GetOut::Puzzle {
 
 // Group name of the target car's template; the target car is always 2 cells long.
@@ -13,6 +15,9 @@ inline constexpr int TARGET_LENGTH = 2;
 
 // Largest grid side in cells the game, the tools and the bot accept (a row is a 32-bit mask).
 inline constexpr int MAX_BOARD_SIDE = 32;
+// Most corner decorations and movable cars a level may list (no more cars fit the largest grid).
+inline constexpr int MAX_CORNERS = 16;
+inline constexpr int MAX_CARS = MAX_BOARD_SIDE * MAX_BOARD_SIDE / 2;
 // Camera field of view range in degrees; outside it the board cannot be shown.
 inline constexpr double MIN_FOV = 1.0;
 inline constexpr double MAX_FOV = 179.0;
@@ -71,24 +76,20 @@ struct Board {
   std::vector<Car> cars;  // in level-data order; the tutorial refers to cars by this index
 };
 
-// A level data read failure at one token (the token is empty when the data ended early).
-class ParseError : public std::runtime_error {
- public:
-  ParseError(int tokenIndex, std::string token, const std::string& what);
-  int TokenIndex() const { return tokenIndex_; }
-  const std::string& Token() const { return token_; }
+// A level text that cannot be read or played (file, token index, token, what was expected).
+using ParseError = LevelData::ParseError;
 
- private:
-  int tokenIndex_;
-  std::string token_;
-};
+// Reads a board from level data as it stands; throws ParseError naming the failing token. Sizes and
+// counts are bounded as they are read. The exit row is the target car's row and the target car
+// faces dir 1, as the level places it.
+Board ReadBoard(LevelData::Reader& reader);
+// ReadBoard, then Validate: the board as the game plays it, read alike by the game, its checker,
+// solver and bot. A board that reads but cannot be played throws ParseError listing its problems.
+Board ReadPlayableBoard(LevelData::Reader& reader);
 
-// Builds a board from the level data words; throws ParseError naming the failing token.
-// The exit row is the target car's row and the target car faces dir 1, as the level places it.
-Board ParseBoard(const std::vector<std::string>& tokens);
-
-// Tokenizes and parses a level data text; throws ParseError.
-Board ParseBoardText(std::string_view text);
+// Tokenizes and reads a level data text (ReadBoard, ReadPlayableBoard); `file` names it in messages.
+Board ParseBoardText(std::string_view text, const std::string& file = "");
+Board LoadBoardText(std::string_view text, const std::string& file = "");
 
 // Writes the board as level data text: header lines, then one car record per line.
 std::string FormatBoard(const Board& board);

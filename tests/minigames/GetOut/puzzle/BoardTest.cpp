@@ -92,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"Empty", "", 0, "token 0: expected tutorial name or 'none', but the data ends here"},
         ParseErrorCase{"TargetColumnNotANumber", "none 6 6 55.0 1 0 Decor/Tree x 2", 7,
                        "token 7 'x': expected an integer for target car column"},
-        ParseErrorCase{"WidthWithFraction", "none 6.5 6 55.0 0 0 2", 1, "token 1 '6.5': expected an integer for width"},
-        ParseErrorCase{"DoubleSign", "none +-6 6 55.0 0 0 2", 1, "token 1 '+-6': expected an integer for width"},
-        ParseErrorCase{"ZeroHeight", "none 6 +0 55.0 0 0 2", 2, "token 2 '+0': expected a positive integer for height"},
+        ParseErrorCase{"WidthWithFraction", "none 6.5 6 55.0 0 0 2", 1, "token 1 '6.5': expected an integer from 1 to 32 for width"},
+        ParseErrorCase{"DoubleSign", "none +-6 6 55.0 0 0 2", 1, "token 1 '+-6': expected an integer from 1 to 32 for width"},
+        ParseErrorCase{"ZeroHeight", "none 6 +0 55.0 0 0 2", 2, "token 2 '+0': expected an integer from 1 to 32 for height"},
         ParseErrorCase{"CommaDecimal", "none 6 6 55,5 0 0 2", 3,
-                       "token 3 '55,5': expected a decimal number with '.' for camera field of view"},
+                       "token 3 '55,5': expected a decimal number from 1 to 179 for camera field of view"},
         ParseErrorCase{"DecimalDoubleSign", "none 6 6 +-55 0 0 2", 3,
-                       "token 3 '+-55': expected a decimal number with '.' for camera field of view"},
+                       "token 3 '+-55': expected a decimal number from 1 to 179 for camera field of view"},
         ParseErrorCase{"NegativeCornerCount", "none 6 6 55.0 -1 0 2", 4,
-                       "token 4 '-1': expected a count of 0 or more corner decorations"},
+                       "token 4 '-1': expected an integer from 0 to 16 for corner decorations"},
         ParseErrorCase{"MissingCornerPath", "none 6 6 55.0 1 0", 6,
                        "token 6: expected template path of decoration 0, but the data ends here"},
         ParseErrorCase{"MissingTargetRow", "none 6 6 55.0 0 0", 6,
@@ -110,16 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseErrorCase{"IncompleteCarRecord", "none 6 6 55.0 0 0 2 3 0 0 Car2 4 4 0", 14,
                        "token 14: expected group name of car 1, but the data ends here"},
         ParseErrorCase{"IntegerOverflow", "none 99999999999 6 55.0 0 0 2", 1,
-                       "token 1 '99999999999': expected an integer for width"},
+                       "token 1 '99999999999': expected an integer from 1 to 32 for width"},
         ParseErrorCase{"InfiniteFov", "none 6 6 inf 0 0 2", 3,
-                       "token 3 'inf': expected a decimal number with '.' for camera field of view"},
+                       "token 3 'inf': expected a decimal number from 1 to 179 for camera field of view"},
         ParseErrorCase{"HugeGrid", "none 20000 20000 55.0 0 0 2", 1,
-                       "token 1 '20000': expected at most 32 cells for width"},
-        ParseErrorCase{"GridOneTooTall", "none 6 33 55.0 0 0 2", 2, "token 2 '33': expected at most 32 cells for height"},
+                       "token 1 '20000': expected an integer from 1 to 32 for width"},
+        ParseErrorCase{"GridOneTooTall", "none 6 33 55.0 0 0 2", 2, "token 2 '33': expected an integer from 1 to 32 for height"},
         ParseErrorCase{"HugeFov", "none 6 6 1e64 0 0 2", 3,
-                       "token 3 '1e64': field of view 1e+64 lies outside 1..179 degrees"},
+                       "token 3 '1e64': expected a decimal number from 1 to 179 for camera field of view"},
         ParseErrorCase{"ZeroFov", "none 6 6 0.0 0 0 2", 3,
-                       "token 3 '0.0': field of view 0 lies outside 1..179 degrees"}),
+                       "token 3 '0.0': expected a decimal number from 1 to 179 for camera field of view"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BoardParse, QuotesBadTokensShortAndRefusesNulInResourcePaths) {
@@ -127,7 +127,7 @@ TEST(BoardParse, QuotesBadTokensShortAndRefusesNulInResourcePaths) {
     ParseBoardText(std::string("none 5 5 50.0 1 0 Deco\0r 0 2", 29));
     FAIL() << "parsed";
   } catch (const ParseError& error) {
-    EXPECT_EQ(std::string(error.what()), "token 6 'Deco\\x00r': a NUL byte in the template path of decoration 0");
+    EXPECT_EQ(std::string(error.what()), "token 6 'Deco\\x00r': expected template path of decoration 0 without a NUL byte");
   }
   EXPECT_THROW(ParseBoardText(std::string("tu\0t 5 5 50.0 0 0 2", 20)), ParseError);
   try {
