@@ -75,15 +75,8 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   // The level reads its text with the same reader and checks as `levels check`, so the game
   // refuses exactly what the checker refuses, with the same message.
   const std::string where = data.path.empty() ? "" : data.path + ": ";
-  Puzzle::Maze maze;
-  try {
-    std::vector<std::string> used(words.begin(), words.begin() + std::clamp<std::ptrdiff_t>(numTokens, 0, static_cast<std::ptrdiff_t>(words.size())));
-    maze = Puzzle::ParseMaze(used);
-  } catch (const Puzzle::ParseError& e) {
-    throw Platform::ContentError(where + e.what());
-  }
-  if (auto problems = Puzzle::Validate(maze); !problems.empty())
-    throw Platform::ContentError(where + Puzzle::DescribeProblems(problems));
+  LevelData::Reader reader(words, data.path, numTokens);
+  maze = Puzzle::ReadPlayableMaze(reader);
   width = maze.width + 2;
   height = maze.height + 2;
   if (Platform::Camera* cam = gameCamera.Get()) cam->fieldOfView = static_cast<float>(maze.fov);

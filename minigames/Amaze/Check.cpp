@@ -9,16 +9,9 @@ namespace Amaze {
 namespace {
 using Json = nlohmann::json;
 
-Puzzle::Maze ReadMaze(const std::string& text) {
-  Puzzle::Maze m = Puzzle::ParseMazeText(text);
-  auto problems = Puzzle::Validate(m);
-  if (!problems.empty()) throw std::runtime_error(Puzzle::DescribeProblems(problems));
-  return m;
-}
-
-LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
+LevelCheck::Result Check(Platform::Resources&, const std::string& file, const std::string& text) {
   try {
-    const Puzzle::Maze m = ReadMaze(text);
+    const Puzzle::Maze m = Puzzle::LoadMazeText(text, file);
     const Puzzle::SolveResult r = Puzzle::Solve(m);
     if (r.gaveUp)
       return {false, -1, "the search gave up after " + std::to_string(r.positionsVisited) + " positions", {}};
@@ -33,7 +26,7 @@ LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
 
 int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
   try {
-    const Puzzle::Maze m = ReadMaze(text);
+    const Puzzle::Maze m = Puzzle::LoadMazeText(text, file);
     const Puzzle::SolveResult r = Puzzle::Solve(m);
     Json swipes = Json::array();
     for (int d : r.solution) swipes.push_back(Puzzle::DirectionName(d));
@@ -51,7 +44,7 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
                        : std::string("not solvable\n"));
     }
   } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
+    err << "minicars levels solve: " << e.what() << "\n";
     return 2;
   }
   return 0;
@@ -59,7 +52,9 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["Amaze"] = {{"Amaze"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Game game{{"Amaze"}, {}, Solve, Puzzle::RunGenerateCommand};
+  game.checkLevel = Check;
+  LevelCheck::Games()["Amaze"] = game;
 }
 
 }  // namespace Amaze

@@ -39,18 +39,10 @@ std::string CheckTutorial(Platform::Resources& resources, const Puzzle::Board& b
   return "";
 }
 
-// Parses and validates; throws with the problems.
-Puzzle::Board Read(const std::string& text) {
-  Puzzle::Board b = Puzzle::ParseBoardText(text);
-  auto problems = Puzzle::Validate(b);
-  if (!problems.empty()) throw std::runtime_error(Puzzle::DescribeProblems(problems));
-  return b;
-}
-
-LevelCheck::Result Check(Platform::Resources& resources, const std::string& text) {
+LevelCheck::Result Check(Platform::Resources& resources, const std::string& file, const std::string& text) {
   LevelCheck::Result c;
   try {
-    Puzzle::Board b = Read(text);
+    Puzzle::Board b = Puzzle::LoadBoardText(text, file);
     if (auto t = CheckTutorial(resources, b); !t.empty()) return {false, -1, t, {}};
     auto r = Puzzle::Solve(b);
     if (r.budgetExceeded) return {false, -1, "the solver gave up after " + std::to_string(r.positionsVisited) + " positions", {}};
@@ -72,7 +64,7 @@ LevelCheck::Result Check(Platform::Resources& resources, const std::string& text
 
 int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
   try {
-    Puzzle::Board b = Read(text);
+    Puzzle::Board b = Puzzle::LoadBoardText(text, file);
     auto r = Puzzle::Solve(b);
     if (json) {
       Json taps = Json::array();
@@ -90,7 +82,7 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
       out << "not solvable\n";
     }
   } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
+    err << "minicars levels solve: " << e.what() << "\n";
     return 2;
   }
   return 0;
@@ -98,7 +90,9 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["RoadBuild"] = {{"RoadBuild"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Game game{{"RoadBuild"}, {}, Solve, Puzzle::RunGenerateCommand};
+  game.checkLevel = Check;
+  LevelCheck::Games()["RoadBuild"] = game;
 }
 
 }  // namespace RoadBuild

@@ -323,15 +323,8 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   // refuses exactly what the checker refuses (a board past the size limit, a record off the
   // board, a direction outside 0..3, two blocks on one cell), with the same message.
   const std::string where = data.path.empty() ? "" : data.path + ": ";
-  Puzzle::Board board;
-  try {
-    std::vector<std::string> used(words.begin(), words.begin() + std::clamp<std::ptrdiff_t>(numTokens, 0, static_cast<std::ptrdiff_t>(words.size())));
-    board = Puzzle::ParseBoard(used);
-  } catch (const Puzzle::ParseError& e) {
-    throw Platform::ContentError(where + e.what());
-  }
-  if (auto problems = Puzzle::Validate(board); !problems.empty())
-    throw Platform::ContentError(where + Puzzle::DescribeProblems(problems));
+  LevelData::Reader reader(words, data.path, numTokens);
+  board = Puzzle::ReadPlayableBoard(reader);
   for (const Puzzle::Block& k : board.blocks)
     if (k.color >= static_cast<int>(colors.size()))
       throw Platform::ContentError(where + "token " + std::to_string(k.tokenIndex + 4) + ": colour id " +

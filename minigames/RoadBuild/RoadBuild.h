@@ -9,6 +9,7 @@
 
 #include "core/game/Game.h"
 #include "core/level/Level.h"
+#include "minigames/RoadBuild/puzzle/Board.h"
 
 namespace RoadBuild {
 
@@ -215,6 +216,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   Platform::TemplateRef barrierTemplate;
   Platform::Handle<Platform::GameObject> barrierRoot, objectRoot, roadRoot;
   Platform::Handle<Platform::Camera> gameCamera;
+  Puzzle::Board board;  // the board as the level data reads it; the bot solves it
   int width = 0, height = 0;
   int turnCount = 0;
   std::vector<Platform::Handle<BlockItem>> blocks;   // [x * height + y]

@@ -16,10 +16,10 @@ Json Cells(const std::vector<Puzzle::Cell>& road) {
   return cells;
 }
 
-LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
+LevelCheck::Result Check(Platform::Resources&, const std::string& file, const std::string& text) {
   LevelCheck::Result c;
   try {
-    Puzzle::Grid g = Puzzle::ParseGridText(text);
+    Puzzle::Grid g = Puzzle::ParseGridText(text, file);
     if (!g.Inside(g.end)) return {false, -1, "the board has no end cell '2'", {}};
     auto r = Puzzle::Solve(g);
     if (!r.complete && !r.solvable) return {false, -1, "the search gave up before finding a road", {}};
@@ -36,9 +36,9 @@ LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
 int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
   Puzzle::Grid g;
   try {
-    g = Puzzle::ParseGridText(text);
+    g = Puzzle::ParseGridText(text, file);
   } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
+    err << "minicars levels solve: " << e.what() << "\n";
     return 2;
   }
   auto r = Puzzle::Solve(g);
@@ -59,7 +59,9 @@ int Solve(const std::string& file, const std::string& text, bool json, std::ostr
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["RoadFill"] = {{"RoadFill"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Game game{{"RoadFill"}, {}, Solve, Puzzle::RunGenerateCommand};
+  game.checkLevel = Check;
+  LevelCheck::Games()["RoadFill"] = game;
 }
 
 }  // namespace RoadFill

@@ -2,10 +2,11 @@
 // The RoadFill board without the engine: the grid of road cells, the start and end cells, the
 // level data text, and the rules of the drawn road.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/leveldata/LevelData.h"
 
 namespace RoadFill::Puzzle {
 
@@ -22,6 +23,8 @@ inline constexpr int OPPOSITE[4] = {2, 3, 0, 1};
 // The largest board width and height; the game and the tools refuse larger boards before
 // anything is allocated.
 inline constexpr int MAX_SIDE = 16;
+// The most decorations a level may list.
+inline constexpr int MAX_DECORATIONS = 16;
 
 struct Cell {
   int x = 0;
@@ -56,24 +59,16 @@ struct Grid {
   int RoadCount() const;
 };
 
-// A level data read failure at one token (the token is empty when the data ended early).
-class ParseError : public std::runtime_error {
- public:
-  ParseError(int tokenIndex, std::string token, const std::string& what);
-  int TokenIndex() const { return tokenIndex_; }
-  const std::string& Token() const { return token_; }
+// A level text that cannot be read or played (file, token index, token, what was expected).
+using ParseError = LevelData::ParseError;
 
- private:
-  int tokenIndex_;
-  std::string token_;
-};
-
-// Builds a grid from the level data words; throws ParseError naming the failing token: a side
-// outside 1..MAX_SIDE, a missing or extra token, a row of the wrong length, a character other
-// than '0', '1' or '2', a start cell outside the grid or not on a '1' cell.
-Grid ParseGrid(const std::vector<std::string>& tokens);
-// Tokenizes and parses a level data text; throws ParseError.
-Grid ParseGridText(std::string_view text);
+// Reads a grid from level data; throws ParseError naming the failing token: a side outside
+// 1..MAX_SIDE, more than MAX_DECORATIONS decorations, a missing or extra token, a row of the
+// wrong length, a character other than '0', '1' or '2', a start cell outside the grid or not on
+// a '1' cell. The game, the checker, the solver, the generator's tests and the bot read alike.
+Grid ReadGrid(LevelData::Reader& reader);
+// Tokenizes and reads a level data text; `file` names it in messages.
+Grid ParseGridText(std::string_view text, const std::string& file = "");
 // Writes the grid as level data text.
 std::string FormatGrid(const Grid& grid);
 

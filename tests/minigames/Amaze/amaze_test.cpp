@@ -369,7 +369,7 @@ TEST(Amaze, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
     const char* words;
   } cases[] = {
       {"3 1 50 0 0 0 1 110", "car start (0, 0) at token 4: stands on a wall"},  // one swipe would win
-      {wide, "token 0 '65': the inner width is at most 64"},
+      {wide, "token 0 '65': expected an integer from 1 to 64 for inner width"},
       {"2 2 50 0 0 0 0 000 00", "row 0 (token 7): 3 cells, the maze is 2 wide"},
       {"2 2 50 0 0 0 7 00 00", "direction 7 is not 0, 1, 2 or 3"},
   };

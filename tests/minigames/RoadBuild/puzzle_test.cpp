@@ -83,9 +83,10 @@ TEST(RoadBuildPuzzle, MalformedDataNamesTheToken) {
       {"none 4 4 50 0 0 0 1 Source", "colour id of block 0"},
       {"none 4 4 50 0 0 0 x Straight", "token 7 'x'"},
       // Sides past the limit are refused before the board is sized: 65536 x 65537 cells wrap an int.
-      {"none 65536 65537 50 0", "token 1 '65536': the width is at most 16"},
-      {"none 16 1000 50 0", "token 2 '1000': the height is at most 16"},
-      {"none 0 4 50 0", "token 1 '0': the width must be positive"},
+      {"none 65536 65537 50 0", "token 1 '65536': expected an integer from 1 to 16 for width"},
+      {"none 16 1000 50 0", "token 2 '1000': expected an integer from 1 to 16 for height"},
+      {"none 0 4 50 0", "token 1 '0': expected an integer from 1 to 16 for width"},
+      {"none 4 4 50 17", "token 4 '17': expected an integer from 0 to 16 for number of decorations"},
   };
   for (auto& c : cases) {
     try {

@@ -196,7 +196,7 @@ std::string ToolRefusal(const std::string& text) {
   std::ostringstream out, err;
   if (App::RunLevels({"solve", "--game", "RoadBuild", file}, out, err) != 2) return "";
   std::string message = err.str();
-  const std::string prefix = "minicars levels solve: " + file + ": ";
+  const std::string prefix = "minicars levels solve: " + file + ": ";  // the message names the file
   if (message.rfind(prefix, 0) == 0) message = message.substr(prefix.size());
   while (!message.empty() && message.back() == '\n') message.pop_back();
   return message;
@@ -217,8 +217,8 @@ TEST(RoadBuild, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
       {"none 4 2 50 0 1 0 -1 Curve 3 1 3 Sink 0", "block 0 (token 5): direction -1 is not 0, 1, 2 or 3"},
       {"none 4 2 50 0 1 0 0 Straight 1 0 1 Curve 3 1 3 Sink 0", "block 1 (token 9): overlaps block 0 at cell (1, 0)"},
       // 54 bytes whose cell count wraps an int; then a board far too large to play.
-      {"none 65536 65537 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '65536': the width is at most 16"},
-      {"none 1000 1000 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '1000': the width is at most 16"},
+      {"none 65536 65537 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '65536': expected an integer from 1 to 16 for width"},
+      {"none 1000 1000 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '1000': expected an integer from 1 to 16 for width"},
   };
   for (auto& c : cases) {
     const std::string tool = ToolRefusal(c.text);

@@ -129,13 +129,13 @@ TEST(RoadFill, MalformedLevelDataIsAContentErrorNamingTheToken) {
       {"4 3 45 0 1 0 1111 10011 2111", "token 7 '10011': row y = 1 has 5 cells, expected 4"},
       {"4 3 45 0 1 0 1111 1x01 2111", "token 7 '1x01': unknown cell character 'x'"},
       {"4 3 45 0 1 0 1111 1001", "token 8: expected row 2"},
-      {"4 3 45 0 1 0 1111 1001 2111 1111", "token 9 '1111': unexpected token"},
+      {"4 3 45 0 1 0 1111 1001 2111 1111", "token 9 '1111': expected the data to end here"},
       {"4 3 45 0 1 1 1111 1001 2111", "token 4 '1': start cell (1, 1) is a '0' cell"},
       {"4 3 45 0 7 0 1111 1001 2111", "token 4 '7': start cell (7, 0) lies outside"},
       {"4 3 45 0 +-1 0 1111 1001 2111", "token 4 '+-1': expected an integer for start cell x"},
       // 27 bytes that once asked for 10 GB before a row was read.
-      {"100000 100000 45.0 0 0 0 1", "token 0 '100000': the width is at most 16"},
-      {"4 46341 45 0 1 0 1111 1001 2111", "token 1 '46341': the height is at most 16"},
+      {"100000 100000 45.0 0 0 0 1", "token 0 '100000': expected an integer from 1 to 16 for width"},
+      {"4 46341 45 0 1 0 1111 1001 2111", "token 1 '46341': expected an integer from 1 to 16 for height"},
   };
   for (const Case& c : cases) {
     RoadFillSession s(c.text);
