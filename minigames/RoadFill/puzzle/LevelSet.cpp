@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "minigames/RoadFill/puzzle/Similarity.h"
+
 namespace RoadFill::Puzzle {
 
 namespace {
@@ -15,22 +17,41 @@ namespace {
 struct Row {
   int width;
   int height;
+  int blocked;  // cells closed before the road is walked
   int minHoles;
   int maxHoles;
-  bool unique;
   std::uint32_t seed;
 };
 
-// Board sizes grow in play order; within a size the holes, which steer the road, get fewer.
-// Up to 7x7 every board has exactly one road; the largest boards have several but far more
-// ways to strand a corner.
+// Play order is the order of the positions the solver visits to find the one road and rule out
+// every other, each level at least a tenth above the one before; no two boards share more than
+// 68 % of their cells under any turn, mirror or shift (the level set refuses more than 70 %).
+// Every board has exactly one road. The seeds were picked from a wide pool of generated boards.
 constexpr Row ROWS[] = {
-    {3, 3, 1, 1, true, 1},   {3, 4, 1, 2, true, 2},   {4, 4, 0, 0, true, 3},   {4, 4, 1, 2, true, 4},
-    {4, 5, 1, 2, true, 5},   {4, 5, 0, 1, true, 6},   {5, 5, 2, 3, true, 7},   {5, 5, 1, 2, true, 8},
-    {5, 5, 0, 1, true, 9},   {5, 6, 2, 3, true, 10},  {5, 6, 1, 3, true, 11},  {6, 6, 3, 5, true, 12},
-    {6, 6, 2, 4, true, 13},  {6, 6, 1, 3, true, 14},  {6, 7, 3, 6, true, 15},  {6, 7, 2, 5, true, 16},
-    {7, 7, 5, 9, true, 17},  {7, 7, 5, 9, true, 18},  {7, 7, 4, 8, true, 19},  {7, 8, 4, 8, false, 20},
-    {7, 8, 2, 5, false, 21}, {7, 9, 3, 6, false, 22}, {8, 8, 2, 5, false, 23}, {8, 9, 2, 4, false, 24},
+    {3, 3, 2, 2, 3, 1},  // 9 positions
+    {3, 4, 3, 3, 4, 2},  // 12 positions
+    {3, 4, 1, 1, 2, 1},  // 17 positions
+    {4, 5, 3, 3, 4, 8},  // 23 positions
+    {5, 6, 9, 9, 11, 7},  // 32 positions
+    {4, 4, 0, 0, 1, 6},  // 43 positions
+    {5, 7, 6, 6, 8, 4},  // 59 positions
+    {5, 5, 0, 0, 2, 4},  // 81 positions
+    {6, 8, 7, 7, 10, 8},  // 111 positions
+    {6, 7, 8, 8, 11, 9},  // 125 positions
+    {6, 6, 8, 8, 10, 6},  // 140 positions
+    {7, 8, 8, 8, 11, 13},  // 158 positions
+    {4, 6, 0, 0, 1, 1},  // 186 positions
+    {7, 7, 7, 7, 10, 16},  // 235 positions
+    {6, 7, 9, 9, 12, 1},  // 269 positions
+    {8, 8, 9, 9, 13, 63},  // 388 positions
+    {7, 7, 7, 7, 10, 7},  // 597 positions
+    {5, 6, 0, 0, 2, 3},  // 791 positions
+    {6, 8, 3, 3, 6, 33},  // 983 positions
+    {7, 8, 6, 6, 9, 12},  // 1665 positions
+    {7, 9, 6, 6, 10, 47},  // 3297 positions
+    {7, 8, 8, 8, 11, 11},  // 3921 positions
+    {6, 7, 0, 0, 3, 7},  // 6631 positions
+    {8, 8, 6, 6, 10, 56},  // 12124 positions
 };
 
 // Decorations: one above the board (anchor TOP) and one below it (anchor BOTTOM), in turn.
@@ -54,8 +75,9 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
       spec.options.height = row.height;
       spec.options.minHoles = row.minHoles;
       spec.options.maxHoles = row.maxHoles;
+      spec.options.blocked = row.blocked;
       spec.options.seed = row.seed;
-      spec.options.requireUnique = row.unique;
+      spec.options.requireUnique = true;
       list.push_back(spec);
     }
     return list;
@@ -92,6 +114,27 @@ std::vector<GenerateResult> GenerateAll(const std::vector<LevelSpec>& specs) {
 }
 
 }  // namespace
+
+std::vector<std::string> SetProblems(const std::vector<Grid>& boards) {
+  std::vector<std::string> problems;
+  std::int64_t last = -1;
+  for (std::size_t i = 0; i < boards.size(); ++i) {
+    const std::int64_t positions = Solve(boards[i]).positionsVisited;
+    if (positions <= last) {
+      problems.push_back("board " + std::to_string(i + 1) + ": " + std::to_string(positions) +
+                         " solver positions, not above the " + std::to_string(last) + " of the board before");
+    }
+    last = positions;
+    for (std::size_t j = 0; j < i; ++j) {
+      const double shared = SharedCells(boards[i], boards[j]);
+      if (shared > MAX_SHARED_CELLS) {
+        problems.push_back("boards " + std::to_string(j + 1) + " and " + std::to_string(i + 1) + " share " +
+                           std::to_string(static_cast<int>(shared * 100)) + " % of their cells");
+      }
+    }
+  }
+  return problems;
+}
 
 std::string GenerateLevelText(const LevelSpec& spec) {
   const GenerateResult result = Generate(spec.options);
@@ -130,13 +173,24 @@ bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
   };
   const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
   const std::vector<GenerateResult> results = GenerateAll(specs);
+  std::vector<Grid> boards;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (!results[i].found) {
+      log << "RoadFill: " << specs[i].name << ": " << results[i].message << '\n';
+      return false;
+    }
+    boards.push_back(results[i].grid);
+  }
+  if (const std::vector<std::string> problems = SetProblems(boards); !problems.empty()) {
+    for (const std::string& problem : problems) log << "RoadFill: " << problem << '\n';
+    return false;
+  }
+  double mostShared = 0;
+  for (std::size_t i = 0; i < boards.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) mostShared = std::max(mostShared, SharedCells(boards[i], boards[j]));
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const LevelSpec& spec = specs[i];
     const GenerateResult& result = results[i];
-    if (!result.found) {
-      log << "RoadFill: " << spec.name << ": " << result.message << '\n';
-      return false;
-    }
     if (!write(levelDir / (spec.name + ".txt"), FormatGrid(Decorated(spec, result.grid)))) {
       return false;
     }
@@ -144,6 +198,7 @@ bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
         << spec.options.width * spec.options.height - result.grid.RoadCount() << " holes, " << result.solve.moves
         << " moves, " << result.solve.positionsVisited << " positions, " << result.boardsTried << " boards tried\n";
   }
+  log << "RoadFill: at most " << static_cast<int>(mostShared * 1000) / 10.0 << " % of cells shared by two boards\n";
   return write(contentDir / "RoadFillLevels.json", LevelListJson(specs));
 }
 

@@ -16,8 +16,16 @@ struct LevelSpec {
   GenerateOptions options;
 };
 
-// The shipped levels in play order, from a 3x3 introduction to large boards with one road.
+// The most cells two shipped boards may share under any turn, mirror or shift (SharedCells).
+inline constexpr double MAX_SHARED_CELLS = 0.70;
+
+// The shipped levels in play order, each with one road and more solver positions than the last.
 const std::vector<LevelSpec>& ShippedLevelSpecs();
+
+// What keeps boards in play order from making a level set: two that share more than
+// MAX_SHARED_CELLS, or one whose solver positions do not rise above the board before; one line
+// each, empty when they make one. Names the boards by their index from 1.
+std::vector<std::string> SetProblems(const std::vector<Grid>& boards);
 
 // The level's data text: the generated board with its corner decorations; throws
 // std::runtime_error if no board fits the settings.
