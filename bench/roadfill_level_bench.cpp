@@ -1,5 +1,5 @@
 // RoadFill in the headless engine: one frame while the car drives the drawn road (with its
-// coins being collected), and loading the largest shipped board.
+// coins being collected), and loading the last shipped board (8x8).
 #include <benchmark/benchmark.h>
 
 #include "app/Play.h"
@@ -36,11 +36,19 @@ void BM_RoadFillFrameWhileDriving(benchmark::State& state) {
 }
 BENCHMARK(BM_RoadFillFrameWhileDriving)->Unit(benchmark::kMicrosecond);
 
-void BM_RoadFillLoad8x9(benchmark::State& state) {
+void BM_RoadFillLoad8x8(benchmark::State& state) {
+  {
+    auto s = Start("RoadFill_24", false);
+    auto* level = s ? dynamic_cast<RoadFill::Level*>(s->GetGame()->GetLevel()) : nullptr;
+    if (!level || level->width != 8 || level->height != 8) {
+      state.SkipWithError("RoadFill_24 did not load as an 8x8 board");
+      return;
+    }
+  }
   for (auto _ : state) {
     auto s = Start("RoadFill_24", false);
     benchmark::DoNotOptimize(s.get());
   }
 }
-BENCHMARK(BM_RoadFillLoad8x9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoadFillLoad8x8)->Unit(benchmark::kMillisecond);
 }  // namespace
