@@ -180,10 +180,13 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
   auto report = [&](const std::string& name, const std::string& scene, const LevelCheck::Result& c,
                     const Playtest* p = nullptr) {
     if (!c.ok) ++broken;
+    const LevelCheck::Game* game = LevelCheck::GameForScene(scene);
+    const bool graded = c.ok && game && !game->grading.measure.empty() && !std::isnan(c.measure);
     if (json) {
       Json j{{"level", name}, {"scene", scene}, {"ok", c.ok}};
       if (c.ok) j["moves"] = c.moves;
       else j["error"] = c.error;
+      if (graded) j["measure"] = c.measure;
       if (c.details.is_object()) j.update(c.details);
       if (p) {
         j["playtest"] = p->result;
@@ -198,6 +201,7 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
     } else if (c.ok) {
       out << name << ": ok";
       if (c.moves >= 0) out << ", " << c.moves << " moves";
+      if (graded) out << ", " << game->grading.measure << " " << c.measure;
       if (c.details.is_object())
         for (auto& [key, value] : c.details.items()) out << ", " << key << " " << value.dump();
       if (p) out << ", playtest: " << p->result << (p->frames ? " after " + std::to_string(p->frames) + " frames" : "");
@@ -242,6 +246,19 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
       }
     }
     report(c.name, c.scene, c.result, p ? &*p : nullptr);
+  }
+  // Each game's levels rise in the measure it grades by, in play order (the whole set only).
+  for (auto& [gameName, game] : LevelCheck::Games()) {
+    if (game.grading.measure.empty() || !only.empty()) continue;
+    std::vector<LevelCheck::Graded> graded;
+    for (auto& c : levels)
+      if (LevelCheck::GameForScene(c.scene) == &game) graded.push_back({c.name, c.result.ok ? c.result.measure : NAN});
+    std::string problems = LevelCheck::OrderProblems(graded, game.grading);
+    if (problems.empty()) continue;
+    ++broken;
+    std::string what = "the levels do not rise in " + game.grading.measure + ":\n" + problems;
+    if (json) out << Json{{"game", gameName}, {"ok", false}, {"error", what}}.dump() << "\n";
+    else out << gameName << ": BROKEN: " << what;
   }
   // Every name of the shipped order must be a level of the collection.
   if (auto order = only.empty() ? resources.LoadText("LevelList") : nullptr) {

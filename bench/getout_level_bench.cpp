@@ -2,26 +2,15 @@
 // 7x7 shipped board (scene load, tokenising, spawning every car, tile and barrier).
 #include <benchmark/benchmark.h>
 
-#include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/GetOut/GetOut.h"
 
 namespace {
 using namespace Platform;
 
-std::unique_ptr<App::PlaySession> Start(const char* level) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.level = level;
-  auto s = std::make_unique<App::PlaySession>(o);
-  s->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  if (!s->Start()) return nullptr;
-  for (int i = 0; i < 20 && !(s->GetGame()->IsRunning()); ++i) s->Frame();
-  return s;
-}
-
 void BM_GetOutFrameWhileDragging(benchmark::State& state) {
-  auto s = Start("GetOut_43");
-  auto* level = dynamic_cast<GetOut::Level*>(s->GetGame()->GetLevel());
+  auto s = Bench::StartLevel("GetOut_43");
+  auto* level = Bench::LevelOf<GetOut::Level>(s.get());
   GetOut::Car* car = nullptr;
   for (auto& h : level->cars)  // a car with room to move
     if (GetOut::Car* c = h.Get()) {
@@ -50,10 +39,9 @@ void BM_GetOutFrameWhileDragging(benchmark::State& state) {
 BENCHMARK(BM_GetOutFrameWhileDragging)->Unit(benchmark::kMicrosecond);
 
 void BM_GetOutLoad7x7(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = Start("GetOut_43");
-    benchmark::DoNotOptimize(s.get());
-  }
+  Bench::LevelLoad<GetOut::Level>(state, "GetOut_43", "a 7x7 board with 17 cars", [](const GetOut::Level& l) {
+    return l.width == 7 && l.height == 7 && l.cars.size() == 17;
+  });
 }
 BENCHMARK(BM_GetOutLoad7x7)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -3,28 +3,15 @@
 // the bot's look at the road), and loading that level.
 #include <benchmark/benchmark.h>
 
-#include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/Overtake/Overtake.h"
 
 namespace {
 using namespace Platform;
 
-std::unique_ptr<App::PlaySession> Start(const char* level, bool autoplay) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.level = level;
-  o.autoplay = autoplay;
-  o.seed = 7;
-  auto s = std::make_unique<App::PlaySession>(o);
-  s->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  if (!s->Start()) return nullptr;
-  for (int i = 0; i < 30 && !(s->GetGame()->IsRunning()); ++i) s->Frame();
-  return s;
-}
-
 void BM_OvertakeFrameDenseTraffic(benchmark::State& state) {
-  auto s = Start("Overtake_24", true);
-  auto* level = dynamic_cast<Overtake::Level*>(s->GetGame()->GetLevel());
+  auto s = Bench::StartLevel("Overtake_24", true, 7);
+  auto* level = Bench::LevelOf<Overtake::Level>(s.get());
   for (int i = 0; i < 900; ++i) s->Frame();  // traffic fills the road ahead
   size_t cars = 0, frames = 0;
   for (auto _ : state) {
@@ -41,8 +28,8 @@ BENCHMARK(BM_OvertakeFrameDenseTraffic)->Unit(benchmark::kMicrosecond)->Iteratio
 // The same level without the bot: the car waits behind the right-lane traffic while the oncoming
 // lane streams past, so the cost is the game's own.
 void BM_OvertakeFrameWithoutBot(benchmark::State& state) {
-  auto s = Start("Overtake_24", false);
-  auto* level = dynamic_cast<Overtake::Level*>(s->GetGame()->GetLevel());
+  auto s = Bench::StartLevel("Overtake_24", false, 7);
+  auto* level = Bench::LevelOf<Overtake::Level>(s.get());
   for (int i = 0; i < 900; ++i) s->Frame();
   size_t cars = 0, frames = 0;
   for (auto _ : state) {
@@ -55,10 +42,10 @@ void BM_OvertakeFrameWithoutBot(benchmark::State& state) {
 BENCHMARK(BM_OvertakeFrameWithoutBot)->Unit(benchmark::kMicrosecond)->Iterations(4000);
 
 void BM_OvertakeLoad(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = Start("Overtake_24", false);
-    benchmark::DoNotOptimize(s.get());
-  }
+  Bench::LevelLoad<Overtake::Level>(state, "Overtake_24", "the target of 30 overtakes with oncoming traffic",
+                                    [](const Overtake::Level& l) {
+                                      return l.targetOvertake == 30 && l.minTrafficCarLeftGap >= 0;
+                                    });
 }
 BENCHMARK(BM_OvertakeLoad)->Unit(benchmark::kMillisecond);
 }  // namespace

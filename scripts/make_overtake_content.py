@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes Overtake's content: the level scene with its road laid end to end, the road piece,
-car and finish-sign templates, the driver's animation, the tutorial, and the level set from a
-first tutorial level to dense traffic with long targets.
+car and finish-sign templates, the driver's animation and the tutorial. The level set is the
+game's own generator's (minicars levels generate --game Overtake --write-set content).
 
     python3 scripts/make_overtake_content.py [content-folder]
 
@@ -291,30 +291,6 @@ def scene():
     return {"objects": objects}
 
 
-# ---- levels ----
-
-LEVEL_COUNT = 24
-
-
-def levels():
-    """From a tutorial with no oncoming traffic to dense traffic both ways and long targets."""
-    out = []
-    for i in range(LEVEL_COUNT):
-        t = i / (LEVEL_COUNT - 1)
-        target = round(3 + 27 * t)
-        right_min = round(28 - 20 * t)
-        right_max = round(right_min + 10 - 4 * t)
-        if i < 2:
-            left = (-1, -1)
-        else:
-            u = (i - 2) / (LEVEL_COUNT - 3)
-            left_min = round(150 - 90 * u)
-            left = (left_min, round(left_min + 40 - 20 * u))
-        tutorial = "Overtake_1" if i == 0 else "none"
-        out.append("%s %d %.1f %.1f %.1f %.1f\n" % (tutorial, target, right_min, right_max, left[0], left[1]))
-    return out
-
-
 def main():
     rng = random.Random(2026)
     write(os.path.join(PREFABS, "Road", "Straight.json"), straight_piece(rng))
@@ -332,16 +308,4 @@ def main():
     write(os.path.join(ROOT, "Scenes", "Overtake.json"), scene())
     write(os.path.join(ROOT, "Tutorials", "Overtake_1.txt"),
           "PauseGame\nShowHandTapAndHold 0.5 0.3\nWait Tap\nHideHand\nResumeGame\n")
-    items = []
-    for i, text in enumerate(levels()):
-        name = "Overtake_%02d" % (i + 1)
-        write(os.path.join(ROOT, "Levels", "Overtake", name + ".txt"), text)
-        items.append({"name": name, "scene": "Overtake", "data": "Levels/Overtake/" + name})
-    with open(os.path.join(ROOT, "OvertakeLevels.json"), "w", encoding="utf-8") as f:
-        f.write('{\n  "items": [\n')
-        f.write(",\n".join("    " + json.dumps(it) for it in items))
-        f.write("\n  ]\n}\n")
-
-
-if __name__ == "__main__":
-    main()
+    # The levels themselves: minicars levels generate --game Overtake --write-set content

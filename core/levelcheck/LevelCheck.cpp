@@ -1,6 +1,9 @@
 #include "core/levelcheck/LevelCheck.h"
 
+#include "core/levelcheck/Puzzle.h"
+
 #include <algorithm>
+#include <sstream>
 
 namespace LevelCheck {
 
@@ -13,6 +16,34 @@ const Game* GameForScene(const std::string& scene) {
   for (auto& [name, game] : Games())
     if (std::find(game.scenes.begin(), game.scenes.end(), scene) != game.scenes.end()) return &game;
   return nullptr;
+}
+
+std::string OrderProblems(const std::vector<Graded>& levels, const Grading& grading) {
+  std::ostringstream problems;
+  const Graded* highest = nullptr;
+  for (const Graded& level : levels) {
+    if (std::isnan(level.measure)) continue;
+    // A little slack for measures that are not whole numbers.
+    if (highest && level.measure < highest->measure * (1 - grading.tolerance) - 1e-9)
+      problems << level.name << ": " << grading.measure << " " << level.measure << " falls below " << highest->measure
+               << " of " << highest->name << " (tolerance " << grading.tolerance * 100 << " %)\n";
+    if (!highest || level.measure > highest->measure) highest = &level;
+  }
+  return problems.str();
+}
+
+int PrintSolution(const Solution& s, bool json, std::ostream& out) {
+  if (json) {
+    nlohmann::json j{{"solvable", s.solvable}, {"moves", s.moves}, {"solution", s.steps}};
+    j.update(s.facts);
+    if (s.gaveUp) j["gaveUp"] = true;
+    out << j.dump() << "\n";
+  } else if (s.solvable) {
+    out << "solvable in " << s.moves << " moves\n" << s.stepsText;
+  } else {
+    out << s.unsolvedText << "\n";
+  }
+  return s.gaveUp ? 3 : 0;
 }
 
 }  // namespace LevelCheck

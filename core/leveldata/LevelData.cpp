@@ -92,13 +92,6 @@ bool ParseInt(std::string_view s, int& out) {
 bool ParseFloat(std::string_view s, float& out) { return ParseDecimal(s, out); }
 bool ParseDouble(std::string_view s, double& out) { return ParseDecimal(s, out); }
 
-float TokenReader::Float(std::string_view what) {
-  double value = Decimal(what);
-  if (std::fabs(value) > std::numeric_limits<float>::max())
-    Fail(Index() - 1, "expected a decimal number with '.' for " + std::string(what));
-  return static_cast<float>(value);
-}
-
 }  // namespace Base
 
 namespace LevelData {
@@ -176,6 +169,13 @@ double Reader::Decimal(std::string_view what, double min, double max) {
     Fail(next_ - 1, "expected a decimal number from " + Number(min) + " to " + Number(max) + " for " +
                         std::string(what));
   return value;
+}
+
+float Reader::Float(std::string_view what) {
+  double value = Decimal(what);
+  if (std::fabs(value) > std::numeric_limits<float>::max())
+    Fail(next_ - 1, "expected a decimal number with '.' for " + std::string(what));
+  return static_cast<float>(value);
 }
 
 bool Reader::NextRecord(std::size_t read, std::size_t max, std::string_view what) {

@@ -81,6 +81,8 @@ class Reader {
   double Decimal(std::string_view what);
   // A decimal number from min to max.
   double Decimal(std::string_view what, double min, double max);
+  // A decimal number within the range of a float.
+  float Float(std::string_view what);
   // A count of things that follow, 0 to max: bounded before anything is allocated for it.
   int Count(std::string_view what, int max) { return Int(what, 0, max); }
   // A positive count or size, 1 to max.
@@ -123,7 +125,6 @@ class TokenReader : public LevelData::Reader {
   bool HasMore() const { return !AtEnd(); }
   int Remaining() const { return Size() - Index(); }
   int Position() const { return Index(); }
-  float Float(std::string_view what);
   bool Flag(std::string_view what) { return Int(what) != 0; }
 };
 

@@ -4,7 +4,7 @@
 
 #include "core/level/Tutorial.h"
 #include "core/leveldata/LevelData.h"
-#include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/Puzzle.h"
 #include "minigames/GetOut/puzzle/Board.h"
 #include "minigames/GetOut/puzzle/GenerateCommand.h"
 #include "minigames/GetOut/puzzle/Solver.h"
@@ -13,8 +13,6 @@
 namespace GetOut {
 
 namespace {
-using Json = nlohmann::json;
-
 // Wait lines of a GetOut tutorial must name a car of the board.
 std::string CheckTutorial(Platform::Resources& resources, const Puzzle::Board& board) {
   if (board.tutorial == "none") return "";
@@ -34,53 +32,43 @@ std::string CheckTutorial(Platform::Resources& resources, const Puzzle::Board& b
   return "";
 }
 
-LevelCheck::Result Check(Platform::Resources& resources, const std::string& file, const std::string& text) {
-  LevelCheck::Result c;
-  try {
-    Puzzle::Board b = Puzzle::LoadBoardText(text, file);
-    if (auto t = CheckTutorial(resources, b); !t.empty()) return {false, -1, t, {}};
-    auto r = Puzzle::Solve(b);
-    if (!r.solvable) return {false, -1, Puzzle::DescribeUnsolved(r), {}};
-    c.moves = r.moves;
-  } catch (const std::exception& e) {
-    return {false, -1, e.what(), {}};
+LevelCheck::Solution SolveBoard(const Puzzle::Board& board) {
+  const Puzzle::SolveResult r = Puzzle::Solve(board);
+  LevelCheck::Solution s;
+  s.solvable = r.solvable;
+  s.gaveUp = r.gaveUp;
+  s.moves = r.moves;
+  for (const Puzzle::Move& m : r.solution) {
+    s.steps.push_back({{"car", m.carIndex}, {"from", {m.fromX, m.fromY}}, {"to", {m.toX, m.toY}}});
+    s.stepsText += "  car " + std::to_string(m.carIndex) + ": (" + std::to_string(m.fromX) + "," +
+                   std::to_string(m.fromY) + ") -> (" + std::to_string(m.toX) + "," + std::to_string(m.toY) + ")\n";
   }
-  return c;
+  s.facts = {{"positionsVisited", r.positionsVisited}};
+  s.unsolvedText = r.gaveUp ? "gave up after " + std::to_string(r.positionsVisited) + " positions" : "not solvable";
+  return s;
 }
 
-int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
-  try {
-    Puzzle::Board b = Puzzle::LoadBoardText(text, file);
-    auto r = Puzzle::Solve(b);
-    if (json) {
-      Json moves = Json::array();
-      for (auto& m : r.solution)
-        moves.push_back({{"car", m.carIndex}, {"from", {m.fromX, m.fromY}}, {"to", {m.toX, m.toY}}});
-      Json j{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", moves}, {"positionsVisited", r.positionsVisited}};
-      if (r.gaveUp) j["gaveUp"] = true;
-      out << j.dump() << "\n";
-    } else if (r.solvable) {
-      out << "solvable in " << r.moves << " moves\n";
-      for (auto& m : r.solution)
-        out << "  car " << m.carIndex << ": (" << m.fromX << "," << m.fromY << ") -> (" << m.toX << "," << m.toY << ")\n";
-    } else if (r.gaveUp) {
-      out << "gave up after " << r.positionsVisited << " positions\n";
-    } else {
-      out << "not solvable\n";
-    }
-    if (r.gaveUp) return 3;  // neither solvable nor proved unsolvable
-  } catch (const std::exception& e) {
-    err << "minicars levels solve: " << e.what() << "\n";
-    return 2;
-  }
-  return 0;
+LevelCheck::Verdict Judge(Platform::Resources& resources, const Puzzle::Board& board) {
+  LevelCheck::Verdict v;
+  v.problem = CheckTutorial(resources, board);
+  if (!v.problem.empty()) return v;
+  const Puzzle::SolveResult r = Puzzle::Solve(board);
+  if (!r.solvable) v.problem = Puzzle::DescribeUnsolved(r);
+  v.moves = r.moves;
+  v.measure = r.moves;
+  return v;
 }
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Game game{{"GetOut"}, {}, Solve, Puzzle::RunGenerateCommand};
-  game.checkLevel = Check;
-  LevelCheck::Games()["GetOut"] = game;
+  LevelCheck::Puzzle<Puzzle::Board> p;
+  p.game = "GetOut";
+  p.grading = {"minimum moves", 0};
+  p.load = [](std::string_view text, const std::string& file) { return Puzzle::LoadBoardText(text, file); };
+  p.judge = Judge;
+  p.solve = SolveBoard;
+  p.generator = Puzzle::MakeGenerator();
+  LevelCheck::Register(p);
 }
 
 }  // namespace GetOut

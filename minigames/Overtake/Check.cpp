@@ -1,10 +1,11 @@
-// `minicars levels check` for Overtake: the six tokens parse, the lanes' gaps are in order and
-// in range, the target can be reached, and a named tutorial exists and waits only for taps.
+// `minicars levels check | generate` for Overtake: the six tokens read as the game reads them,
+// the target can be reached, and a named tutorial exists and waits only for taps.
 #include <sstream>
 
 #include "core/level/Tutorial.h"
-#include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/Puzzle.h"
 #include "minigames/Overtake/Overtake.h"
+#include "minigames/Overtake/road/LevelSet.h"
 #include "platform/engine/Resources.h"
 
 namespace Overtake {
@@ -24,25 +25,24 @@ std::string CheckTutorial(Platform::Resources& resources, const std::string& nam
   return "";
 }
 
-LevelCheck::Result Check(Platform::Resources& resources, const std::string& text) {
-  try {
-    Road::LevelText l = Road::ParseLevelText(text);
-    auto problems = Road::Validate(l);
-    if (!problems.empty()) {
-      std::string all;
-      for (auto& p : problems) all += (all.empty() ? "" : "; ") + p;
-      return {false, -1, all, {}};
-    }
-    if (auto t = CheckTutorial(resources, l.tutorial); !t.empty()) return {false, -1, t, {}};
-    LevelCheck::Result r;
-    r.details = {{"target", l.targetOvertake}, {"oncoming", l.LeftLaneHasCars()}};
-    return r;
-  } catch (const std::exception& e) {
-    return {false, -1, e.what(), {}};
-  }
+LevelCheck::Verdict Judge(Platform::Resources& resources, const Road::LevelText& l) {
+  LevelCheck::Verdict v;
+  v.problem = Road::ReachProblem(l);
+  if (v.problem.empty()) v.problem = CheckTutorial(resources, l.tutorial);
+  v.measure = l.targetOvertake;
+  v.details = {{"target", l.targetOvertake}, {"oncoming", l.LeftLaneHasCars()}};
+  return v;
 }
 }  // namespace
 
-void RegisterLevelTools() { LevelCheck::Games()["Overtake"] = {{"Overtake"}, Check, {}, {}}; }
+void RegisterLevelTools() {
+  LevelCheck::Puzzle<Road::LevelText> p;
+  p.game = "Overtake";
+  p.grading = {"target overtakes", 0};
+  p.load = [](std::string_view text, const std::string& file) { return Road::LoadLevelText(text, file); };
+  p.judge = Judge;
+  p.generator = Road::MakeGenerator();
+  LevelCheck::Register(p);
+}
 
 }  // namespace Overtake

@@ -429,14 +429,15 @@ void Level::OnCreated() {
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
-  Base::TokenReader r(words, numTokens, data.path);
-  const std::string& tutorialName = r.Word("tutorial name");
-  if (tutorialName != "none") LoadTutorial(tutorialName);
-  targetOvertake = r.Int("target overtakes");
-  minTrafficCarRightGap = r.Float("minimum right-lane gap");
-  maxTrafficCarRightGap = r.Float("maximum right-lane gap");
-  minTrafficCarLeftGap = r.Float("minimum left-lane gap");
-  maxTrafficCarLeftGap = r.Float("maximum left-lane gap");
+  // The road model's reader, as `levels check` reads it: the game refuses what the tools refuse.
+  LevelData::Reader r(words, data.path, numTokens);
+  const Road::LevelText l = Road::ReadPlayableLevel(r);
+  if (l.tutorial != "none") LoadTutorial(l.tutorial);
+  targetOvertake = l.targetOvertake;
+  minTrafficCarRightGap = l.minRightGap;
+  maxTrafficCarRightGap = l.maxRightGap;
+  minTrafficCarLeftGap = l.minLeftGap;
+  maxTrafficCarLeftGap = l.maxLeftGap;
   UpdateLeftTrafficCarGap(nullptr);
   UpdateRightTrafficCarGap(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/LevelsTool.h"
+#include "core/levelcheck/LevelCheck.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,6 +48,34 @@ TEST(LevelsTool, CheckReportsEveryBrokenLevelByNameAndToken) {
     for (const char* w : c.words)
       EXPECT_NE(byName[c.level]["error"].get<std::string>().find(w), std::string::npos) << byName[c.level];
   }
+}
+
+// Each checked level shows the measure its game grades by; a set that falls in it fails.
+TEST(LevelsTool, CheckFailsASetThatDoesNotRiseInTheGradingMeasure) {
+  const std::string fixture = TestSupport::ContentDir() + "/../tests/fixtures/levels-order";
+  Outcome r = Levels({"check", "--content-dir", fixture});
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Two: ok, 2 moves, minimum moves 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("GetOut: BROKEN: the levels do not rise in minimum moves:\n"
+                       "One: minimum moves 1 falls below 2 of Two (tolerance 0 %)\n"),
+            std::string::npos)
+      << r.out;
+  // One level alone has no order to keep.
+  EXPECT_EQ(Levels({"check", "--levels", "One", "--content-dir", fixture}).code, 0);
+}
+
+TEST(LevelsTool, OrderProblemsAllowTheStatedTolerance) {
+  struct Case {
+    std::vector<LevelCheck::Graded> levels;
+    double tolerance;
+    std::string problems;
+  } cases[] = {
+      {{{"a", 10}, {"b", 9.5}, {"c", 12}}, 0.1, ""},
+      {{{"a", 10}, {"b", 8}, {"c", 12}}, 0.1, "b: m 8 falls below 10 of a (tolerance 10 %)\n"},
+      {{{"a", 10}, {"b", NAN}, {"c", 10}}, 0, ""},  // a broken level is skipped
+      {{{"a", 3}, {"b", 5}, {"c", 4}}, 0, "c: m 4 falls below 5 of b (tolerance 0 %)\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LevelCheck::OrderProblems(c.levels, {"m", c.tolerance}), c.problems);
 }
 
 TEST(LevelsTool, ShippedContentPasses) {

@@ -1,12 +1,8 @@
 #include "minigames/GetOut/puzzle/LevelSet.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace GetOut::Puzzle {
 
@@ -105,81 +101,27 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
   return specs;
 }
 
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options) {
+  const GenerateResult result = Generate(options);
+  if (!result.found) return {false, "", "", result.message};
+  std::ostringstream summary;
+  summary << options.width << 'x' << options.height << " board, " << result.board.cars.size() << " cars, "
+          << result.moves << " moves, " << result.positions << " connected positions, " << result.boardsTried
+          << " boards tried (seed " << options.seed << ")";
+  return {true, FormatBoard(result.board), summary.str(), ""};
+}
+
 std::string GenerateLevelText(const LevelSpec& spec) {
-  const GenerateResult result = Generate(spec.options);
-  if (!result.found) {
-    throw std::runtime_error(spec.name + ": " + result.message);
-  }
-  return FormatBoard(result.board);
+  LevelCheck::MadeLevel level = MakeLevel(spec.options);
+  if (!level.ok) throw std::runtime_error(spec.name + ": " + level.error);
+  return level.text;
 }
 
-std::string LevelListJson(const std::vector<LevelSpec>& specs) {
-  std::ostringstream json;
-  // A level collection of its own, which the game's "LevelCollection" includes.
-  json << "{\n  \"items\": [\n";
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"GetOut\", \"data\": \"Levels/GetOut/"
-         << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
-  }
-  json << "  ]\n}\n";
-  return json.str();
-}
-
-namespace {
-
-// Levels are independent searches, so they run on all cores; each keeps its own seed.
-std::vector<GenerateResult> GenerateAll(const std::vector<LevelSpec>& specs) {
-  std::vector<GenerateResult> results(specs.size());
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < specs.size(); i = next++) {
-      results[i] = Generate(specs[i].options);
-    }
-  };
-  std::vector<std::thread> threads(std::max(1u, std::thread::hardware_concurrency()));
-  for (std::thread& thread : threads) {
-    thread = std::thread(work);
-  }
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
-  return results;
-}
-
-}  // namespace
-
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
-  const std::filesystem::path levelDir = contentDir / "Levels" / "GetOut";
-  std::error_code error;
-  std::filesystem::create_directories(levelDir, error);
-  if (error) {
-    log << "GetOut: cannot create " << levelDir.string() << ": " << error.message() << '\n';
-    return false;
-  }
-  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file) {
-      log << "GetOut: cannot write " << path.string() << '\n';
-    }
-    return static_cast<bool>(file);
-  };
-  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
-  const std::vector<GenerateResult> results = GenerateAll(specs);
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const LevelSpec& spec = specs[i];
-    const GenerateResult& result = results[i];
-    if (!result.found) {
-      log << "GetOut: " << spec.name << ": " << result.message << '\n';
-      return false;
-    }
-    if (!write(levelDir / (spec.name + ".txt"), FormatBoard(result.board))) {
-      return false;
-    }
-    log << spec.name << ": " << spec.options.width << 'x' << spec.options.height << ", " << result.board.cars.size()
-        << " cars, " << result.moves << " moves, " << result.boardsTried << " boards tried\n";
-  }
-  return write(contentDir / "GetOutLevels.json", LevelListJson(ShippedLevelSpecs()));
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
+  std::vector<LevelCheck::LevelRecipe> levels;
+  for (const LevelSpec& spec : ShippedLevelSpecs())
+    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
+  return levels;
 }
 
 }  // namespace GetOut::Puzzle

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/levelcheck/LevelSet.h"
 #include "minigames/GetOut/puzzle/Generator.h"
 
 namespace GetOut::Puzzle {
@@ -18,14 +17,13 @@ struct LevelSpec {
 // The shipped levels in play order, from one-move introductions to expert boards.
 const std::vector<LevelSpec>& ShippedLevelSpecs();
 
+// One level from the generator settings, with its report line; not ok when its target is missed.
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options);
+
 // Generates one shipped level's data text; throws std::runtime_error if its target is missed.
 std::string GenerateLevelText(const LevelSpec& spec);
 
-// The GetOut part of the level collection (an asset the game's "LevelCollection" includes), in play order.
-std::string LevelListJson(const std::vector<LevelSpec>& specs);
-
-// Regenerates every shipped level into <contentDir>/Levels/GetOut/<name>.txt and writes
-// <contentDir>/GetOutLevels.json; logs one line per level. Returns false on any failure.
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log);
+// The shipped set as the kit's level-set writer makes it (`levels generate --write-set`).
+std::vector<LevelCheck::LevelRecipe> ShippedLevels();
 
 }  // namespace GetOut::Puzzle

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
-#include <stdexcept>
 
 #include "core/leveldata/LevelData.h"
 
@@ -125,10 +124,7 @@ Located LocatePiece(const std::vector<const PieceQuery*>& pieces, int start, Vec
 
 // ---- level data ----
 
-LevelText ParseLevelText(const std::string& text, const std::string& source) {
-  std::vector<std::string> words;
-  Base::Tokenize(text, words);
-  Base::TokenReader r(words, static_cast<int>(words.size()), source);
+LevelText ReadLevel(LevelData::Reader& r) {
   LevelText l;
   l.tutorial = r.Word("tutorial name");
   l.targetOvertake = r.Int("target overtakes");
@@ -136,10 +132,24 @@ LevelText ParseLevelText(const std::string& text, const std::string& source) {
   l.maxRightGap = r.Float("maximum right-lane gap");
   l.minLeftGap = r.Float("minimum left-lane gap");
   l.maxLeftGap = r.Float("maximum left-lane gap");
-  if (r.HasMore())
-    throw std::runtime_error((source.empty() ? "" : source + ": ") + "token " + std::to_string(r.Position()) +
-                             " '" + words[static_cast<size_t>(r.Position())] + "': more than six tokens");
+  r.End();
   return l;
+}
+
+LevelText ReadPlayableLevel(LevelData::Reader& r) {
+  LevelText l = ReadLevel(r);
+  std::string all;
+  for (const std::string& p : LaneProblems(l)) all += (all.empty() ? "" : "; ") + p;
+  if (!all.empty()) r.Fail(-1, all);
+  return l;
+}
+
+LevelText ParseLevelText(std::string_view text, const std::string& source) {
+  return LevelData::ReadText(text, source, ReadLevel);
+}
+
+LevelText LoadLevelText(std::string_view text, const std::string& source) {
+  return LevelData::ReadText(text, source, ReadPlayableLevel);
 }
 
 std::string FormatLevelText(const LevelText& l) {
@@ -151,7 +161,7 @@ std::string FormatLevelText(const LevelText& l) {
   return o.str();
 }
 
-std::vector<std::string> Validate(const LevelText& l) {
+std::vector<std::string> LaneProblems(const LevelText& l) {
   std::vector<std::string> problems;
   auto lane = [&](const char* name, int firstToken, float lo, float hi) {
     bool negLo = lo < 0, negHi = hi < 0;
@@ -166,8 +176,18 @@ std::vector<std::string> Validate(const LevelText& l) {
   lane("right", 2, l.minRightGap, l.maxRightGap);
   lane("left", 4, l.minLeftGap, l.maxLeftGap);
   if (l.targetOvertake < 1) problems.push_back("token 1: the target must be at least 1 overtake");
+  return problems;
+}
+
+std::string ReachProblem(const LevelText& l) {
   if (l.targetOvertake >= 1 && !l.RightLaneHasCars())
-    problems.push_back("token 1: the target cannot be reached, the right lane has no cars to overtake");
+    return "token 1: the target cannot be reached, the right lane has no cars to overtake";
+  return "";
+}
+
+std::vector<std::string> Validate(const LevelText& l) {
+  std::vector<std::string> problems = LaneProblems(l);
+  if (std::string reach = ReachProblem(l); !reach.empty()) problems.push_back(reach);
   return problems;
 }
 

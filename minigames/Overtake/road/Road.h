@@ -3,8 +3,10 @@
 // position along a piece to a pose, a world point back to a distance), finding the piece a
 // point lies on, and the six-token level text. The game, the checker and the tests share it.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/leveldata/LevelData.h"
 #include "platform/math/Math.h"
 
 namespace Overtake::Road {
@@ -81,12 +83,24 @@ struct LevelText {
   bool LeftLaneHasCars() const { return minLeftGap >= 0 && maxLeftGap >= 0; }
 };
 
-// Reads the six tokens; throws std::runtime_error naming the token that is missing or bad.
-LevelText ParseLevelText(const std::string& text, const std::string& source = "");
+// Reads the six tokens and nothing more; throws LevelData::ParseError naming the token that is
+// missing or bad.
+LevelText ReadLevel(LevelData::Reader& reader);
+// ReadLevel, then the lane and target faults of LaneProblems: the level as the game plays it,
+// read alike by the game, its checker and its bot. A level whose right lane has no cars to
+// overtake still loads (as an unsolvable board does elsewhere); `levels check` refuses it.
+LevelText ReadPlayableLevel(LevelData::Reader& reader);
+// Tokenizes and reads a level text (ReadLevel, ReadPlayableLevel); `source` names it in messages.
+LevelText ParseLevelText(std::string_view text, const std::string& source = "");
+LevelText LoadLevelText(std::string_view text, const std::string& source = "");
 // The text as the generator writes it (one line, decimals with one place).
 std::string FormatLevelText(const LevelText& level);
-// What is wrong with the data (empty when nothing): bounds out of order, a lane with one
-// negative bound, gaps beyond the road window, a target that cannot be reached.
+// What is wrong with the lanes and the target (empty when nothing): bounds out of order, a lane
+// with one negative bound, gaps beyond the road window, a target below 1.
+std::vector<std::string> LaneProblems(const LevelText& level);
+// "" when the target can be reached, else why not (the right lane has no cars to overtake).
+std::string ReachProblem(const LevelText& level);
+// LaneProblems and ReachProblem together.
 std::vector<std::string> Validate(const LevelText& level);
 
 // Largest gap a lane may have: the length of road the traffic lives on (200 ahead of the car).

@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-#include "app/LevelsTool.h"
 #include "app/Play.h"
 #include "minigames/GetOut/GetOut.h"
 #include "platform/storage/Files.h"
 #include "tests/core/Fakes.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -122,19 +122,7 @@ TEST(GetOut, APressDuringAGlideEndsTheGlide) {
 }
 
 TEST(GetOut, ShippedLevelsIncludingTheHardestAreWonByTheBot) {
-  for (const char* name : {"GetOut_01", "GetOut_20", "GetOut_43"}) {
-    App::PlayOptions o;
-    o.headless = true;
-    o.level = name;
-    o.autoplay = true;
-    o.frames = 20000;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    std::ostringstream out;
-    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
-    ASSERT_EQ(session.Results().size(), 1u) << name;
-    EXPECT_TRUE(session.Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"GetOut_01", "GetOut_20", "GetOut_43"});
 }
 
 TEST(GetOut, BarriersLeaveAGapAtTheExitRowWhereverItIs) {
@@ -247,39 +235,14 @@ TEST(GetOut, TheEngineRevsUpForTheDriveOutAndStopsAtTheEnd) {
   EXPECT_EQ(engine->calls, (std::vector<std::string>{"ratio 1.00", "stop"}));
 }
 
-// The game loads a level text through the same reader as `levels solve` and `levels check`: each
-// text the tools refuse, the game refuses too, with the same message naming the file and token.
+// The game loads a level text through the same reader as `levels check`: each text the tools
+// refuse, the game refuses too, with the same message naming the file and token.
 TEST(GetOut, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
-  struct Case {
-    const char* text;
-    const char* fault;  // a piece of the message
-  } cases[] = {
+  TestSupport::ExpectRefusedAlike("GetOut", {
       {"none 50000 50000 55 0 0 2", "token 1 '50000': expected an integer from 1 to 32 for width"},
       {"none 6 6 55 0 0 2 3 2 0 Car2 3 3 0 Car2", "car 1 (token 11): overlaps car 0 at cell (3, 3)"},
       {"none 6 6 55 0 0 2 3 3 0 Car9", "car 0 (token 7): unknown group 'Car9', expected Car2 or Car3"},
       {"none 6 6 55 0 0 2 3 3 7 Car2", "car 0 (token 7): dir 7 is not 0, 1, 2 or 3"},
       {"none 6 6 55 0 9 2 3 3 0 Car2", "target car (token 5): lies outside the grid"},
-  };
-  for (const Case& c : cases) {
-    TestSupport::TempDir dir;
-    std::string file = JoinPath(dir.Path(), "level.txt");
-    WriteFileAtomically(file, c.text);
-    std::ostringstream out, err;
-    EXPECT_EQ(App::RunLevels({"solve", "--game", "GetOut", file}, out, err), 2) << c.text;
-    const std::string prefix = "minicars levels solve: ";
-    ASSERT_EQ(err.str().rfind(prefix, 0), 0u) << err.str();
-    const std::string toolMessage = err.str().substr(prefix.size(), err.str().size() - prefix.size() - 1);
-    EXPECT_NE(toolMessage.find(file + ": "), std::string::npos) << toolMessage;
-    EXPECT_NE(toolMessage.find(c.fault), std::string::npos) << toolMessage;
-
-    App::PlayOptions o;
-    o.headless = true;
-    o.levelDataScene = "GetOut";
-    o.levelDataFile = file;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    ASSERT_TRUE(session.Start()) << session.Error();
-    for (int i = 0; i < 60 && session.Frame();) ++i;
-    EXPECT_EQ(session.Error(), "level \"" + file + "\" cannot be loaded: " + toolMessage) << c.text;
-  }
+  });
 }

@@ -8,6 +8,7 @@
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -275,20 +276,20 @@ TEST(Overtake, TheTutorialWaitsForATap) {
 }
 
 TEST(Overtake, ShippedLevelsFromTheFirstToTheHardestAreWonByTheBot) {
-  for (const char* name : {"Overtake_01", "Overtake_12", "Overtake_24"}) {
-    App::PlayOptions o;
-    o.headless = true;
-    o.level = name;
-    o.autoplay = true;
-    o.seed = 11;
-    o.frames = 30000;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    std::ostringstream out;
-    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
-    ASSERT_EQ(session.Results().size(), 1u) << name;
-    EXPECT_TRUE(session.Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"Overtake_01", "Overtake_12", "Overtake_24"}, 30000, 11);
+}
+
+// The game reads a level text with the road model's reader, as `levels check` does: a text the
+// tools refuse, the game refuses with the same message.
+TEST(Overtake, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  TestSupport::ExpectRefusedAlike("Overtake", {
+      {"none 3 28 38 -1 -1 7", "token 6 '7': expected the data to end here"},
+      {"none 3 28 38 -1", "token 5: expected maximum left-lane gap, but the data ends here"},
+      {"none 3 38 28 -1 -1", "tokens 2-3 (right lane): the minimum gap is above the maximum"},
+      {"none 3 28 38 -1 60", "tokens 4-5 (left lane): one bound is negative"},
+      {"none 0 28 38 -1 -1", "token 1: the target must be at least 1 overtake"},
+      {"none 3 28 1e39 -1 -1", "token 3 '1e39': expected a decimal number with '.' for maximum right-lane gap"},
+  });
 }
 
 TEST(Overtake, ARetryWithTheTargetAlreadyMetHeadsStraightForTheFinish) {

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "minigames/Overtake/Overtake.h"
+#include "minigames/Overtake/road/LevelSet.h"
 #include "minigames/Overtake/road/Road.h"
+#include "platform/storage/Files.h"
 
 using namespace Overtake::Road;
 using Platform::Vector3;
@@ -160,7 +163,7 @@ TEST(OvertakeRoad, LevelTextsParseAndAreJudged) {
     const char* message;
   } bad[] = {{"none 3 28 38 -1", "maximum left-lane gap"},
              {"none three 28 38 -1 -1", "target overtakes"},
-             {"none 3 28 38 -1 -1 7", "more than six"}};
+             {"none 3 28 38 -1 -1 7", "token 6 '7': expected the data to end here"}};
   for (auto& b : bad) {
     try {
       ParseLevelText(b.text, "Levels/X");
@@ -187,6 +190,23 @@ TEST(OvertakeRoad, LevelTextsParseAndAreJudged) {
       ASSERT_EQ(problems.size(), 1u) << j.text;
       EXPECT_NE(problems[0].find(j.problem), std::string::npos) << problems[0];
     }
+  }
+}
+
+// The shipped files are the generator's output (`levels generate --game Overtake --write-set`).
+TEST(OvertakeRoad, ShippedLevelsAreTheGeneratorsAndRiseInTarget) {
+  int previous = 0;
+  for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Overtake_%02d", i + 1);
+    auto text = Platform::ReadFile(std::string(MINICARS_CONTENT_DIR) + "/Levels/Overtake/" + name + ".txt");
+    ASSERT_TRUE(text) << name;
+    const LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
+    ASSERT_TRUE(made.ok) << name << ": " << made.error;
+    EXPECT_EQ(*text, made.text) << name;
+    const LevelText l = LoadLevelText(*text, name);
+    EXPECT_GT(l.targetOvertake, previous) << name;
+    previous = l.targetOvertake;
   }
 }
 

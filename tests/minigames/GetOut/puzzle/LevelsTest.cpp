@@ -56,7 +56,9 @@ TEST(ShippedLevels, ListNamesEveryLevelInPlayOrder) {
     EXPECT_EQ(list[i].at("data"), std::string("Levels/GetOut/") + name);
     EXPECT_TRUE(std::filesystem::is_regular_file(ContentDir() / "Levels" / "GetOut" / (std::string(name) + ".txt")));
   }
-  EXPECT_EQ(ReadFile(ContentDir() / "GetOutLevels.json"), LevelListJson(ShippedLevelSpecs()));
+  std::vector<std::string> names;
+  for (const LevelSpec& spec : ShippedLevelSpecs()) names.push_back(spec.name);
+  EXPECT_EQ(ReadFile(ContentDir() / "GetOutLevels.json"), LevelCheck::LevelListJson("GetOut", names));
 }
 
 TEST(ShippedLevels, EveryLevelIsValidSolvableAndHarderThanTheLast) {
@@ -103,7 +105,7 @@ TEST(ShippedLevels, MatchTheGeneratorForTheQuickLevels) {
 // Rewrites the shipped level files and list; run by hand with --gtest_also_run_disabled_tests.
 TEST(ShippedLevels, DISABLED_Regenerate) {
   std::ostringstream log;
-  EXPECT_TRUE(WriteLevelSet(ContentDir(), log)) << log.str();
+  EXPECT_TRUE(LevelCheck::WriteLevelSet("GetOut", ShippedLevels(), ContentDir(), log)) << log.str();
   std::cout << log.str();
 }
 

@@ -1,0 +1,145 @@
+#include "core/levelcheck/LevelSet.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "core/leveldata/LevelData.h"
+
+namespace LevelCheck {
+
+std::string LevelListJson(const std::string& game, const std::vector<std::string>& names) {
+  std::ostringstream json;
+  json << "{\n  \"items\": [\n";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    json << "    {\"name\": \"" << names[i] << "\", \"scene\": \"" << game << "\", \"data\": \"Levels/" << game << "/"
+         << names[i] << "\"}" << (i + 1 < names.size() ? "," : "") << '\n';
+  json << "  ]\n}\n";
+  return json.str();
+}
+
+namespace {
+std::vector<MadeLevel> MakeAll(const std::vector<LevelRecipe>& levels) {
+  std::vector<MadeLevel> made(levels.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < levels.size(); i = next++) {
+      try {
+        made[i] = levels[i].make();
+      } catch (const std::exception& e) {
+        made[i] = {false, "", "", e.what()};
+      }
+    }
+  };
+  std::vector<std::thread> threads(std::max(1u, std::thread::hardware_concurrency()));
+  for (std::thread& thread : threads) thread = std::thread(work);
+  for (std::thread& thread : threads) thread.join();
+  return made;
+}
+
+bool Write(const std::filesystem::path& path, const std::string& text, std::ostream& log) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  if (!file) log << "cannot write " << path.string() << '\n';
+  return static_cast<bool>(file);
+}
+}  // namespace
+
+bool WriteLevelSet(const std::string& game, const std::vector<LevelRecipe>& levels,
+                   const std::filesystem::path& contentDir, std::ostream& log) {
+  const std::vector<MadeLevel> made = MakeAll(levels);
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    if (!made[i].ok) {
+      log << game << ": " << levels[i].name << ": " << made[i].error << '\n';
+      return false;
+    }
+  const std::filesystem::path levelDir = contentDir / "Levels" / game;
+  std::error_code error;
+  std::filesystem::create_directories(levelDir, error);
+  if (error) {
+    log << game << ": cannot create " << levelDir.string() << ": " << error.message() << '\n';
+    return false;
+  }
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    if (!Write(levelDir / (levels[i].name + ".txt"), made[i].text, log)) return false;
+    log << levels[i].name << ": " << made[i].summary << '\n';
+    names.push_back(levels[i].name);
+  }
+  return Write(contentDir / (game + "Levels.json"), LevelListJson(game, names), log);
+}
+
+Options::Options(const std::vector<std::string>& args, const std::vector<std::string>& known) {
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    if (std::find(known.begin(), known.end(), args[i]) == known.end())
+      throw UsageError("unknown option '" + args[i] + "'");
+    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
+    values_[args[i]] = args[i + 1];
+  }
+}
+
+std::int64_t Options::Int(const std::string& flag, std::int64_t fallback) const {
+  auto it = values_.find(flag);
+  if (it == values_.end()) return fallback;
+  const std::string& text = it->second;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw UsageError(flag + " expects an integer, got '" + text + "'");
+  return value;
+}
+
+double Options::Decimal(const std::string& flag, double fallback) const {
+  auto it = values_.find(flag);
+  if (it == values_.end()) return fallback;
+  double value = 0;
+  if (!Base::ParseDouble(it->second, value))
+    throw UsageError(flag + " expects a decimal number, got '" + it->second + "'");
+  return value;
+}
+
+std::string Options::Text(const std::string& flag, const std::string& fallback) const {
+  auto it = values_.find(flag);
+  return it == values_.end() ? fallback : it->second;
+}
+
+bool Options::YesNo(const std::string& flag, bool fallback) const {
+  auto it = values_.find(flag);
+  if (it == values_.end()) return fallback;
+  if (it->second != "yes" && it->second != "no")
+    throw UsageError(flag + " expects yes or no, got '" + it->second + "'");
+  return it->second == "yes";
+}
+
+int RunGenerate(const std::string& game, const Generator& generator, const std::vector<std::string>& args,
+                std::ostream& out, std::ostream& err) {
+  const std::string usage = "usage: levels generate --game " + game + " " + generator.usage +
+                            "\n   or: levels generate --game " + game + " --write-set CONTENT_DIR\n";
+  try {
+    std::vector<std::string> known = generator.flags;
+    known.insert(known.end(), {"--game", "--write-set"});
+    const Options options(args, known);
+    if (options.Has("--game") && options.Text("--game", "") != game)
+      throw UsageError("this generator makes " + game + " levels, not '" + options.Text("--game", "") + "'");
+    if (options.Has("--write-set"))
+      return WriteLevelSet(game, generator.shippedLevels(), options.Text("--write-set", ""), err) ? 0 : 1;
+    const MadeLevel level = generator.make(options);
+    if (!level.ok) {
+      err << game << ": " << level.error << '\n';
+      return 1;
+    }
+    out << level.text;
+    err << game << ": " << level.summary << '\n';
+    return 0;
+  } catch (const UsageError& error) {
+    err << game << ": " << error.what() << '\n' << usage;
+  } catch (const std::invalid_argument& error) {
+    err << game << ": " << error.what() << '\n';
+  }
+  return 2;
+}
+
+}  // namespace LevelCheck

@@ -1,0 +1,76 @@
+#include "minigames/Overtake/road/LevelSet.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace Overtake::Road {
+
+namespace {
+// Rounds half to even, as the set was first tabled.
+float Round(double v) {
+  return static_cast<float>(std::nearbyint(v));
+}
+}  // namespace
+
+LevelText ShippedLevel(int index) {
+  const double t = index / double(SHIPPED_LEVEL_COUNT - 1);
+  LevelText l;
+  l.tutorial = index == 0 ? "Overtake_1" : "none";
+  l.targetOvertake = static_cast<int>(Round(3 + 27 * t));
+  l.minRightGap = Round(28 - 20 * t);
+  l.maxRightGap = Round(l.minRightGap + 10 - 4 * t);
+  // Oncoming traffic from the third level on, ever closer.
+  if (index >= 2) {
+    const double u = (index - 2) / double(SHIPPED_LEVEL_COUNT - 3);
+    l.minLeftGap = Round(150 - 90 * u);
+    l.maxLeftGap = Round(l.minLeftGap + 40 - 20 * u);
+  }
+  return l;
+}
+
+LevelCheck::MadeLevel MakeLevel(const LevelText& level) {
+  std::vector<std::string> problems = Validate(level);
+  if (!problems.empty()) {
+    std::string all;
+    for (const std::string& p : problems) all += (all.empty() ? "" : "; ") + p;
+    return {false, "", "", all};
+  }
+  std::ostringstream summary;
+  summary.setf(std::ios::fixed);
+  summary.precision(1);
+  summary << "target " << level.targetOvertake << ", right-lane gaps " << level.minRightGap << "-" << level.maxRightGap;
+  if (level.LeftLaneHasCars())
+    summary << ", oncoming gaps " << level.minLeftGap << "-" << level.maxLeftGap;
+  else
+    summary << ", no oncoming traffic";
+  return {true, FormatLevelText(level), summary.str(), ""};
+}
+
+LevelCheck::Generator MakeGenerator() {
+  LevelCheck::Generator g;
+  g.flags = {"--target", "--right-min", "--right-max", "--left-min", "--left-max", "--tutorial"};
+  g.usage = "--target N --right-min GAP --right-max GAP [--left-min GAP --left-max GAP] [--tutorial NAME]";
+  g.make = [](const LevelCheck::Options& o) {
+    LevelText l;
+    l.tutorial = o.Text("--tutorial", l.tutorial);
+    l.targetOvertake = static_cast<int>(o.Int("--target", 10));
+    l.minRightGap = static_cast<float>(o.Decimal("--right-min", 20));
+    l.maxRightGap = static_cast<float>(o.Decimal("--right-max", 30));
+    l.minLeftGap = static_cast<float>(o.Decimal("--left-min", -1));
+    l.maxLeftGap = static_cast<float>(o.Decimal("--left-max", -1));
+    return MakeLevel(l);
+  };
+  g.shippedLevels = [] {
+    std::vector<LevelCheck::LevelRecipe> levels;
+    for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Overtake_%02d", i + 1);
+      levels.push_back({name, [i] { return MakeLevel(ShippedLevel(i)); }});
+    }
+    return levels;
+  };
+  return g;
+}
+
+}  // namespace Overtake::Road
