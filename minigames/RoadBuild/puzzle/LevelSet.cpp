@@ -1,12 +1,9 @@
 #include "minigames/RoadBuild/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string_view>
-#include <thread>
 
 namespace RoadBuild::Puzzle {
 
@@ -102,55 +99,20 @@ std::string TutorialScript(const Board& board, const SolveResult& solve) {
   return t.str();
 }
 
-std::string LevelListJson(const std::vector<LevelSpec>& specs) {
-  std::ostringstream json;
-  json << "{\n  \"items\": [\n";
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"RoadBuild\", \"data\": \"Levels/RoadBuild/"
-         << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
-  json << "  ]\n}\n";
-  return json.str();
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options) {
+  const GenerateResult r = Generate(options);
+  if (!r.found) return {false, "", "", r.message};
+  std::ostringstream summary;
+  summary << r.board.width << 'x' << r.board.height << ", " << options.colors << " colours, " << r.board.blocks.size()
+          << " blocks, " << r.solve.moves << " taps, " << r.boardsTried << " boards tried (seed " << options.seed << ")";
+  return {true, FormatBoard(r.board), summary.str(), ""};
 }
 
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
-  const std::filesystem::path levelDir = contentDir / "Levels" / "RoadBuild";
-  std::error_code error;
-  std::filesystem::create_directories(levelDir, error);
-  std::filesystem::create_directories(contentDir / "Tutorials", error);
-  if (error) {
-    log << "RoadBuild: cannot create " << levelDir.string() << ": " << error.message() << '\n';
-    return false;
-  }
-  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file) log << "RoadBuild: cannot write " << path.string() << '\n';
-    return static_cast<bool>(file);
-  };
-  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
-  // Levels are independent searches, so they run side by side; each keeps its own seed.
-  std::vector<GenerateResult> results(specs.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads(std::max(1u, std::min(6u, std::thread::hardware_concurrency())));
-  for (std::thread& th : threads)
-    th = std::thread([&] {
-      for (std::size_t i = next++; i < specs.size(); i = next++) results[i] = Generate(specs[i].options);
-    });
-  for (std::thread& th : threads) th.join();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const GenerateResult& r = results[i];
-    if (!r.found) {
-      log << "RoadBuild: " << specs[i].name << ": " << r.message << '\n';
-      return false;
-    }
-    if (!write(levelDir / (specs[i].name + ".txt"), FormatBoard(r.board))) return false;
-    if (r.board.tutorial != "none" && !write(contentDir / "Tutorials" / (r.board.tutorial + ".txt"), TutorialScript(r.board, r.solve)))
-      return false;
-    log << specs[i].name << ": " << r.board.width << 'x' << r.board.height << ", " << specs[i].options.colors
-        << " colours, " << r.board.blocks.size() << " blocks, " << r.solve.moves << " taps, " << r.boardsTried
-        << " boards tried\n";
-  }
-  return write(contentDir / "RoadBuildLevels.json", LevelListJson(specs));
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
+  std::vector<LevelCheck::LevelRecipe> levels;
+  for (const LevelSpec& spec : ShippedLevelSpecs())
+    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
+  return levels;
 }
 
 }  // namespace RoadBuild::Puzzle

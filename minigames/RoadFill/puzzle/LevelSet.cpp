@@ -1,12 +1,9 @@
 #include "minigames/RoadFill/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "minigames/RoadFill/puzzle/Similarity.h"
 
@@ -94,25 +91,6 @@ Grid Decorated(const LevelSpec& spec, Grid grid) {
   return grid;
 }
 
-// Levels are independent searches, so they run on all cores; each keeps its own seed.
-std::vector<GenerateResult> GenerateAll(const std::vector<LevelSpec>& specs) {
-  std::vector<GenerateResult> results(specs.size());
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < specs.size(); i = next++) {
-      results[i] = Generate(specs[i].options);
-    }
-  };
-  std::vector<std::thread> threads(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
-  for (std::thread& thread : threads) {
-    thread = std::thread(work);
-  }
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
-  return results;
-}
-
 }  // namespace
 
 std::vector<std::string> SetProblems(const std::vector<Grid>& boards) {
@@ -136,70 +114,31 @@ std::vector<std::string> SetProblems(const std::vector<Grid>& boards) {
   return problems;
 }
 
+// The decorations follow from the seed, so the recipe needs nothing but the settings.
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options) {
+  const GenerateResult result = Generate(options);
+  if (!result.found) return {false, "", "", result.message};
+  LevelSpec spec;
+  spec.options = options;
+  std::ostringstream summary;
+  summary << options.width << 'x' << options.height << ", " << options.width * options.height - result.grid.RoadCount()
+          << " holes, " << result.solve.moves << " moves, " << result.solve.positionsVisited << " positions, "
+          << (result.solve.unique ? "one road" : "several roads") << ", " << result.boardsTried << " boards tried (seed "
+          << options.seed << ")";
+  return {true, FormatGrid(Decorated(spec, result.grid)), summary.str(), ""};
+}
+
 std::string GenerateLevelText(const LevelSpec& spec) {
-  const GenerateResult result = Generate(spec.options);
-  if (!result.found) {
-    throw std::runtime_error(spec.name + ": " + result.message);
-  }
-  return FormatGrid(Decorated(spec, result.grid));
+  const LevelCheck::MadeLevel level = MakeLevel(spec.options);
+  if (!level.ok) throw std::runtime_error(spec.name + ": " + level.error);
+  return level.text;
 }
 
-std::string LevelListJson(const std::vector<LevelSpec>& specs) {
-  std::ostringstream json;
-  json << "{\n  \"items\": [\n";
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"RoadFill\", \"data\": \"Levels/RoadFill/"
-         << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
-  }
-  json << "  ]\n}\n";
-  return json.str();
-}
-
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
-  const std::filesystem::path levelDir = contentDir / "Levels" / "RoadFill";
-  std::error_code error;
-  std::filesystem::create_directories(levelDir, error);
-  if (error) {
-    log << "RoadFill: cannot create " << levelDir.string() << ": " << error.message() << '\n';
-    return false;
-  }
-  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file) {
-      log << "RoadFill: cannot write " << path.string() << '\n';
-    }
-    return static_cast<bool>(file);
-  };
-  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
-  const std::vector<GenerateResult> results = GenerateAll(specs);
-  std::vector<Grid> boards;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (!results[i].found) {
-      log << "RoadFill: " << specs[i].name << ": " << results[i].message << '\n';
-      return false;
-    }
-    boards.push_back(results[i].grid);
-  }
-  if (const std::vector<std::string> problems = SetProblems(boards); !problems.empty()) {
-    for (const std::string& problem : problems) log << "RoadFill: " << problem << '\n';
-    return false;
-  }
-  double mostShared = 0;
-  for (std::size_t i = 0; i < boards.size(); ++i)
-    for (std::size_t j = 0; j < i; ++j) mostShared = std::max(mostShared, SharedCells(boards[i], boards[j]));
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const LevelSpec& spec = specs[i];
-    const GenerateResult& result = results[i];
-    if (!write(levelDir / (spec.name + ".txt"), FormatGrid(Decorated(spec, result.grid)))) {
-      return false;
-    }
-    log << spec.name << ": " << spec.options.width << 'x' << spec.options.height << ", "
-        << spec.options.width * spec.options.height - result.grid.RoadCount() << " holes, " << result.solve.moves
-        << " moves, " << result.solve.positionsVisited << " positions, " << result.boardsTried << " boards tried\n";
-  }
-  log << "RoadFill: at most " << static_cast<int>(mostShared * 1000) / 10.0 << " % of cells shared by two boards\n";
-  return write(contentDir / "RoadFillLevels.json", LevelListJson(specs));
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
+  std::vector<LevelCheck::LevelRecipe> levels;
+  for (const LevelSpec& spec : ShippedLevelSpecs())
+    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
+  return levels;
 }
 
 }  // namespace RoadFill::Puzzle

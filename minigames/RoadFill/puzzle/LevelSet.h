@@ -1,11 +1,10 @@
 #pragma once
-// The shipped RoadFill levels: the generator settings of each, and the writer of the level files
-// and of the "RoadFillLevels" collection.
-#include <filesystem>
-#include <ostream>
+// The shipped RoadFill levels: the generator settings of each, the rules the set keeps, and the
+// recipes the kit's level-set writer makes them from.
 #include <string>
 #include <vector>
 
+#include "core/levelcheck/LevelSet.h"
 #include "minigames/RoadFill/puzzle/Generator.h"
 
 namespace RoadFill::Puzzle {
@@ -27,15 +26,14 @@ const std::vector<LevelSpec>& ShippedLevelSpecs();
 // each, empty when they make one. Names the boards by their index from 1.
 std::vector<std::string> SetProblems(const std::vector<Grid>& boards);
 
+// One level from the generator settings, with its report line; not ok when no board fits.
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options);
+
 // The level's data text: the generated board with its corner decorations; throws
 // std::runtime_error if no board fits the settings.
 std::string GenerateLevelText(const LevelSpec& spec);
 
-// The RoadFill part of the level collection, in play order.
-std::string LevelListJson(const std::vector<LevelSpec>& specs);
-
-// Regenerates every shipped level into <contentDir>/Levels/RoadFill/<name>.txt and writes
-// <contentDir>/RoadFillLevels.json; logs one line per level. Returns false on any failure.
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log);
+// The shipped set as the kit's level-set writer makes it (`levels generate --write-set`).
+std::vector<LevelCheck::LevelRecipe> ShippedLevels();
 
 }  // namespace RoadFill::Puzzle

@@ -73,7 +73,9 @@ TEST(RoadFillGenerator, RefusesOptionsWithoutABoardAndReportsAMiss) {
 TEST(RoadFillLevels, TheShippedSetIsTheGeneratedSet) {
   const auto& specs = ShippedLevelSpecs();
   ASSERT_GE(specs.size(), 20u);
-  EXPECT_EQ(ReadFile(ContentDir() / "RoadFillLevels.json"), LevelListJson(specs));
+  std::vector<std::string> names;
+  for (const LevelSpec& spec : specs) names.push_back(spec.name);
+  EXPECT_EQ(ReadFile(ContentDir() / "RoadFillLevels.json"), LevelCheck::LevelListJson("RoadFill", names));
   std::vector<Grid> boards;
   for (const LevelSpec& spec : specs) {
     SCOPED_TRACE(spec.name);
