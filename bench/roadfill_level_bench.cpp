@@ -2,27 +2,19 @@
 // coins being collected), and loading the last shipped board (8x8).
 #include <benchmark/benchmark.h>
 
-#include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/RoadFill/RoadFill.h"
 
 namespace {
 using namespace Platform;
 
-std::unique_ptr<App::PlaySession> Start(const char* level, bool autoplay) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.level = level;
-  o.autoplay = autoplay;
-  auto s = std::make_unique<App::PlaySession>(o);
-  s->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  if (!s->Start()) return nullptr;
-  for (int i = 0; i < 20 && !(s->GetGame()->IsRunning()); ++i) s->Frame();
-  return s;
-}
-
 void BM_RoadFillFrameWhileDriving(benchmark::State& state) {
-  auto s = Start("RoadFill_24", true);
-  auto* level = dynamic_cast<RoadFill::Level*>(s->GetGame()->GetLevel());
+  auto s = Bench::StartLevel("RoadFill_24", true);
+  auto* level = Bench::LevelOf<RoadFill::Level>(s.get());
+  if (!level) {
+    state.SkipWithError("RoadFill_24 does not load");
+    return;
+  }
   for (int i = 0; i < 2000 && level->IsWorking(); ++i) s->Frame();  // the bot draws the road
   RoadFill::Car* car = level->car.Get();
   const int pieces = static_cast<int>(level->roadBlocks.size());
@@ -37,18 +29,8 @@ void BM_RoadFillFrameWhileDriving(benchmark::State& state) {
 BENCHMARK(BM_RoadFillFrameWhileDriving)->Unit(benchmark::kMicrosecond);
 
 void BM_RoadFillLoad8x8(benchmark::State& state) {
-  {
-    auto s = Start("RoadFill_24", false);
-    auto* level = s ? dynamic_cast<RoadFill::Level*>(s->GetGame()->GetLevel()) : nullptr;
-    if (!level || level->width != 8 || level->height != 8) {
-      state.SkipWithError("RoadFill_24 did not load as an 8x8 board");
-      return;
-    }
-  }
-  for (auto _ : state) {
-    auto s = Start("RoadFill_24", false);
-    benchmark::DoNotOptimize(s.get());
-  }
+  Bench::LevelLoad<RoadFill::Level>(state, "RoadFill_24", "an 8x8 board",
+                                    [](const RoadFill::Level& l) { return l.width == 8 && l.height == 8; });
 }
 BENCHMARK(BM_RoadFillLoad8x8)->Unit(benchmark::kMillisecond);
 }  // namespace

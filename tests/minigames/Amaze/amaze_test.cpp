@@ -6,6 +6,7 @@
 #include "app/Play.h"
 #include "minigames/Amaze/Amaze.h"
 #include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -329,56 +330,16 @@ TEST(Amaze, ShortRowsAndAStartOutsideStopTheLoadNamingTheToken) {
   }
 }
 
-// What the game says when it refuses a level text (empty when it loads and plays it).
-std::string GameRefusal(const std::string& text) {
-  TestSupport::TempDir dir;
-  std::string file = JoinPath(dir.Path(), "bad.txt");
-  WriteFileAtomically(file, text);
-  App::PlayOptions o;
-  o.headless = true;
-  o.levelDataScene = "Amaze";
-  o.levelDataFile = file;
-  o.frames = 30;
-  App::PlaySession session(o);
-  std::string log;
-  session.GetEngine().GetLog().SetSink([&](LogLevel, const std::string& m) { log += m + "\n"; });
-  std::ostringstream out;
-  const int code = session.Start() ? session.Run(out) : 1;
-  return code == 0 ? "" : log + session.Error();
-}
-
-// What `levels solve` says when it refuses a level text (empty when it reads it).
-std::string ToolRefusal(const std::string& text) {
-  TestSupport::TempDir dir;
-  std::string file = JoinPath(dir.Path(), "bad.txt");
-  WriteFileAtomically(file, text);
-  std::ostringstream out, err;
-  if (App::RunLevels({"solve", "--game", "Amaze", file}, out, err) != 2) return "";
-  std::string message = err.str();
-  const std::string prefix = "minicars levels solve: " + file + ": ";
-  if (message.rfind(prefix, 0) == 0) message = message.substr(prefix.size());
-  while (!message.empty() && message.back() == '\n') message.pop_back();
-  return message;
-}
-
 // The game reads a level with the checker's reader: it refuses the same texts with the same words.
 TEST(Amaze, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
-  const std::string wide = "65 1 50 0 0 0 1 " + std::string(65, '0');
-  struct Case {
-    std::string text;
-    const char* words;
-  } cases[] = {
-      {"3 1 50 0 0 0 1 110", "car start (0, 0) at token 4: stands on a wall"},  // one swipe would win
-      {wide, "token 0 '65': expected an integer from 1 to 64 for inner width"},
-      {"2 2 50 0 0 0 0 000 00", "row 0 (token 7): 3 cells, the maze is 2 wide"},
-      {"2 2 50 0 0 0 7 00 00", "direction 7 is not 0, 1, 2 or 3"},
-  };
-  for (const Case& c : cases) {
-    const std::string tool = ToolRefusal(c.text);
-    EXPECT_NE(tool.find(c.words), std::string::npos) << c.text << " -> " << tool;
-    const std::string game = GameRefusal(c.text);
-    EXPECT_NE(game.find(tool), std::string::npos) << c.text << "\n tool: " << tool << "\n game: " << game;
-  }
+  TestSupport::ExpectRefusedAlike(
+      "Amaze", {
+                   {"3 1 50 0 0 0 1 110", "car start (0, 0) at token 4: stands on a wall"},  // one swipe would win
+                   {"65 1 50 0 0 0 1 " + std::string(65, '0'), "token 0 '65': expected an integer from 1 to 64 for inner width"},
+                   {"2 2 50 0 0 0 0 000 00", "row 0 (token 7): 3 cells, the maze is 2 wide"},
+                   {"2 2 50 0 0 0 7 00 00", "direction 7 is not 0, 1, 2 or 3"},
+                   {"2 2 50 17 0 0 0 00 00", "token 3 '17': expected an integer from 0 to 16 for number of decorations"},
+               });
 }
 
 // The win is checked when a slide ends, so the solver counts the one swipe the game needs.
@@ -397,20 +358,7 @@ TEST(Amaze, TheSolverCountsTheSwipeThatWinsAMazeOfOnlyTheStartCell) {
 }
 
 TEST(Amaze, TheBotWinsTheFirstAMiddleAndTheHardestShippedLevel) {
-  for (const char* name : {"Amaze_01", "Amaze_12", "Amaze_24"}) {
-    App::PlayOptions o;
-    o.headless = true;
-    o.level = name;
-    o.autoplay = true;
-    o.frames = 5000;
-    o.seed = 11;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    std::ostringstream out;
-    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
-    ASSERT_EQ(session.Results().size(), 1u) << name;
-    EXPECT_TRUE(session.Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"Amaze_01", "Amaze_12", "Amaze_24"}, 5000, 11);
 }
 
 TEST(Amaze, LevelsSolveAnswersWithSwipeDirections) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include "minigames/RoadFill/RoadFill.h"
 #include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -345,20 +346,7 @@ TEST(RoadFill, TheTargetTurnsOnTheSpotUntilItsDirectionIsHeld) {
 }
 
 TEST(RoadFill, ShippedLevelsIncludingTheHardestAreWonByTheBot) {
-  for (const char* name : {"RoadFill_01", "RoadFill_12", "RoadFill_24"}) {
-    App::PlayOptions o;
-    o.headless = true;
-    o.level = name;
-    o.autoplay = true;
-    o.frames = 5000;
-    o.seed = 11;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    std::ostringstream out;
-    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
-    ASSERT_EQ(session.Results().size(), 1u) << name;
-    EXPECT_TRUE(session.Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"RoadFill_01", "RoadFill_12", "RoadFill_24"}, 5000, 11);
 }
 
 TEST(RoadFill, TheBotDrawsTheRoadThroughPointerInput) {
