@@ -146,6 +146,18 @@ TEST(RoadFill, MalformedLevelDataIsAContentErrorNamingTheToken) {
   }
 }
 
+// The game and `levels check` read with one reader: the same texts are refused with the same words.
+TEST(RoadFill, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  TestSupport::ExpectRefusedAlike(
+      "RoadFill", {
+                      {"4 3 45 0 +-1 0 1111 1001 2111", "token 4 '+-1': expected an integer for start cell x"},
+                      {"4 3 +-45 0 1 0 1111 1001 2111", "token 2 '+-45': expected a decimal number"},
+                      {"100000 100000 45.0 0 0 0 1", "token 0 '100000': expected an integer from 1 to 16 for width"},
+                      {"4 46341 45 0 1 0 1111 1001 2111", "token 1 '46341': expected an integer from 1 to 16 for height"},
+                      {"4 3 45 0 1 0 1111 10011 2111", "token 7 '10011': row y = 1 has 5 cells, expected 4"},
+                  });
+}
+
 TEST(RoadFill, DraggingPavesEachCellWithAPieceJoiningTheWayInToTheWayOut) {
   RoadFillSession s(LOOP);
   Level* l = s.L();
