@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/Amaze/Amaze.h"
 #include "minigames/Amaze/puzzle/Solver.h"
 
@@ -29,20 +29,13 @@ void BM_AmazeSolveHardest(benchmark::State& state) {
 }
 BENCHMARK(BM_AmazeSolveHardest)->Unit(benchmark::kMillisecond);
 
-std::unique_ptr<App::PlaySession> Start(const char* level) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.level = level;
-  auto s = std::make_unique<App::PlaySession>(o);
-  s->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  if (!s->Start()) return nullptr;
-  for (int i = 0; i < 20 && !(s->GetGame()->IsRunning()); ++i) s->Frame();
-  return s;
-}
-
 void BM_AmazeFrameWhileSliding(benchmark::State& state) {
-  auto s = Start(HARDEST);
-  auto* level = dynamic_cast<Amaze::Level*>(s->GetGame()->GetLevel());
+  auto s = Bench::StartLevel(HARDEST);
+  auto* level = Bench::LevelOf<Amaze::Level>(s.get());
+  if (!level) {
+    state.SkipWithError("the hardest maze does not load");
+    return;
+  }
   level->slideSpeed = 2;  // slow, so that nearly every frame is mid-slide
   int slides = 0;
   for (auto _ : state) {
@@ -61,10 +54,9 @@ void BM_AmazeFrameWhileSliding(benchmark::State& state) {
 BENCHMARK(BM_AmazeFrameWhileSliding)->Unit(benchmark::kMicrosecond);
 
 void BM_AmazeLoadLargest(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = Start(HARDEST);
-    benchmark::DoNotOptimize(s.get());
-  }
+  // 12x16 inside, 14x18 with the wall border.
+  Bench::LevelLoad<Amaze::Level>(state, HARDEST, "a 12x16 maze",
+                                 [](const Amaze::Level& l) { return l.width == 14 && l.height == 18; });
 }
 BENCHMARK(BM_AmazeLoadLargest)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/RoadBuild/RoadBuild.h"
 #include "minigames/RoadBuild/puzzle/Solver.h"
 
@@ -19,18 +19,6 @@ std::string LevelText(const char* name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::unique_ptr<App::PlaySession> Start(const char* level, bool autoplay) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.level = level;
-  o.autoplay = autoplay;
-  auto s = std::make_unique<App::PlaySession>(o);
-  s->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  if (!s->Start()) return nullptr;
-  for (int i = 0; i < 20 && !(s->GetGame()->IsRunning()); ++i) s->Frame();
-  return s;
 }
 
 void BM_RoadBuildSolveHardest(benchmark::State& state) {
@@ -47,7 +35,7 @@ BENCHMARK(BM_RoadBuildSolveHardest)->Unit(benchmark::kMillisecond);
 
 // The bot solves the board; the frames measured are those of the cars driving home.
 void BM_RoadBuildFrameWhileCarsDrive(benchmark::State& state) {
-  auto s = Start(HARDEST, true);
+  auto s = Bench::StartLevel(HARDEST, true);
   auto level = [&] { return dynamic_cast<RoadBuild::Level*>(s->GetGame()->GetLevel()); };
   for (int i = 0; i < 3000 && level() && level()->state == RoadBuild::Level::State::WORKING; ++i) s->Frame();
   int frames = 0;
@@ -55,7 +43,7 @@ void BM_RoadBuildFrameWhileCarsDrive(benchmark::State& state) {
     if (!level() || level()->state != RoadBuild::Level::State::RUN) {
       state.PauseTiming();
       s.reset();
-      s = Start(HARDEST, true);
+      s = Bench::StartLevel(HARDEST, true);
       for (int i = 0; i < 3000 && level() && level()->state == RoadBuild::Level::State::WORKING; ++i) s->Frame();
       state.ResumeTiming();
     }
@@ -68,7 +56,7 @@ BENCHMARK(BM_RoadBuildFrameWhileCarsDrive)->Unit(benchmark::kMicrosecond);
 
 // Every road block of the hardest board turning at once, tapped again as each turn ends.
 void BM_RoadBuildFrameWhileBlocksTurn(benchmark::State& state) {
-  auto s = Start(HARDEST, false);
+  auto s = Bench::StartLevel(HARDEST, false);
   auto* level = dynamic_cast<RoadBuild::Level*>(s->GetGame()->GetLevel());
   Camera* cam = level->gameCamera.Get();
   size_t next = 0;
@@ -81,7 +69,7 @@ void BM_RoadBuildFrameWhileBlocksTurn(benchmark::State& state) {
     if (level->state != RoadBuild::Level::State::WORKING) {  // solved by chance: start again
       state.PauseTiming();
       s.reset();
-      s = Start(HARDEST, false);
+      s = Bench::StartLevel(HARDEST, false);
       level = dynamic_cast<RoadBuild::Level*>(s->GetGame()->GetLevel());
       cam = level->gameCamera.Get();
       state.ResumeTiming();
@@ -92,10 +80,9 @@ void BM_RoadBuildFrameWhileBlocksTurn(benchmark::State& state) {
 BENCHMARK(BM_RoadBuildFrameWhileBlocksTurn)->Unit(benchmark::kMicrosecond);
 
 void BM_RoadBuildLoadLargest(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = Start(HARDEST, false);
-    benchmark::DoNotOptimize(s.get());
-  }
+  Bench::LevelLoad<RoadBuild::Level>(state, HARDEST, "a 7x8 board of 40 blocks", [](const RoadBuild::Level& l) {
+    return l.width == 7 && l.height == 8 && l.board.blocks.size() == 40;
+  });
 }
 BENCHMARK(BM_RoadBuildLoadLargest)->Unit(benchmark::kMillisecond);
 }  // namespace

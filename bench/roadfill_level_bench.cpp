@@ -1,28 +1,20 @@
 // RoadFill in the headless engine: one frame while the car drives the drawn road (with its
-// coins being collected), and loading the largest shipped board.
+// coins being collected), and loading the last shipped board (8x8).
 #include <benchmark/benchmark.h>
 
-#include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/RoadFill/RoadFill.h"
 
 namespace {
 using namespace Platform;
 
-std::unique_ptr<App::PlaySession> Start(const char* level, bool autoplay) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.level = level;
-  o.autoplay = autoplay;
-  auto s = std::make_unique<App::PlaySession>(o);
-  s->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  if (!s->Start()) return nullptr;
-  for (int i = 0; i < 20 && !(s->GetGame()->IsRunning()); ++i) s->Frame();
-  return s;
-}
-
 void BM_RoadFillFrameWhileDriving(benchmark::State& state) {
-  auto s = Start("RoadFill_24", true);
-  auto* level = dynamic_cast<RoadFill::Level*>(s->GetGame()->GetLevel());
+  auto s = Bench::StartLevel("RoadFill_24", true);
+  auto* level = Bench::LevelOf<RoadFill::Level>(s.get());
+  if (!level) {
+    state.SkipWithError("RoadFill_24 does not load");
+    return;
+  }
   for (int i = 0; i < 2000 && level->IsWorking(); ++i) s->Frame();  // the bot draws the road
   RoadFill::Car* car = level->car.Get();
   const int pieces = static_cast<int>(level->roadBlocks.size());
@@ -36,11 +28,9 @@ void BM_RoadFillFrameWhileDriving(benchmark::State& state) {
 }
 BENCHMARK(BM_RoadFillFrameWhileDriving)->Unit(benchmark::kMicrosecond);
 
-void BM_RoadFillLoad8x9(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = Start("RoadFill_24", false);
-    benchmark::DoNotOptimize(s.get());
-  }
+void BM_RoadFillLoad8x8(benchmark::State& state) {
+  Bench::LevelLoad<RoadFill::Level>(state, "RoadFill_24", "an 8x8 board",
+                                    [](const RoadFill::Level& l) { return l.width == 8 && l.height == 8; });
 }
-BENCHMARK(BM_RoadFillLoad8x9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoadFillLoad8x8)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -22,8 +22,12 @@ Grid Load(const char* name) {
   return ParseGridText(text.str());
 }
 
-void BM_RoadFillSolve(benchmark::State& state, const char* name) {
+void BM_RoadFillSolve(benchmark::State& state, const char* name, int width, int height) {
   const Grid grid = Load(name);
+  if (grid.width != width || grid.height != height) {
+    state.SkipWithError("the shipped board is not the size this benchmark names");
+    return;
+  }
   SolveResult result;
   for (auto _ : state) {
     result = Solve(grid);
@@ -33,9 +37,9 @@ void BM_RoadFillSolve(benchmark::State& state, const char* name) {
   state.counters["moves"] = result.moves;
   state.counters["unique"] = result.unique ? 1 : 0;
 }
-// 19: the most positions of the set (7x7, one road); 24: the largest board (8x9).
-BENCHMARK_CAPTURE(BM_RoadFillSolve, RoadFill_19, "RoadFill_19")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RoadFillSolve, RoadFill_24, "RoadFill_24")->Unit(benchmark::kMicrosecond);
+// 21: the longest road (7x9); 24: the most positions of the set, as it is the last level (8x8).
+BENCHMARK_CAPTURE(BM_RoadFillSolve, RoadFill_21_7x9, "RoadFill_21", 7, 9)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RoadFillSolve, RoadFill_24_8x8, "RoadFill_24", 8, 8)->Unit(benchmark::kMicrosecond);
 
 // An open 6x6 board with every road counted out to the budget: the search's raw speed.
 void BM_RoadFillOpenBoardBudget(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "minigames/Amaze/Bot.h"
 #include "minigames/Amaze/Check.h"
+#include "minigames/Amaze/puzzle/Maze.h"
 
 namespace Amaze {
 
@@ -71,22 +72,18 @@ void Level::OnCreated() {
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
-  Base::TokenReader r(words, numTokens, data.path);
+  // The level reads its text with the same reader and checks as `levels check`, so the game
+  // refuses exactly what the checker refuses, with the same message.
   const std::string where = data.path.empty() ? "" : data.path + ": ";
-  const int innerWidth = r.Int("inner width");
-  const int innerHeight = r.Int("inner height");
-  if (innerWidth <= 0 || innerHeight <= 0) throw std::runtime_error(where + "the maze size must be positive");
-  const float fov = r.Float("camera field of view");
-  width = innerWidth + 2;
-  height = innerHeight + 2;
-  if (Platform::Camera* cam = gameCamera.Get()) cam->fieldOfView = fov;
-  const int decorations = r.Int("decoration count");
-  for (int i = 0; i < decorations; ++i) {
-    const int id = r.Int("corner id");
-    const std::string& name = r.Word("decoration template name");
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const Vector3 corner = id == 0 ? Vector3{0, 0, 0} : id == 1 ? Vector3{0, 0, h} : id == 2 ? Vector3{w, 0, h} : Vector3{w, 0, 0};
-    SpawnObject(name, corner, Quaternion::Identity(), objectRoot.Get());
+  LevelData::Reader reader(words, data.path, numTokens);
+  maze = Puzzle::ReadPlayableMaze(reader);
+  width = maze.width + 2;
+  height = maze.height + 2;
+  if (Platform::Camera* cam = gameCamera.Get()) cam->fieldOfView = static_cast<float>(maze.fov);
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  for (const Puzzle::Corner& c : maze.corners) {
+    const Vector3 corner = c.id == 0 ? Vector3{0, 0, 0} : c.id == 1 ? Vector3{0, 0, h} : c.id == 2 ? Vector3{w, 0, h} : Vector3{w, 0, 0};
+    SpawnObject(c.path, corner, Quaternion::Identity(), objectRoot.Get());
   }
   Engine& engine = Engine::Current();
   if (!colors.empty()) fillColor = colors[static_cast<std::size_t>(engine.GetRandom().Range(0, static_cast<int>(colors.size())))];
@@ -98,23 +95,17 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   fillBlocks.assign(static_cast<std::size_t>(width), std::vector<Platform::Handle<FillBlock>>(static_cast<std::size_t>(height)));
   totalFillBlocks = width * height;
 
-  const int startToken = r.Position();
-  x = r.Int("car start x") + 1;
-  y = r.Int("car start y") + 1;
-  const int dir = r.Int("car start direction");
-  if (x < 1 || y < 1 || x > innerWidth || y > innerHeight)
-    throw std::runtime_error(where + "token " + std::to_string(startToken) + ": the car starts at (" + std::to_string(x - 1) +
-                             ", " + std::to_string(y - 1) + "), outside the " + std::to_string(innerWidth) + "x" +
-                             std::to_string(innerHeight) + " maze");
+  x = maze.startX + 1;
+  y = maze.startY + 1;
   if (carNames.empty()) throw Platform::ContentError(where + "the level names no car templates");
   const auto& carName = carNames[static_cast<std::size_t>(engine.GetRandom().Range(0, static_cast<int>(carNames.size())))];
   auto* spawned = dynamic_cast<Car*>(SpawnItem(carName, nullptr));
   if (!spawned) throw Platform::ContentError(where + "template \"" + carName + "\" is not an Amaze car");
   car = spawned;
-  spawned->SetGridPosition(x, y, dir);
+  spawned->SetGridPosition(x, y, maze.startDir);
   // The start cell is painted from the outset and remembered like every other painted cell, so
   // crossing it again adds nothing to the count.
-  fillBlocks[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = SpawnFillBlock(x, y, dir);
+  fillBlocks[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = SpawnFillBlock(x, y, maze.startDir);
   numFillBlocks = 1;
 
   for (int gx = 0; gx < width; ++gx) {
@@ -129,23 +120,16 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
     SpawnBlock(blockTemplate, width - 1, gy);
     MarkObstacle(width - 1, gy);
   }
-  for (int row = 0; row < innerHeight; ++row) {
-    const int rowToken = r.Position();
-    const std::string& text = r.Word("maze row");
-    if (static_cast<int>(text.size()) < innerWidth)
-      throw std::runtime_error(where + "token " + std::to_string(rowToken) + " '" + text + "': row " + std::to_string(row) +
-                               " has " + std::to_string(text.size()) + " cells, the maze is " + std::to_string(innerWidth) +
-                               " wide");
-    const int gy = innerHeight - row;
-    for (int i = 0; i < innerWidth; ++i) {
-      if (text[static_cast<std::size_t>(i)] == '1') {
-        SpawnBlock(blockTemplate, i + 1, gy);
-        MarkObstacle(i + 1, gy);
+  // Rows top first, as the data lists them.
+  for (int iy = maze.height - 1; iy >= 0; --iy)
+    for (int ix = 0; ix < maze.width; ++ix) {
+      if (maze.IsWall(ix, iy)) {
+        SpawnBlock(blockTemplate, ix + 1, iy + 1);
+        MarkObstacle(ix + 1, iy + 1);
       } else {
-        SpawnBlock(floorBlockTemplate, i + 1, gy);
+        SpawnBlock(floorBlockTemplate, ix + 1, iy + 1);
       }
     }
-  }
 }
 
 void Level::SpawnBlock(const Platform::TemplateRef& t, int cx, int cy) {

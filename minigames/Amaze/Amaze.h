@@ -6,6 +6,7 @@
 
 #include "core/game/Game.h"
 #include "core/level/Level.h"
+#include "minigames/Amaze/puzzle/Maze.h"
 #include "platform/engine/Components.h"
 
 namespace Amaze {
@@ -85,6 +86,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   std::vector<Platform::Color> colors;
   Platform::Handle<Car> car;
   Platform::Handle<Platform::Camera> gameCamera;
+  Puzzle::Maze maze;  // the maze as the level data reads it, inner coordinates; the bot solves it
   int width = 0, height = 0;
   std::vector<std::vector<bool>> markers;                              // [x][y]: wall cells
   std::vector<std::vector<Platform::Handle<FillBlock>>> fillBlocks;  // [x][y]: painted cells

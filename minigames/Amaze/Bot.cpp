@@ -10,9 +10,7 @@ using Platform::Vector2;
 using Platform::Vector3;
 
 Puzzle::Maze MazeOf(const Level& level) {
-  Puzzle::Maze m = Puzzle::MakeMaze(std::max(level.width - 2, 0), std::max(level.height - 2, 0));
-  for (int y = 0; y < m.height; ++y)
-    for (int x = 0; x < m.width; ++x) m.SetWall(x, y, level.IsWall(x + 1, y + 1));
+  Puzzle::Maze m = level.maze;
   m.startX = level.x - 1;
   m.startY = level.y - 1;
   return m;

@@ -6,7 +6,7 @@
 
 namespace Amaze {
 
-// The level's maze in the puzzle's inner coordinates, with the car where it now stands.
+// The maze the level read, in the puzzle's inner coordinates, with the car where it now stands.
 Puzzle::Maze MazeOf(const Level& level);
 // The car's cell and the painted cells as the level shows them now.
 Puzzle::Position PositionOf(const Level& level);

@@ -1,65 +1,53 @@
 #include "minigames/Amaze/Check.h"
 
-#include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/Puzzle.h"
 #include "minigames/Amaze/puzzle/LevelSet.h"
 #include "minigames/Amaze/puzzle/Solver.h"
 
 namespace Amaze {
 
 namespace {
-using Json = nlohmann::json;
 
-Puzzle::Maze ReadMaze(const std::string& text) {
-  Puzzle::Maze m = Puzzle::ParseMazeText(text);
-  auto problems = Puzzle::Validate(m);
-  if (!problems.empty()) throw std::runtime_error(Puzzle::DescribeProblems(problems));
-  return m;
-}
-
-LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
-  try {
-    const Puzzle::Maze m = ReadMaze(text);
-    const Puzzle::SolveResult r = Puzzle::Solve(m);
-    if (r.gaveUp)
-      return {false, -1, "the search gave up after " + std::to_string(r.positionsVisited) + " positions", {}};
-    if (!r.solvable) return {false, -1, "no sequence of swipes paints the whole floor", {}};
-    return {true, r.moves, "",
-            Json{{"width", m.width}, {"height", m.height}, {"floorCells", m.FloorCount()},
-                 {"positionsVisited", r.positionsVisited}}};
-  } catch (const std::exception& e) {
-    return {false, -1, e.what(), {}};
+LevelCheck::Solution SolveMaze(const Puzzle::Maze& maze) {
+  const Puzzle::SolveResult r = Puzzle::Solve(maze);
+  LevelCheck::Solution s;
+  s.solvable = r.solvable;
+  s.gaveUp = r.gaveUp;
+  s.moves = r.moves;
+  for (int d : r.solution) {
+    s.steps.push_back(Puzzle::DirectionName(d));
+    s.stepsText += std::string("  ") + Puzzle::DirectionName(d) + "\n";
   }
+  s.facts = {{"positionsVisited", r.positionsVisited}};
+  s.unsolvedText = r.gaveUp ? "gave up after " + std::to_string(r.positionsVisited) + " positions" : "not solvable";
+  return s;
 }
 
-int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
-  try {
-    const Puzzle::Maze m = ReadMaze(text);
-    const Puzzle::SolveResult r = Puzzle::Solve(m);
-    Json swipes = Json::array();
-    for (int d : r.solution) swipes.push_back(Puzzle::DirectionName(d));
-    if (json) {
-      out << Json{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", swipes},
-                  {"positionsVisited", r.positionsVisited}, {"gaveUp", r.gaveUp}}
-                 .dump()
-          << "\n";
-    } else if (r.solvable) {
-      out << "solvable in " << r.moves << " swipes:";
-      for (auto& s : swipes) out << ' ' << s.get<std::string>();
-      out << "\n";
-    } else {
-      out << (r.gaveUp ? "unknown: the search gave up after " + std::to_string(r.positionsVisited) + " positions\n"
-                       : std::string("not solvable\n"));
-    }
-  } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
-    return 2;
-  }
-  return 0;
+// A maze is graded by the fewest swipes that paint it.
+LevelCheck::Verdict Judge(Platform::Resources&, const Puzzle::Maze& m) {
+  LevelCheck::Verdict v;
+  const Puzzle::SolveResult r = Puzzle::Solve(m);
+  if (r.gaveUp) v.problem = "the search gave up after " + std::to_string(r.positionsVisited) + " positions";
+  else if (!r.solvable) v.problem = "no sequence of swipes paints the whole floor";
+  if (!v.problem.empty()) return v;
+  v.moves = r.moves;
+  v.measure = r.moves;
+  v.details = {{"width", m.width}, {"height", m.height}, {"floorCells", m.FloorCount()},
+               {"positionsVisited", r.positionsVisited}};
+  return v;
 }
+
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["Amaze"] = {{"Amaze"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Puzzle<Puzzle::Maze> p;
+  p.game = "Amaze";
+  p.grading = {"fewest swipes", 0};
+  p.load = [](std::string_view text, const std::string& file) { return Puzzle::LoadMazeText(text, file); };
+  p.judge = Judge;
+  p.solve = SolveMaze;
+  p.generator = Puzzle::MakeGenerator();
+  LevelCheck::Register(p);
 }
 
 }  // namespace Amaze

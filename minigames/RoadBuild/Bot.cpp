@@ -10,58 +10,11 @@ namespace RoadBuild {
 using Platform::Vector2;
 using Platform::Vector3;
 
-namespace {
-// The block kind whose links, turned to the block's direction, are the block's links.
-std::string KindOf(const BlockItem& item) {
-  for (const Puzzle::BlockKind& kind : Puzzle::Kinds()) {
-    if (kind.type != Puzzle::BlockType::ROAD || kind.links.size() != item.links.size() ||
-        Puzzle::RotateMask(kind.neighbourMask, item.dir) != item.neighbourMask)
-      continue;
-    bool same = true;
-    for (size_t i = 0; i < kind.links.size() && same; ++i) {
-      const Puzzle::LinkDef& d = kind.links[i];
-      const BlockItem::Link& l = item.links[i];
-      same = (d.start + item.dir) % 4 == l.start && (d.end + item.dir) % 4 == l.end && d.pathId == l.pathId;
-    }
-    if (same) return std::string(kind.name);
-  }
-  return "";
-}
-}  // namespace
-
 Puzzle::Board BoardOf(const Level& level) {
-  Puzzle::Board b;
-  b.width = level.width;
-  b.height = level.height;
-  // Road blocks are named by the shape of their links; sources and sinks by their class.
-  for (int x = 0; x < level.width; ++x)
-    for (int y = 0; y < level.height; ++y) {
-      BlockItem* item = level.GetBlock(x, y);
-      if (!item) continue;
-      Puzzle::Block k;
-      k.x = x;
-      k.y = y;
-      k.dir = item->dir;
-      if (auto* s = dynamic_cast<Source*>(item)) {
-        k.name = "Source";
-        k.color = s->id;
-      } else if (auto* s2 = dynamic_cast<Sink*>(item)) {
-        k.name = "Sink";
-        k.color = s2->id;
-      } else {
-        k.name = KindOf(*item);
-      }
-      b.blocks.push_back(k);
-    }
-  // The search visits sources in the level's order.
-  std::stable_sort(b.blocks.begin(), b.blocks.end(), [&](const Puzzle::Block& p, const Puzzle::Block& q) {
-    auto rank = [&](const Puzzle::Block& k) {
-      for (size_t i = 0; i < level.sources.size(); ++i)
-        if (Source* s = level.sources[i].Get(); s && s->x == k.x && s->y == k.y) return static_cast<int>(i);
-      return static_cast<int>(level.sources.size());
-    };
-    return rank(p) < rank(q);
-  });
+  // The board the level read, each block at the direction it shows now.
+  Puzzle::Board b = level.board;
+  for (Puzzle::Block& k : b.blocks)
+    if (BlockItem* item = level.GetBlock(k.x, k.y)) k.dir = item->dir;
   return b;
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/level/Tutorial.h"
 #include "core/leveldata/LevelData.h"
-#include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/Puzzle.h"
 #include "minigames/RoadBuild/puzzle/Board.h"
 #include "minigames/RoadBuild/puzzle/GenerateCommand.h"
 #include "minigames/RoadBuild/puzzle/Solver.h"
@@ -13,7 +13,6 @@
 namespace RoadBuild {
 
 namespace {
-using Json = nlohmann::json;
 
 // Wait lines of a RoadBuild tutorial must name a road block of the board.
 std::string CheckTutorial(Platform::Resources& resources, const Puzzle::Board& board) {
@@ -39,66 +38,55 @@ std::string CheckTutorial(Platform::Resources& resources, const Puzzle::Board& b
   return "";
 }
 
-// Parses and validates; throws with the problems.
-Puzzle::Board Read(const std::string& text) {
-  Puzzle::Board b = Puzzle::ParseBoardText(text);
-  auto problems = Puzzle::Validate(b);
-  if (!problems.empty()) throw std::runtime_error(Puzzle::DescribeProblems(problems));
-  return b;
+LevelCheck::Solution SolveBoard(const Puzzle::Board& board) {
+  const Puzzle::SolveResult r = Puzzle::Solve(board);
+  LevelCheck::Solution s;
+  s.solvable = r.solvable;
+  s.gaveUp = r.budgetExceeded;
+  s.moves = r.moves;
+  for (const Puzzle::Tap& t : r.solution) {
+    s.steps.push_back({t.x, t.y});
+    s.stepsText += "  tap block (" + std::to_string(t.x) + "," + std::to_string(t.y) + ")\n";
+  }
+  s.facts = {{"positionsVisited", r.positionsVisited}, {"budgetExceeded", r.budgetExceeded}};
+  s.unsolvedText = r.budgetExceeded ? "gave up after " + std::to_string(r.positionsVisited) + " positions" : "not solvable";
+  return s;
 }
 
-LevelCheck::Result Check(Platform::Resources& resources, const std::string& text) {
-  LevelCheck::Result c;
-  try {
-    Puzzle::Board b = Read(text);
-    if (auto t = CheckTutorial(resources, b); !t.empty()) return {false, -1, t, {}};
-    auto r = Puzzle::Solve(b);
-    if (r.budgetExceeded) return {false, -1, "the solver gave up after " + std::to_string(r.positionsVisited) + " positions", {}};
-    if (!r.solvable) return {false, -1, "no turns of the blocks bring every sink its colour", {}};
-    c.moves = r.moves;
-    int sources = 0, roads = 0;
-    for (const Puzzle::Block& k : b.blocks) {
-      auto type = Puzzle::FindKind(k.name)->type;
-      sources += type == Puzzle::BlockType::SOURCE;
-      roads += type == Puzzle::BlockType::ROAD;
-    }
-    c.details = {{"width", b.width}, {"height", b.height}, {"colors", sources}, {"roadBlocks", roads},
-                 {"cars", Puzzle::CarCount(b)}, {"positionsVisited", r.positionsVisited}};
-  } catch (const std::exception& e) {
-    return {false, -1, e.what(), {}};
+// A board is graded by the fewest taps that solve it.
+LevelCheck::Verdict Judge(Platform::Resources& resources, const Puzzle::Board& b) {
+  LevelCheck::Verdict v;
+  v.problem = CheckTutorial(resources, b);
+  if (!v.problem.empty()) return v;
+  const Puzzle::SolveResult r = Puzzle::Solve(b);
+  if (r.budgetExceeded) v.problem = "the solver gave up after " + std::to_string(r.positionsVisited) + " positions";
+  else if (!r.solvable) v.problem = "no turns of the blocks bring every sink its colour";
+  if (!v.problem.empty()) return v;
+  v.moves = r.moves;
+  v.measure = r.moves;
+  int sources = 0, roads = 0;
+  for (const Puzzle::Block& k : b.blocks) {
+    auto type = Puzzle::FindKind(k.name)->type;
+    sources += type == Puzzle::BlockType::SOURCE;
+    roads += type == Puzzle::BlockType::ROAD;
   }
-  return c;
-}
-
-int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
-  try {
-    Puzzle::Board b = Read(text);
-    auto r = Puzzle::Solve(b);
-    if (json) {
-      Json taps = Json::array();
-      for (const Puzzle::Tap& t : r.solution) taps.push_back({t.x, t.y});
-      out << Json{{"solvable", r.solvable}, {"moves", r.moves}, {"solution", taps},
-                  {"positionsVisited", r.positionsVisited}, {"budgetExceeded", r.budgetExceeded}}
-                 .dump()
-          << "\n";
-    } else if (r.solvable) {
-      out << "solvable in " << r.moves << " taps\n";
-      for (const Puzzle::Tap& t : r.solution) out << "  tap block (" << t.x << "," << t.y << ")\n";
-    } else if (r.budgetExceeded) {
-      out << "undecided: the solver gave up after " << r.positionsVisited << " positions\n";
-    } else {
-      out << "not solvable\n";
-    }
-  } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
-    return 2;
-  }
-  return 0;
+  v.details = {{"width", b.width}, {"height", b.height}, {"colors", sources}, {"roadBlocks", roads},
+               {"cars", Puzzle::CarCount(b)}, {"positionsVisited", r.positionsVisited}};
+  return v;
 }
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["RoadBuild"] = {{"RoadBuild"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Puzzle<Puzzle::Board> p;
+  p.game = "RoadBuild";
+  p.grading = {"fewest taps", 0};
+  p.load = [](std::string_view text, const std::string& file) { return Puzzle::LoadBoardText(text, file); };
+  p.judge = Judge;
+  p.solve = SolveBoard;
+  p.generator = Puzzle::MakeGenerator();
+  LevelCheck::Register(p);
+  // The shipped set's tutorial scripts are written after the kit writes the levels.
+  LevelCheck::Games()["RoadBuild"].generate = Puzzle::RunGenerateCommand;
 }
 
 }  // namespace RoadBuild

@@ -5,6 +5,7 @@
 
 #include "minigames/RoadBuild/Bot.h"
 #include "minigames/RoadBuild/Check.h"
+#include "minigames/RoadBuild/puzzle/Board.h"
 
 namespace RoadBuild {
 
@@ -318,68 +319,52 @@ void Level::OnCreated() {
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
-  Base::TokenReader r(words, numTokens, data.path);
-  const std::string& tutorialName = r.Word("tutorial name");
-  if (tutorialName != "none") LoadTutorial(tutorialName);
-  width = r.Int("width");
-  height = r.Int("height");
-  float fov = r.Float("camera field of view");
-  if (width <= 0 || height <= 0) throw Platform::ContentError(data.path + ": the board size must be positive");
-  blocks.assign(static_cast<size_t>(width * height), {});
-  markers.assign(static_cast<size_t>(width * height * 4), -1);
+  // The level reads its text with the same reader and checks as `levels check`, so the game
+  // refuses exactly what the checker refuses (a board past the size limit, a record off the
+  // board, a direction outside 0..3, two blocks on one cell), with the same message.
+  const std::string where = data.path.empty() ? "" : data.path + ": ";
+  LevelData::Reader reader(words, data.path, numTokens);
+  board = Puzzle::ReadPlayableBoard(reader);
+  for (const Puzzle::Block& k : board.blocks)
+    if (k.color >= static_cast<int>(colors.size()))
+      throw Platform::ContentError(where + "token " + std::to_string(k.tokenIndex + 4) + ": colour id " +
+                                   std::to_string(k.color) + " lies outside the scene's colour table (0.." +
+                                   std::to_string(static_cast<int>(colors.size()) - 1) + ")");
+  if (board.tutorial != "none") LoadTutorial(board.tutorial);
+  width = board.width;
+  height = board.height;
+  blocks.assign(static_cast<size_t>(width) * static_cast<size_t>(height), {});
+  markers.assign(blocks.size() * 4, -1);
   backtrackLinks.assign(markers.size(), {});
   if (Platform::Camera* cam = gameCamera.Get()) {
-    cam->fieldOfView = fov;
+    cam->fieldOfView = static_cast<float>(board.fov);
     Platform::GameObject* co = cam->GetGameObject();
     co->SetPosition(co->GetPosition() + Vector3{width * 0.5f, 0, height * 0.5f});
   }
-  int n = r.Int("decoration count");
-  for (int i = 0; i < n; ++i) {
-    int id = r.Int("corner id");
-    const std::string& path = r.Word("decoration template name");
-    Vector3 corner = id == 0   ? Vector3{0, 0, 0}
-                     : id == 1 ? Vector3{0, 0, static_cast<float>(height)}
-                     : id == 2 ? Vector3{static_cast<float>(width), 0, static_cast<float>(height)}
-                               : Vector3{static_cast<float>(width), 0, 0};
-    SpawnObject(path, corner, Quaternion::Identity(), objectRoot.Get());
+  for (const Puzzle::Corner& c : board.corners) {
+    Vector3 corner = c.id == 0   ? Vector3{0, 0, 0}
+                     : c.id == 1 ? Vector3{0, 0, static_cast<float>(height)}
+                     : c.id == 2 ? Vector3{static_cast<float>(width), 0, static_cast<float>(height)}
+                                 : Vector3{static_cast<float>(width), 0, 0};
+    SpawnObject(c.path, corner, Quaternion::Identity(), objectRoot.Get());
   }
-  const auto fail = [&](int at, const std::string& what) {
-    throw Platform::ContentError(data.path + ": token " + std::to_string(at) + " '" + words[static_cast<size_t>(at)] +
-                                 "': " + what);
-  };
-  while (r.HasMore()) {
-    const int at = r.Position();
-    int bx = r.Int("block column");
-    int by = r.Int("block row");
-    int bdir = r.Int("block direction");
-    const std::string name = r.Word("block template name");
-    const bool coloured = name == "Source" || name == "Sink";
-    const int colorAt = r.Position();
-    const int id = coloured ? r.Int("colour id") : -1;
-    // A record outside the board or a colour outside the table would write or read past the
-    // grid and the colour table: they are content errors naming the token.
-    if (bx < 0 || bx >= width || by < 0 || by >= height)
-      fail(at, "block cell (" + std::to_string(bx) + ", " + std::to_string(by) + ") lies outside the " +
-                   std::to_string(width) + "x" + std::to_string(height) + " board");
-    if (bdir < 0 || bdir > 3) fail(at + 2, "block direction must be 0, 1, 2 or 3");
-    if (coloured && (id < 0 || id >= static_cast<int>(colors.size())))
-      fail(colorAt, "colour id lies outside the colour table (0.." + std::to_string(static_cast<int>(colors.size()) - 1) + ")");
-    LevelItem* item = SpawnItem(name, roadRoot.Get());
-    if (name == "Source") {
+  for (const Puzzle::Block& k : board.blocks) {
+    LevelItem* item = SpawnItem(k.name, roadRoot.Get());
+    if (k.name == "Source") {
       if (auto* s = dynamic_cast<Source*>(item)) {
-        s->SetGridPosition(bx, by, bdir);
-        s->id = id;
-        AddSource(bx, by, s);
+        s->SetGridPosition(k.x, k.y, k.dir);
+        s->id = k.color;
+        AddSource(k.x, k.y, s);
       }
-    } else if (name == "Sink") {
+    } else if (k.name == "Sink") {
       if (auto* s = dynamic_cast<Sink*>(item)) {
-        s->SetGridPosition(bx, by, bdir);
-        s->id = id;
-        AddSink(bx, by, s);
+        s->SetGridPosition(k.x, k.y, k.dir);
+        s->id = k.color;
+        AddSink(k.x, k.y, s);
       }
     } else if (auto* b = dynamic_cast<RoadBlock*>(item)) {
-      b->SetGridPosition(bx, by, bdir);
-      AddRoadBlocker(bx, by, b);
+      b->SetGridPosition(k.x, k.y, k.dir);
+      AddRoadBlocker(k.x, k.y, b);
     }
   }
   for (int gx = 0; gx < width; ++gx)

@@ -9,6 +9,7 @@
 
 #include "core/game/Game.h"
 #include "core/level/Level.h"
+#include "minigames/RoadBuild/puzzle/Board.h"
 
 namespace RoadBuild {
 
@@ -215,6 +216,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   Platform::TemplateRef barrierTemplate;
   Platform::Handle<Platform::GameObject> barrierRoot, objectRoot, roadRoot;
   Platform::Handle<Platform::Camera> gameCamera;
+  Puzzle::Board board;  // the board as the level data reads it; the bot solves it
   int width = 0, height = 0;
   int turnCount = 0;
   std::vector<Platform::Handle<BlockItem>> blocks;   // [x * height + y]
@@ -262,7 +264,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void Search();
 
  private:
-  std::size_t Cell(int gx, int gy) const { return static_cast<std::size_t>(gx * height + gy); }
+  std::size_t Cell(int gx, int gy) const { return static_cast<std::size_t>(gx) * static_cast<std::size_t>(height) + static_cast<std::size_t>(gy); }
   void SetState(State s);
   void BacktrackCarPath(std::vector<BlockItem::Link>& route, int gx, int gy, const BlockItem::Link& sinkLink);
   Car* SpawnCar();

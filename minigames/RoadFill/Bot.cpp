@@ -8,20 +8,7 @@ namespace RoadFill {
 using Platform::Vector2;
 using Platform::Vector3;
 
-Puzzle::Grid GridOf(const Level& level) {
-  Puzzle::Grid g;
-  g.width = level.width;
-  g.height = level.height;
-  g.start = level.startPos;
-  g.end = level.endPos;
-  g.cells.assign(static_cast<size_t>(g.width * g.height), Puzzle::EMPTY_CELL);
-  for (int x = 0; x < g.width; ++x)
-    for (int y = 0; y < g.height; ++y)
-      if (level.Mark(x, y) >= 0)
-        g.cells[static_cast<size_t>(y * g.width + x)] =
-            Puzzle::Cell{x, y} == level.endPos ? Puzzle::END_CELL : Puzzle::ROAD_CELL;
-  return g;
-}
+Puzzle::Grid GridOf(const Level& level) { return level.grid; }
 
 namespace {
 class RoadFillBot : public Autoplay::Bot {

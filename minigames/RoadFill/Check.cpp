@@ -1,6 +1,6 @@
 #include "minigames/RoadFill/Check.h"
 
-#include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/Puzzle.h"
 #include "minigames/RoadFill/puzzle/GenerateCommand.h"
 #include "minigames/RoadFill/puzzle/Grid.h"
 #include "minigames/RoadFill/puzzle/Solver.h"
@@ -8,58 +8,53 @@
 namespace RoadFill {
 
 namespace {
-using Json = nlohmann::json;
 
-Json Cells(const std::vector<Puzzle::Cell>& road) {
-  Json cells = Json::array();
-  for (const Puzzle::Cell& c : road) cells.push_back({c.x, c.y});
-  return cells;
+LevelCheck::Solution SolveGrid(const Puzzle::Grid& grid) {
+  const Puzzle::SolveResult r = Puzzle::Solve(grid);
+  LevelCheck::Solution s;
+  s.solvable = r.solvable;
+  s.gaveUp = !r.complete && !r.solvable;
+  s.moves = r.moves;
+  for (const Puzzle::Cell& c : r.solution) {
+    s.steps.push_back({c.x, c.y});
+    s.stepsText += "  (" + std::to_string(c.x) + "," + std::to_string(c.y) + ")\n";
+  }
+  s.facts = {{"unique", r.unique}, {"complete", r.complete}, {"positionsVisited", r.positionsVisited}};
+  s.unsolvedText = s.gaveUp ? "gave up after " + std::to_string(r.positionsVisited) + " positions" : "not solvable";
+  return s;
 }
 
-LevelCheck::Result Check(Platform::Resources&, const std::string& text) {
-  LevelCheck::Result c;
-  try {
-    Puzzle::Grid g = Puzzle::ParseGridText(text);
-    if (!g.Inside(g.end)) return {false, -1, "the board has no end cell '2'", {}};
-    auto r = Puzzle::Solve(g);
-    if (!r.complete && !r.solvable) return {false, -1, "the search gave up before finding a road", {}};
-    if (!r.solvable) return {false, -1, "no road covers every road cell and ends on the end cell", {}};
-    c.moves = r.moves;
-    c.details = {{"unique", r.unique}, {"cells", g.RoadCount()}, {"positionsVisited", r.positionsVisited}};
-    if (!r.complete) c.details["searchComplete"] = false;
-  } catch (const std::exception& e) {
-    return {false, -1, e.what(), {}};
+// A board is graded by the positions the solver visits to find its road and rule out any other.
+LevelCheck::Verdict Judge(Platform::Resources&, const Puzzle::Grid& grid) {
+  LevelCheck::Verdict v;
+  if (!grid.Inside(grid.end)) {
+    v.problem = "the board has no end cell '2'";
+    return v;
   }
-  return c;
+  const Puzzle::SolveResult r = Puzzle::Solve(grid);
+  if (!r.complete && !r.solvable) v.problem = "the search gave up before finding a road";
+  else if (!r.solvable) v.problem = "no road covers every road cell and ends on the end cell";
+  if (!v.problem.empty()) return v;
+  v.moves = r.moves;
+  v.measure = static_cast<double>(r.positionsVisited);
+  v.details = {{"unique", r.unique}, {"cells", grid.RoadCount()}};
+  if (!r.complete) v.details["searchComplete"] = false;
+  return v;
 }
 
-int Solve(const std::string& file, const std::string& text, bool json, std::ostream& out, std::ostream& err) {
-  Puzzle::Grid g;
-  try {
-    g = Puzzle::ParseGridText(text);
-  } catch (const std::exception& e) {
-    err << "minicars levels solve: " << file << ": " << e.what() << "\n";
-    return 2;
-  }
-  auto r = Puzzle::Solve(g);
-  if (json) {
-    out << Json{{"solvable", r.solvable}, {"moves", r.moves},         {"solution", Cells(r.solution)},
-                {"unique", r.unique},     {"complete", r.complete},   {"positionsVisited", r.positionsVisited}}
-               .dump()
-        << "\n";
-  } else if (r.solvable) {
-    out << "solvable in " << r.moves << " moves" << (r.unique ? " (the only road)" : "") << "\n  road:";
-    for (const Puzzle::Cell& c : r.solution) out << " (" << c.x << "," << c.y << ")";
-    out << "\n";
-  } else {
-    out << (r.complete ? "not solvable\n" : "not solved: the search gave up\n");
-  }
-  return 0;
-}
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Games()["RoadFill"] = {{"RoadFill"}, Check, Solve, Puzzle::RunGenerateCommand};
+  LevelCheck::Puzzle<Puzzle::Grid> p;
+  p.game = "RoadFill";
+  p.grading = {"solver positions", 0};
+  p.load = [](std::string_view text, const std::string& file) { return Puzzle::ParseGridText(text, file); };
+  p.judge = Judge;
+  p.solve = SolveGrid;
+  p.generator = Puzzle::MakeGenerator();
+  LevelCheck::Register(p);
+  // The shipped set is checked as a whole before the kit writes it.
+  LevelCheck::Games()["RoadFill"].generate = Puzzle::RunGenerateCommand;
 }
 
 }  // namespace RoadFill

@@ -313,13 +313,10 @@ void Level::OnCreated() {
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
-  Puzzle::Grid grid;
-  try {
-    std::vector<std::string> used(words.begin(), words.begin() + std::min<size_t>(words.size(), static_cast<size_t>(numTokens)));
-    grid = Puzzle::ParseGrid(used);
-  } catch (const Puzzle::ParseError& e) {
-    throw Platform::ContentError(data.path + ": " + e.what());
-  }
+  // Read by the puzzle model before anything is spawned, so the game takes exactly the boards
+  // `levels check` takes, with the same message for one it refuses.
+  LevelData::Reader reader(words, data.path, numTokens);
+  grid = Puzzle::ReadGrid(reader);
   width = grid.width;
   height = grid.height;
   blockPathIds.assign(static_cast<size_t>(width), std::vector<int>(static_cast<size_t>(height), 0));

@@ -175,6 +175,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   std::vector<std::string> blockItemNames;
   Platform::Handle<Platform::Camera> gameCamera;
   Platform::Handle<Car> car;
+  Puzzle::Grid grid;  // the board as the level data reads; the bot solves it
   int width = 0, height = 0;
   State state = State::WORKING;
   std::vector<std::vector<int>> blockPathIds;  // [x][y]: -1 empty, 0 road off the path, k >= 1 path entry k - 1

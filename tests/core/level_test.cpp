@@ -31,6 +31,8 @@ class TItem : public Base::LevelItemGeneric<TLevel, TItem> {
     Note("end " + id);
   }
   void UpdateLevel(float) override;
+  void FixedUpdateLevel(float) override { Note("fixed " + id); }
+  void LateUpdateLevel(float) override { Note("late " + id); }
   void ProcessPointerDown(PointerEventData&) override { Note("press " + id); }
 };
 
@@ -166,11 +168,20 @@ TEST(Level, DestroyedItemsAreSkippedByEveryHook) {
   f.level->BeginLevel(false);
   TItem* a = f.level->MakeItem("a");
   f.level->AddItem(a);
+  TItem* live = f.level->MakeItem("live");
+  f.level->AddItem(live);
+  f.log.clear();
   a->Delete();
+  // Marked but not yet destroyed: the fixed-step and late passes must skip it.
+  f.level->FixedUpdateLevel(0.02f);
+  f.level->LateUpdateLevel(0.02f);
   f.level->Cleanup();  // destroys a, keeps it listed
   f.level->FixedUpdateLevel(0.02f);
   f.level->LateUpdateLevel(0.02f);
-  f.t->StepFrames(1);  // a's memory is gone now
+  EXPECT_EQ(f.log, (std::vector<std::string>{"fixed live", "late live", "fixed live", "late live"}));
+  live->Delete();
+  f.level->Cleanup();
+  f.t->StepFrames(1);  // the items' memory is gone now
   f.log.clear();
   // Every pass runs again over the freed item: each must see that it is gone.
   f.level->FixedUpdateLevel(0.02f);

@@ -1,14 +1,8 @@
 #include "minigames/Amaze/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <atomic>
-#include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
 
 namespace Amaze::Puzzle {
 
@@ -30,22 +24,20 @@ constexpr Row ROWS[] = {
     {11, 14, 22, 22, 21}, {11, 15, 24, 23, 22}, {12, 15, 26, 24, 23}, {12, 16, 28, 25, 24},
 };
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-long long ToInteger(const std::string& flag, const std::string& text) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    throw UsageError(flag + " expects an integer, got '" + text + "'");
-  return value;
+GenerateOptions ReadOptions(const LevelCheck::Options& flags) {
+  GenerateOptions o;
+  o.width = static_cast<int>(flags.Int("--width", o.width));
+  o.height = static_cast<int>(flags.Int("--height", o.height));
+  o.slides = static_cast<int>(flags.Int("--slides", o.width + o.height));
+  o.minMoves = static_cast<int>(flags.Int("--min-moves", o.minMoves));
+  o.maxMoves = static_cast<int>(flags.Int("--max-moves", 0));
+  o.seed = static_cast<std::uint32_t>(flags.Int("--seed", o.seed));
+  o.maxMazes = static_cast<int>(flags.Int("--max-mazes", o.maxMazes));
+  o.fov = flags.Decimal("--fov", o.fov);
+  if (flags.Has("--fov") && o.fov <= 0.0)
+    throw LevelCheck::UsageError("--fov expects a positive decimal number, got '" + flags.Text("--fov", "") + "'");
+  return o;
 }
-
-constexpr const char* USAGE =
-    "usage: levels generate --game Amaze [--width W] [--height H] [--slides N] [--min-moves M]\n"
-    "       [--max-moves M] [--seed S] [--max-mazes N] [--fov DEGREES]\n"
-    "   or: levels generate --game Amaze --write-set CONTENT_DIR\n";
 
 }  // namespace
 
@@ -70,98 +62,32 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
   return specs;
 }
 
-std::string LevelListJson(const std::vector<LevelSpec>& specs) {
-  std::ostringstream json;
-  json << "{\n  \"items\": [\n";
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"Amaze\", \"data\": \"Levels/Amaze/" << specs[i].name
-         << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
-  json << "  ]\n}\n";
-  return json.str();
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& o) {
+  const GenerateResult r = Generate(o);
+  if (!r.found) return {false, "", "", r.message};
+  std::ostringstream summary;
+  summary << o.width << 'x' << o.height << " maze, " << r.maze.FloorCount() << " floor cells, " << r.moves
+          << " swipes, " << r.positions << " positions searched, " << r.mazesTried << " mazes tried (seed " << o.seed
+          << ")";
+  return {true, FormatMaze(r.maze), summary.str(), ""};
 }
 
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
-  const std::filesystem::path dir = contentDir / "Levels" / "Amaze";
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    log << "Amaze: cannot create " << dir.string() << ": " << error.message() << '\n';
-    return false;
-  }
-  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file) log << "Amaze: cannot write " << path.string() << '\n';
-    return static_cast<bool>(file);
-  };
-  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
-  // Levels are independent searches, so they run side by side; each keeps its own seed.
-  std::vector<GenerateResult> results(specs.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads(std::clamp(std::thread::hardware_concurrency(), 1u, 6u));
-  for (std::thread& t : threads)
-    t = std::thread([&] {
-      for (std::size_t i = next++; i < specs.size(); i = next++) results[i] = Generate(specs[i].options);
-    });
-  for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const GenerateResult& r = results[i];
-    if (!r.found) {
-      log << "Amaze: " << specs[i].name << ": " << r.message << '\n';
-      return false;
-    }
-    if (!write(dir / (specs[i].name + ".txt"), FormatMaze(r.maze))) return false;
-    log << specs[i].name << ": " << r.maze.width << 'x' << r.maze.height << ", " << r.maze.FloorCount() << " floor cells, "
-        << r.moves << " swipes, " << r.mazesTried << " mazes tried\n";
-  }
-  return write(contentDir / "AmazeLevels.json", LevelListJson(specs));
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
+  std::vector<LevelCheck::LevelRecipe> levels;
+  for (const LevelSpec& spec : ShippedLevelSpecs())
+    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
+  return levels;
 }
 
-int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  try {
-    static const std::vector<std::string> known{"--game",      "--width", "--height",    "--slides", "--min-moves",
-                                                "--max-moves", "--seed",  "--max-mazes", "--fov",    "--write-set"};
-    std::map<std::string, std::string> flags;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-      if (std::find(known.begin(), known.end(), args[i]) == known.end()) throw UsageError("unknown option '" + args[i] + "'");
-      if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-      flags[args[i]] = args[i + 1];
-    }
-    if (flags.contains("--game") && flags["--game"] != "Amaze")
-      throw UsageError("this generator makes Amaze levels, not '" + flags["--game"] + "'");
-    if (flags.contains("--write-set")) return WriteLevelSet(flags["--write-set"], err) ? 0 : 1;
-    const auto integer = [&](const std::string& flag, long long fallback) {
-      return flags.contains(flag) ? ToInteger(flag, flags[flag]) : fallback;
-    };
-    GenerateOptions o;
-    o.width = static_cast<int>(integer("--width", o.width));
-    o.height = static_cast<int>(integer("--height", o.height));
-    o.slides = static_cast<int>(integer("--slides", o.width + o.height));
-    o.minMoves = static_cast<int>(integer("--min-moves", o.minMoves));
-    o.maxMoves = static_cast<int>(integer("--max-moves", 0));
-    o.seed = static_cast<std::uint32_t>(integer("--seed", o.seed));
-    o.maxMazes = static_cast<int>(integer("--max-mazes", o.maxMazes));
-    if (flags.contains("--fov")) {
-      const std::string& text = flags["--fov"];
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), o.fov);
-      if (text.empty() || error != std::errc() || end != text.data() + text.size() || o.fov <= 0)
-        throw UsageError("--fov expects a positive decimal number, got '" + text + "'");
-    }
-    const GenerateResult r = Generate(o);
-    if (!r.found) {
-      err << "Amaze: " << r.message << '\n';
-      return 1;
-    }
-    out << FormatMaze(r.maze);
-    err << "Amaze: " << o.width << 'x' << o.height << " maze, " << r.maze.FloorCount() << " floor cells, " << r.moves
-        << " swipes, " << r.positions << " positions searched, " << r.mazesTried << " mazes tried (seed " << o.seed << ")\n";
-    return 0;
-  } catch (const UsageError& e) {
-    err << "Amaze: " << e.what() << '\n' << USAGE;
-  } catch (const std::invalid_argument& e) {
-    err << "Amaze: " << e.what() << '\n';
-  }
-  return 2;
+LevelCheck::Generator MakeGenerator() {
+  LevelCheck::Generator g;
+  g.flags = {"--width", "--height", "--slides", "--min-moves", "--max-moves", "--seed", "--max-mazes", "--fov"};
+  g.usage =
+      "[--width W] [--height H] [--slides N] [--min-moves M]\n"
+      "       [--max-moves M] [--seed S] [--max-mazes N] [--fov DEGREES]";
+  g.make = [](const LevelCheck::Options& flags) { return MakeLevel(ReadOptions(flags)); };
+  g.shippedLevels = ShippedLevels;
+  return g;
 }
 
 }  // namespace Amaze::Puzzle

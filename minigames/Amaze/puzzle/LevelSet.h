@@ -1,10 +1,9 @@
 #pragma once
-// The shipped Amaze levels: generator settings per level, and the writer that regenerates them.
-#include <filesystem>
-#include <ostream>
+// The shipped Amaze levels: generator settings per level, and the recipes the kit writes them from.
 #include <string>
 #include <vector>
 
+#include "core/levelcheck/LevelSet.h"
 #include "minigames/Amaze/puzzle/Generator.h"
 
 namespace Amaze::Puzzle {
@@ -17,16 +16,14 @@ struct LevelSpec {
 // The shipped levels in play order, from a small first maze to large ones needing many swipes.
 const std::vector<LevelSpec>& ShippedLevelSpecs();
 
-// The Amaze level collection (included from "LevelCollection"), in play order.
-std::string LevelListJson(const std::vector<LevelSpec>& specs);
+// One level from the generator settings, with its report line; not ok when nothing was found.
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options);
 
-// Regenerates every shipped level into <contentDir>/Levels/Amaze/<name>.txt and writes
-// <contentDir>/AmazeLevels.json; logs one line per level. False on any failure.
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log);
+// The shipped set as the kit's level-set writer makes it (`levels generate --write-set`).
+std::vector<LevelCheck::LevelRecipe> ShippedLevels();
 
-// `levels generate --game Amaze`: --width W --height H --slides N --min-moves M [--max-moves M]
-// [--seed S] [--max-mazes N] [--fov DEGREES], or --write-set CONTENT_DIR. Prints the level text
-// to out and a summary to err; 0 on success, 1 when nothing was found, 2 on bad arguments.
-int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `levels generate --game Amaze`: --width W --height H --slides N --min-moves M --max-moves M
+// --seed S --max-mazes N --fov DEGREES; and the shipped set.
+LevelCheck::Generator MakeGenerator();
 
 }  // namespace Amaze::Puzzle

@@ -30,101 +30,67 @@ Maze MakeMaze(int width, int height) {
   Maze m;
   m.width = width;
   m.height = height;
-  m.walls.assign(static_cast<std::size_t>(width * height), true);
+  m.walls.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), true);
   return m;
 }
 
-namespace {
-std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
-  std::string text = "token " + std::to_string(tokenIndex);
-  if (!token.empty()) text += " '" + token + "'";
-  return text + ": " + what;
-}
-
-// Reads the tokens front to back; each read names what it expects, so a failure tells the level
-// designer which value is wrong.
-class Reader {
- public:
-  explicit Reader(const std::vector<std::string>& tokens) : tokens_(tokens) {}
-  bool AtEnd() const { return next_ >= tokens_.size(); }
-  int Index() const { return static_cast<int>(next_); }
-
-  const std::string& Word(const std::string& what) {
-    if (AtEnd()) throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
-    return tokens_[next_++];
-  }
-  int Integer(const std::string& what) {
-    const std::string& word = Word(what);
-    int value = 0;
-    if (!Base::ParseInt(word, value)) throw ParseError(Index() - 1, word, "expected an integer for " + what);
-    return value;
-  }
-  int Positive(const std::string& what) {
-    const int value = Integer(what);
-    if (value < 1) throw ParseError(Index() - 1, tokens_[next_ - 1], "expected a positive integer for " + what);
-    return value;
-  }
-  double Decimal(const std::string& what) {
-    const std::string& word = Word(what);
-    float value = 0;
-    if (!Base::ParseFloat(word, value)) throw ParseError(Index() - 1, word, "expected a decimal number for " + what);
-    return value;
-  }
-
- private:
-  const std::vector<std::string>& tokens_;
-  std::size_t next_ = 0;
-};
-
-// Mazes larger than this are certainly typos (and would make the grid enormous).
-constexpr int MAX_SIDE = 64;
-}  // namespace
-
-ParseError::ParseError(int tokenIndex, std::string token, const std::string& what)
-    : std::runtime_error(ErrorText(tokenIndex, token, what)), tokenIndex_(tokenIndex), token_(std::move(token)) {}
-
-Maze ParseMaze(const std::vector<std::string>& tokens) {
-  Reader r(tokens);
-  const int width = r.Positive("inner width");
-  if (width > MAX_SIDE) throw ParseError(0, tokens[0], "the inner width is at most " + std::to_string(MAX_SIDE));
-  const int height = r.Positive("inner height");
-  if (height > MAX_SIDE) throw ParseError(1, tokens[1], "the inner height is at most " + std::to_string(MAX_SIDE));
-  Maze m = MakeMaze(width, height);
-  m.fov = r.Decimal("camera field of view");
-  const int count = r.Integer("number of decorations");
-  if (count < 0) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "expected 0 or more decorations");
+Maze ReadMaze(LevelData::Reader& r) {
+  const int width = r.PositiveCount("inner width", MAX_SIDE);
+  const int height = r.PositiveCount("inner height", MAX_SIDE);
+  const double fov = r.Decimal("camera field of view");
+  const int count = r.Count("number of decorations", MAX_CORNERS);
+  std::vector<Corner> corners;
   for (int i = 0; i < count; ++i) {
     Corner c;
-    c.id = r.Integer("corner id of decoration " + std::to_string(i));
+    c.id = r.Int("corner id of decoration " + std::to_string(i));
     c.path = r.Word("template name of decoration " + std::to_string(i));
-    m.corners.push_back(std::move(c));
+    corners.push_back(std::move(c));
   }
-  m.startTokenIndex = r.Index();
-  m.startX = r.Integer("car start x");
-  m.startY = r.Integer("car start y");
-  m.startDir = r.Integer("car start direction");
-  m.firstRowTokenIndex = r.Index();
+  const int startToken = r.Index();
+  const int startX = r.Int("car start x");
+  const int startY = r.Int("car start y");
+  const int startDir = r.Int("car start direction");
+  // Every row is read and measured before the maze is sized.
+  const int firstRow = r.Index();
   for (int row = 0; row < height; ++row) {
     const int y = height - 1 - row;
     const std::string what = "row " + std::to_string(row) + " (y = " + std::to_string(y) + ")";
     const std::string& text = r.Word(what);
     if (static_cast<int>(text.size()) < width)
-      throw ParseError(r.Index() - 1, text,
-                       what + " has " + std::to_string(text.size()) + " cells, the maze is " + std::to_string(width) + " wide");
-    m.rowLengths.push_back(static_cast<int>(text.size()));
-    for (int x = 0; x < width; ++x) m.SetWall(x, y, text[static_cast<std::size_t>(x)] == '1');
+      r.Fail(r.Index() - 1, what + " has " + std::to_string(text.size()) + " cells, the maze is " +
+                                std::to_string(width) + " wide");
   }
-  if (!r.AtEnd()) {
-    const int at = r.Index();
-    throw ParseError(at, r.Word("nothing"), "unexpected token after the last row");
+  r.End();
+  Maze m = MakeMaze(width, height);
+  m.fov = fov;
+  m.corners = std::move(corners);
+  m.startX = startX;
+  m.startY = startY;
+  m.startDir = startDir;
+  m.startTokenIndex = startToken;
+  m.firstRowTokenIndex = firstRow;
+  for (int row = 0; row < height; ++row) {
+    const std::string& text = r.TokenAt(firstRow + row);
+    m.rowLengths.push_back(static_cast<int>(text.size()));
+    for (int x = 0; x < width; ++x) m.SetWall(x, height - 1 - row, text[static_cast<std::size_t>(x)] == '1');
   }
   return m;
 }
 
-Maze ParseMazeText(std::string_view text) {
-  std::vector<std::string> tokens;
-  Base::Tokenize(text, tokens);
-  return ParseMaze(tokens);
+Maze ReadPlayableMaze(LevelData::Reader& r) {
+  Maze m = ReadMaze(r);
+  if (const std::vector<std::string> problems = Validate(m); !problems.empty()) {
+    std::string all;
+    for (const std::string& p : problems) all += (all.empty() ? "" : "; ") + p;
+    r.Fail(-1, all);
+  }
+  return m;
+}
+
+Maze ParseMazeText(std::string_view text, const std::string& file) { return LevelData::ReadText(text, file, ReadMaze); }
+
+Maze LoadMazeText(std::string_view text, const std::string& file) {
+  return LevelData::ReadText(text, file, ReadPlayableMaze);
 }
 
 std::string FormatMaze(const Maze& m) {

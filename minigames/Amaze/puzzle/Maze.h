@@ -1,16 +1,23 @@
 #pragma once
 // The Amaze maze as data: inner floor and wall cells, the car's start, decorations; its level
 // text, its checks and the slide rule every part of the game shares.
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/leveldata/LevelData.h"
 
 namespace Amaze::Puzzle {
 
 // Directions: 0 north (+y), 1 east (+x), 2 south (-y), 3 west (-x).
 inline constexpr int DX[4] = {0, 1, 0, -1};
 inline constexpr int DY[4] = {1, 0, -1, 0};
+
+// The largest inner width and height a level may have; the game and the tools refuse larger ones
+// before anything is allocated.
+inline constexpr int MAX_SIDE = 64;
+// The most corner decorations a level may list.
+inline constexpr int MAX_CORNERS = 16;
 
 // "north", "east", "south" or "west".
 const char* DirectionName(int dir);
@@ -46,22 +53,18 @@ struct Maze {
 // An all-wall maze of the given inner size.
 Maze MakeMaze(int width, int height);
 
-// A level data read failure at one token (the token is empty when the data ended early).
-class ParseError : public std::runtime_error {
- public:
-  ParseError(int tokenIndex, std::string token, const std::string& what);
-  int TokenIndex() const { return tokenIndex_; }
-  const std::string& Token() const { return token_; }
+// A level text that cannot be read or played (file, token index, token, what was expected).
+using ParseError = LevelData::ParseError;
 
- private:
-  int tokenIndex_;
-  std::string token_;
-};
-
-// Builds a maze from level data tokens; throws ParseError naming the failing token.
-Maze ParseMaze(const std::vector<std::string>& tokens);
-// Tokenizes and parses a level data text; throws ParseError.
-Maze ParseMazeText(std::string_view text);
+// Reads a maze from level data as it stands; throws ParseError naming the failing token. Sides
+// and counts are bounded as they are read.
+Maze ReadMaze(LevelData::Reader& reader);
+// ReadMaze, then Validate: the maze as the game plays it, read alike by the game, its checker,
+// solver and bot. A maze that reads but cannot be played throws ParseError listing its problems.
+Maze ReadPlayableMaze(LevelData::Reader& reader);
+// Tokenizes and reads a level data text (ReadMaze, ReadPlayableMaze); `file` names it in messages.
+Maze ParseMazeText(std::string_view text, const std::string& file = "");
+Maze LoadMazeText(std::string_view text, const std::string& file = "");
 // Writes the maze as level data text: "1" for a wall, "0" for floor, top row first.
 std::string FormatMaze(const Maze& maze);
 

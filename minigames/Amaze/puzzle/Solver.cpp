@@ -118,8 +118,11 @@ SolveResult SolveFrom(const Maze& maze, const Position& from, std::size_t maxPos
   SolveResult result;
   if (!maze.Inside(from.x, from.y) || maze.IsWall(from.x, from.y)) return result;
   if (IsPainted(maze, from)) {
+    // The level checks for the win only when a slide ends, so even a maze painted from the start
+    // takes one swipe (into a wall, if need be).
     result.solvable = true;
-    result.moves = 0;
+    result.moves = 1;
+    result.solution = {0};
     result.positionsVisited = 1;
     return result;
   }

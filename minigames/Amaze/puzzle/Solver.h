@@ -23,14 +23,15 @@ inline constexpr std::size_t DEFAULT_MAX_POSITIONS = 4'000'000;
 struct SolveResult {
   bool solvable = false;
   bool gaveUp = false;                 // the position budget ran out before an answer
-  int moves = -1;                      // fewest swipes that move the car (a swipe into a wall is none)
+  int moves = -1;                      // fewest swipes that win (one, even for a maze painted already)
   std::vector<int> solution;           // those swipes' directions, 0..3
   std::uint64_t positionsVisited = 0;  // distinct positions the search stored
 };
 
 // Solves from the maze's start. The maze must pass Validate().
 SolveResult Solve(const Maze& maze, std::size_t maxPositions = DEFAULT_MAX_POSITIONS);
-// Solves from any position (the bot uses the paint it sees). A maze painted already needs 0 moves.
+// Solves from any position at rest (the bot uses the paint it sees). A maze painted already
+// needs one swipe, since the win is checked when a slide ends.
 SolveResult SolveFrom(const Maze& maze, const Position& from, std::size_t maxPositions = DEFAULT_MAX_POSITIONS);
 
 // Plays swipes on a position: the car slides to the next wall, painting what it crosses.

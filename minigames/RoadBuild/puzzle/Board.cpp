@@ -64,80 +64,47 @@ const BlockKind* FindKind(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
-  std::string text = "token " + std::to_string(tokenIndex);
-  if (!token.empty()) text += " '" + token + "'";
-  return text + ": " + what;
-}
-
-class Reader {
- public:
-  explicit Reader(const std::vector<std::string>& t) : tokens(t) {}
-  bool AtEnd() const { return next >= tokens.size(); }
-  int Index() const { return static_cast<int>(next); }
-  const std::string& Word(const std::string& what) {
-    if (AtEnd()) throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
-    return tokens[next++];
-  }
-  int Integer(const std::string& what) {
-    const std::string& w = Word(what);
-    int v = 0;
-    if (!Base::ParseInt(w, v)) throw ParseError(Index() - 1, w, "expected an integer for " + what);
-    return v;
-  }
-  double Decimal(const std::string& what) {
-    const std::string& w = Word(what);
-    float v = 0;
-    if (!Base::ParseFloat(w, v) || !std::isfinite(v))
-      throw ParseError(Index() - 1, w, "expected a decimal number with '.' for " + what);
-    return v;
-  }
-
- private:
-  const std::vector<std::string>& tokens;
-  std::size_t next = 0;
-};
-}  // namespace
-
-ParseError::ParseError(int tokenIndex, std::string token, const std::string& what)
-    : std::runtime_error(ErrorText(tokenIndex, token, what)), tokenIndex_(tokenIndex) {}
-
-Board ParseBoard(const std::vector<std::string>& tokens) {
-  Reader r(tokens);
+Board ReadBoard(LevelData::Reader& r) {
   Board b;
   b.tutorial = r.Word("tutorial name or 'none'");
-  b.width = r.Integer("width");
-  if (b.width < 1) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "the width must be positive");
-  b.height = r.Integer("height");
-  if (b.height < 1) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "the height must be positive");
+  b.width = r.PositiveCount("width", MAX_SIDE);
+  b.height = r.PositiveCount("height", MAX_SIDE);
   b.fov = r.Decimal("camera field of view");
-  int n = r.Integer("number of decorations");
-  if (n < 0) throw ParseError(r.Index() - 1, tokens[static_cast<std::size_t>(r.Index() - 1)], "expected 0 or more decorations");
+  const int n = r.Count("number of decorations", MAX_DECORATIONS);
   for (int i = 0; i < n; ++i) {
     Corner c;
-    c.id = r.Integer("corner id of decoration " + std::to_string(i));
+    c.id = r.Int("corner id of decoration " + std::to_string(i));
     c.path = r.Word("template name of decoration " + std::to_string(i));
     b.corners.push_back(c);
   }
-  while (!r.AtEnd()) {
+  while (r.NextRecord(b.blocks.size(), MAX_BLOCKS, "blocks")) {
     const std::string name = "block " + std::to_string(b.blocks.size());
     Block k;
     k.tokenIndex = r.Index();
-    k.x = r.Integer("column of " + name);
-    k.y = r.Integer("row of " + name);
-    k.dir = r.Integer("direction of " + name);
+    k.x = r.Int("column of " + name);
+    k.y = r.Int("row of " + name);
+    k.dir = r.Int("direction of " + name);
     k.name = r.Word("template name of " + name);
-    if (k.name == "Source" || k.name == "Sink") k.color = r.Integer("colour id of " + name);
+    if (k.name == "Source" || k.name == "Sink") k.color = r.Int("colour id of " + name);
     b.blocks.push_back(std::move(k));
   }
   return b;
 }
 
-Board ParseBoardText(std::string_view text) {
-  std::vector<std::string> tokens;
-  Base::Tokenize(text, tokens);
-  return ParseBoard(tokens);
+Board ReadPlayableBoard(LevelData::Reader& r) {
+  Board b = ReadBoard(r);
+  if (const std::vector<Problem> problems = Validate(b); !problems.empty()) {
+    std::string all;
+    for (const Problem& p : problems) all += (all.empty() ? "" : "; ") + p.message;
+    r.Fail(-1, all);
+  }
+  return b;
+}
+
+Board ParseBoardText(std::string_view text, const std::string& file) { return LevelData::ReadText(text, file, ReadBoard); }
+
+Board LoadBoardText(std::string_view text, const std::string& file) {
+  return LevelData::ReadText(text, file, ReadPlayableBoard);
 }
 
 std::string FormatBoard(const Board& b) {
@@ -157,7 +124,7 @@ std::string FormatBoard(const Board& b) {
 
 std::vector<Problem> Validate(const Board& b) {
   std::vector<Problem> problems;
-  std::vector<int> owner(static_cast<std::size_t>(b.width * b.height), -1);
+  std::vector<int> owner(static_cast<std::size_t>(std::max(b.width, 0)) * static_cast<std::size_t>(std::max(b.height, 0)), -1);
   int sinks = 0;
   for (int i = 0; i < static_cast<int>(b.blocks.size()); ++i) {
     const Block& k = b.blocks[static_cast<std::size_t>(i)];
@@ -175,7 +142,7 @@ std::vector<Problem> Validate(const Board& b) {
                                std::to_string(b.width) + "x" + std::to_string(b.height) + " board");
       continue;
     }
-    int& cell = owner[static_cast<std::size_t>(k.y * b.width + k.x)];
+    int& cell = owner[static_cast<std::size_t>(k.y) * static_cast<std::size_t>(b.width) + static_cast<std::size_t>(k.x)];
     if (cell >= 0)
       report(k.tokenIndex, "overlaps block " + std::to_string(cell) + " at cell (" + std::to_string(k.x) + ", " +
                                std::to_string(k.y) + ")");

@@ -3,15 +3,22 @@
 // (its links between sides at direction 0) placed at a direction; coloured sources and sinks;
 // and the reach search that decides which sinks the road of each colour reaches.
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/leveldata/LevelData.h"
 
 namespace RoadBuild::Puzzle {
 
 // Colours in the level scene's colour table; source and sink ids index it.
 inline constexpr int COLOR_COUNT = 4;
+// The largest board width and height; the game and the tools refuse larger boards before
+// anything is allocated.
+inline constexpr int MAX_SIDE = 16;
+// The most decorations and block records a level may list (one block per cell at most).
+inline constexpr int MAX_DECORATIONS = 16;
+inline constexpr int MAX_BLOCKS = MAX_SIDE * MAX_SIDE;
 
 // Sides: 0 = +y (north), 1 = +x (east), 2 = -y (south), 3 = -x (west).
 inline constexpr std::array<int, 4> DX{0, 1, 0, -1};
@@ -69,19 +76,18 @@ struct Board {
   std::vector<Block> blocks;  // in level-data order
 };
 
-// A level data read failure at one token (empty when the data ended early).
-class ParseError : public std::runtime_error {
- public:
-  ParseError(int tokenIndex, std::string token, const std::string& what);
-  int TokenIndex() const { return tokenIndex_; }
+// A level text that cannot be read or played (file, token index, token, what was expected).
+using ParseError = LevelData::ParseError;
 
- private:
-  int tokenIndex_;
-};
-
-// Builds a board from the level data tokens; throws ParseError naming the failing token.
-Board ParseBoard(const std::vector<std::string>& tokens);
-Board ParseBoardText(std::string_view text);
+// Reads a board from level data as it stands; throws ParseError naming the failing token. Sides
+// and counts are bounded as they are read.
+Board ReadBoard(LevelData::Reader& reader);
+// ReadBoard, then Validate: the board as the game plays it, read alike by the game, its checker,
+// solver and bot. A board that reads but cannot be played throws ParseError listing its problems.
+Board ReadPlayableBoard(LevelData::Reader& reader);
+// Tokenizes and reads a level data text (ReadBoard, ReadPlayableBoard); `file` names it in messages.
+Board ParseBoardText(std::string_view text, const std::string& file = "");
+Board LoadBoardText(std::string_view text, const std::string& file = "");
 // Writes the board as level data text, one block record per line.
 std::string FormatBoard(const Board& board);
 

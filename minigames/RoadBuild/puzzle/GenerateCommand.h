@@ -1,16 +1,20 @@
 #pragma once
-
+// `levels generate --game RoadBuild`: one new board from the options, or the shipped set.
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/levelcheck/LevelSet.h"
+
 namespace RoadBuild::Puzzle {
 
-// "levels generate --game RoadBuild": --width W --height H --colors N --min-moves M
-// [--max-moves M] [--min-route N] [--decoys PERCENT] [--tees PERCENT] [--seed S]
-// [--max-boards N] [--tutorial NAME] [--fov DEGREES], or --write-set CONTENT_DIR to regenerate
-// the shipped set. Prints the level text to out and a summary to err; 0 on success, 1 when no
-// board was found, 2 on bad arguments.
+// The options: --width W --height H --colors N --min-moves M --max-moves M --min-route N
+// --decoys PERCENT --tees PERCENT --double-curves PERCENT --crossings PERCENT --require KIND,...
+// --seed S --max-boards N --tutorial NAME --fov DEGREES; and the shipped set.
+LevelCheck::Generator MakeGenerator();
+
+// The command: the kit's, and after `--write-set` also the tutorial scripts the shipped levels
+// name, under <CONTENT_DIR>/Tutorials.
 int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace RoadBuild::Puzzle

@@ -57,10 +57,14 @@ class Layout {
     return At(x, y);
   }
 
-  // A road block joining sides a and b: a straight or a curve, now and then a T.
+  // A road block joining sides a and b: a straight or a curve, now and then a T or a double curve.
   void PlaceRoad(int x, int y, int a, int b) {
     std::string kind = (a + 2) % 4 == b ? "Straight" : "Curve";
-    if (UniformInt(rng, 0, 99) < opt.teePercent) kind = "T";
+    if (UniformInt(rng, 0, 99) < opt.teePercent) {
+      kind = "T";
+    } else if (kind == "Curve" && opt.doubleCurvePercent > 0 && UniformInt(rng, 0, 99) < opt.doubleCurvePercent) {
+      kind = "DoubleCurve";
+    }
     std::vector<int> dirs;
     for (int r = 0; r < 4; ++r)
       if (Joins(kind, r, a, b)) dirs.push_back(r);
@@ -107,7 +111,7 @@ class Layout {
           if (freeCell(cx + DX[static_cast<std::size_t>(s)], cy + DY[static_cast<std::size_t>(s)])) crossings.push_back(s);
         }
         if (sides.empty() && crossings.empty()) break;
-        const bool cross = !crossings.empty() && (sides.empty() || UniformInt(rng, 0, 3) == 0);
+        const bool cross = !crossings.empty() && (sides.empty() || UniformInt(rng, 0, 99) < opt.crossPercent);
         const std::vector<int>& from = cross ? crossings : sides;
         const int s = from[static_cast<std::size_t>(UniformInt(rng, 0, static_cast<int>(from.size()) - 1))];
         int nx = cur.x + DX[static_cast<std::size_t>(s)], ny = cur.y + DY[static_cast<std::size_t>(s)];
@@ -138,10 +142,17 @@ class Layout {
   }
 
   void AddDecoys() {
-    static const char* kinds[] = {"Straight", "Curve", "Curve", "T"};
+    static const char* kinds[] = {"Straight", "Curve", "Curve", "T", "DoubleCurve"};
+    const int last = opt.doubleCurvePercent > 0 ? 4 : 3;
     for (int x = 0; x < opt.width; ++x)
       for (int y = 0; y < opt.height; ++y)
-        if (At(x, y) < 0 && UniformInt(rng, 0, 99) < opt.decoyPercent) Place(x, y, UniformInt(rng, 0, 3), kinds[UniformInt(rng, 0, 3)]);
+        if (At(x, y) < 0 && UniformInt(rng, 0, 99) < opt.decoyPercent) Place(x, y, UniformInt(rng, 0, 3), kinds[UniformInt(rng, 0, last)]);
+  }
+
+  bool ShowsRequiredKinds() const {
+    for (const std::string& kind : opt.requiredKinds)
+      if (std::none_of(board.blocks.begin(), board.blocks.end(), [&](const Block& k) { return k.name == kind; })) return false;
+    return true;
   }
 
   void Scramble() {
@@ -171,12 +182,14 @@ class Layout {
 }  // namespace
 
 GenerateResult Generate(const GenerateOptions& o) {
-  if (o.width < 2 || o.height < 2 || o.width > 12 || o.height > 12)
-    throw std::invalid_argument("width and height must be 2..12");
+  if (o.width < 2 || o.height < 2 || o.width > MAX_SIDE || o.height > MAX_SIDE)
+    throw std::invalid_argument("width and height must be 2.." + std::to_string(MAX_SIDE));
   if (o.colors < 1 || o.colors > COLOR_COUNT) throw std::invalid_argument("colours must be 1.." + std::to_string(COLOR_COUNT));
   if (o.minMoves < 1 || (o.maxMoves != 0 && o.maxMoves < o.minMoves))
     throw std::invalid_argument("minimum taps must be at least 1, the maximum 0 or at least the minimum");
   if (o.minRoute < 1) throw std::invalid_argument("routes need at least one road cell");
+  for (const std::string& kind : o.requiredKinds)
+    if (!FindKind(kind) || FindKind(kind)->type != BlockType::ROAD) throw std::invalid_argument("no road block kind '" + kind + "'");
   GenerateResult result;
   std::mt19937 rng(o.seed);
   for (int tried = 1; tried <= o.maxBoards; ++tried) {
@@ -186,6 +199,7 @@ GenerateResult Generate(const GenerateOptions& o) {
     for (int c = 0; c < o.colors && ok; ++c) ok = layout.LayRoute(c);
     if (!ok) continue;
     layout.AddDecoys();
+    if (!layout.ShowsRequiredKinds()) continue;
     layout.Scramble();
     layout.AddCorners();
     layout.Sort();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "minigames/RoadBuild/puzzle/Board.h"
 #include "minigames/RoadBuild/puzzle/Solver.h"
@@ -22,6 +23,9 @@ struct GenerateOptions {
   int minRoute = 3;           // road cells between a source and its sink, at least
   int decoyPercent = 40;      // share of spare cells that get a block
   int teePercent = 15;        // share of route curves and straights that become a T
+  int doubleCurvePercent = 0; // share of route curves that become a DoubleCurve (also a decoy kind then)
+  int crossPercent = 25;      // chance that a road crosses another colour's straight where it can
+  std::vector<std::string> requiredKinds;  // road block kinds the board must show, each at least once
   std::uint32_t seed = 1;
   int maxBoards = 20000;
   std::uint64_t positionBudget = 2000000;  // per candidate board

@@ -1,50 +1,50 @@
 #include "minigames/RoadBuild/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
-#include <thread>
+#include <string_view>
 
 namespace RoadBuild::Puzzle {
 
 namespace {
 
-// Every level asks for an exact number of taps so that play order is difficulty order.
+// Every level asks for an exact number of taps, one more than the level before, so that play
+// order is difficulty order. Double curves and crossings are asked for where a level names them.
 struct Row {
-  int width, height, colors, minRoute, decoys, tees, moves;
+  int width, height, colors, minRoute, decoys, tees, doubleCurves, crossings, moves;
   std::uint32_t seed;
+  const char* required;  // kinds the board must show, comma-separated
 };
 
 constexpr Row ROWS[] = {
     // One colour on small boards: the first two carry the tutorials.
-    {4, 4, 1, 2, 0, 0, 1, 1},
-    {4, 4, 1, 3, 20, 0, 2, 2},
-    {4, 4, 1, 3, 30, 10, 3, 3},
-    {4, 5, 1, 4, 30, 10, 4, 4},
-    {5, 5, 1, 4, 30, 15, 5, 5},
-    {5, 5, 1, 5, 40, 15, 6, 6},
-    {5, 5, 1, 6, 40, 20, 7, 7},
+    {4, 4, 1, 2, 0, 0, 0, 25, 1, 1, ""},
+    {4, 4, 1, 3, 20, 0, 0, 25, 2, 2, ""},
+    {4, 4, 1, 3, 30, 10, 0, 25, 3, 3, ""},
+    {4, 5, 1, 4, 30, 10, 40, 25, 4, 4, "DoubleCurve"},
+    {5, 5, 1, 4, 30, 15, 0, 25, 5, 5, ""},
+    {5, 5, 1, 5, 40, 15, 30, 25, 6, 6, "DoubleCurve"},
+    {5, 5, 1, 6, 40, 20, 0, 25, 7, 7, ""},
     // Two colours: roads cross and compete for lanes.
-    {5, 5, 2, 3, 30, 10, 6, 8},
-    {5, 5, 2, 3, 30, 15, 7, 9},
-    {5, 6, 2, 4, 30, 15, 8, 10},
-    {5, 6, 2, 4, 40, 15, 9, 11},
-    {6, 6, 2, 4, 30, 15, 10, 12},
-    {6, 6, 2, 5, 40, 20, 11, 13},
-    {6, 6, 2, 5, 40, 20, 12, 14},
-    {6, 7, 2, 5, 40, 20, 13, 15},
-    {6, 7, 2, 6, 40, 20, 14, 16},
+    {5, 5, 2, 3, 30, 10, 0, 60, 8, 8, "Cross"},
+    {5, 6, 2, 3, 30, 15, 30, 25, 9, 9, "DoubleCurve"},
+    {5, 6, 2, 4, 30, 15, 0, 25, 10, 10, ""},
+    {5, 6, 2, 4, 40, 15, 0, 60, 11, 11, "Cross"},
+    {6, 6, 2, 4, 30, 15, 30, 25, 12, 12, "DoubleCurve"},
+    {6, 6, 2, 5, 40, 20, 0, 25, 13, 13, ""},
+    {6, 6, 2, 5, 40, 20, 0, 60, 14, 14, "Cross"},
+    {6, 7, 2, 5, 40, 20, 30, 25, 15, 15, ""},
+    {6, 7, 2, 6, 40, 20, 0, 25, 16, 16, ""},
     // Three colours on larger boards.
-    {6, 6, 3, 3, 30, 15, 12, 17},
-    {6, 6, 3, 4, 30, 15, 13, 18},
-    {6, 7, 3, 4, 40, 15, 14, 19},
-    {6, 7, 3, 4, 40, 20, 15, 20},
-    {7, 7, 3, 4, 30, 15, 16, 21},
-    {7, 7, 3, 5, 40, 20, 17, 22},
-    {7, 7, 3, 5, 40, 20, 18, 23},
-    {7, 8, 3, 5, 40, 20, 20, 24},
+    {6, 6, 3, 3, 30, 15, 0, 60, 17, 17, "Cross"},
+    {6, 7, 3, 4, 30, 15, 30, 25, 18, 18, "DoubleCurve"},
+    {6, 7, 3, 4, 40, 15, 0, 25, 19, 19, ""},
+    {6, 7, 3, 4, 40, 20, 0, 60, 20, 20, "Cross"},
+    {7, 7, 3, 4, 30, 15, 30, 25, 21, 21, "DoubleCurve"},
+    {7, 7, 3, 5, 40, 20, 0, 25, 22, 22, ""},
+    {7, 7, 3, 5, 40, 20, 30, 60, 23, 23, "Cross,DoubleCurve"},
+    {7, 8, 3, 5, 40, 20, 0, 25, 24, 24, ""},
 };
 
 }  // namespace
@@ -65,6 +65,13 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
       o.minRoute = row.minRoute;
       o.decoyPercent = row.decoys;
       o.teePercent = row.tees;
+      o.doubleCurvePercent = row.doubleCurves;
+      o.crossPercent = row.crossings;
+      for (std::string_view kinds = row.required; !kinds.empty();) {
+        const std::size_t comma = std::min(kinds.find(','), kinds.size());
+        o.requiredKinds.emplace_back(kinds.substr(0, comma));
+        kinds.remove_prefix(std::min(comma + 1, kinds.size()));
+      }
       o.minMoves = o.maxMoves = row.moves;
       o.seed = row.seed;
       o.tutorial = number <= 2 ? "RoadBuild_" + std::to_string(number) : "none";
@@ -92,55 +99,20 @@ std::string TutorialScript(const Board& board, const SolveResult& solve) {
   return t.str();
 }
 
-std::string LevelListJson(const std::vector<LevelSpec>& specs) {
-  std::ostringstream json;
-  json << "{\n  \"items\": [\n";
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    json << "    {\"name\": \"" << specs[i].name << "\", \"scene\": \"RoadBuild\", \"data\": \"Levels/RoadBuild/"
-         << specs[i].name << "\"}" << (i + 1 < specs.size() ? "," : "") << '\n';
-  json << "  ]\n}\n";
-  return json.str();
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options) {
+  const GenerateResult r = Generate(options);
+  if (!r.found) return {false, "", "", r.message};
+  std::ostringstream summary;
+  summary << r.board.width << 'x' << r.board.height << ", " << options.colors << " colours, " << r.board.blocks.size()
+          << " blocks, " << r.solve.moves << " taps, " << r.boardsTried << " boards tried (seed " << options.seed << ")";
+  return {true, FormatBoard(r.board), summary.str(), ""};
 }
 
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log) {
-  const std::filesystem::path levelDir = contentDir / "Levels" / "RoadBuild";
-  std::error_code error;
-  std::filesystem::create_directories(levelDir, error);
-  std::filesystem::create_directories(contentDir / "Tutorials", error);
-  if (error) {
-    log << "RoadBuild: cannot create " << levelDir.string() << ": " << error.message() << '\n';
-    return false;
-  }
-  const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file) log << "RoadBuild: cannot write " << path.string() << '\n';
-    return static_cast<bool>(file);
-  };
-  const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
-  // Levels are independent searches, so they run side by side; each keeps its own seed.
-  std::vector<GenerateResult> results(specs.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads(std::max(1u, std::min(6u, std::thread::hardware_concurrency())));
-  for (std::thread& th : threads)
-    th = std::thread([&] {
-      for (std::size_t i = next++; i < specs.size(); i = next++) results[i] = Generate(specs[i].options);
-    });
-  for (std::thread& th : threads) th.join();
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const GenerateResult& r = results[i];
-    if (!r.found) {
-      log << "RoadBuild: " << specs[i].name << ": " << r.message << '\n';
-      return false;
-    }
-    if (!write(levelDir / (specs[i].name + ".txt"), FormatBoard(r.board))) return false;
-    if (r.board.tutorial != "none" && !write(contentDir / "Tutorials" / (r.board.tutorial + ".txt"), TutorialScript(r.board, r.solve)))
-      return false;
-    log << specs[i].name << ": " << r.board.width << 'x' << r.board.height << ", " << specs[i].options.colors
-        << " colours, " << r.board.blocks.size() << " blocks, " << r.solve.moves << " taps, " << r.boardsTried
-        << " boards tried\n";
-  }
-  return write(contentDir / "RoadBuildLevels.json", LevelListJson(specs));
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
+  std::vector<LevelCheck::LevelRecipe> levels;
+  for (const LevelSpec& spec : ShippedLevelSpecs())
+    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
+  return levels;
 }
 
 }  // namespace RoadBuild::Puzzle

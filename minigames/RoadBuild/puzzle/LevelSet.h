@@ -1,10 +1,9 @@
 #pragma once
 
-#include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/levelcheck/LevelSet.h"
 #include "minigames/RoadBuild/puzzle/Generator.h"
 
 namespace RoadBuild::Puzzle {
@@ -21,11 +20,10 @@ const std::vector<LevelSpec>& ShippedLevelSpecs();
 // the block's new direction.
 std::string TutorialScript(const Board& board, const SolveResult& solve);
 
-// The RoadBuild part of the level collection, in play order.
-std::string LevelListJson(const std::vector<LevelSpec>& specs);
+// One level from the generator settings, with its report line; not ok when its target is missed.
+LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options);
 
-// Regenerates <contentDir>/Levels/RoadBuild/<name>.txt for every shipped level, the tutorial
-// scripts they name under <contentDir>/Tutorials and <contentDir>/RoadBuildLevels.json.
-bool WriteLevelSet(const std::filesystem::path& contentDir, std::ostream& log);
+// The shipped set as the kit's level-set writer makes it (`levels generate --write-set`).
+std::vector<LevelCheck::LevelRecipe> ShippedLevels();
 
 }  // namespace RoadBuild::Puzzle

@@ -1,12 +1,19 @@
 #pragma once
+// `levels generate --game RoadFill`: one new board from the options, or the shipped set.
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/levelcheck/LevelSet.h"
+
 namespace RoadFill::Puzzle {
 
-// `minicars levels generate --game RoadFill ...`: prints one new level's data text, or with
-// --write-set CONTENT_DIR regenerates the shipped set. Returns 0, 1 (nothing found) or 2 (usage).
+// The options: --width W --height H --min-holes N --max-holes N --blocked N --unique yes|no
+// --seed S --max-boards N --fov DEGREES; and the shipped set.
+LevelCheck::Generator MakeGenerator();
+
+// The command: the kit's, except that `--write-set` first refuses a shipped set that breaks the
+// set rules (SetProblems), writing nothing.
 int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace RoadFill::Puzzle

@@ -22,13 +22,31 @@ class Draw {
 
 // A self-avoiding walk that prefers the cell with the fewest free neighbours (so it rarely
 // strands a corner), with a random pick now and then so boards differ.
-std::vector<Cell> RandomRoad(int width, int height, Draw& draw) {
-  std::vector<char> used(static_cast<std::size_t>(width * height), 0);
+std::vector<Cell> RandomRoad(int width, int height, int blocked, Draw& draw) {
+  std::vector<char> used(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const auto at = [&](Cell c) { return static_cast<std::size_t>(c.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c.x); };
   const auto inside = [&](Cell c) { return c.x >= 0 && c.y >= 0 && c.x < width && c.y < height; };
-  const auto free = [&](Cell c) { return inside(c) && !used[static_cast<std::size_t>(c.y * width + c.x)]; };
+  const auto free = [&](Cell c) { return inside(c) && !used[at(c)]; };
+  // Closed cells mostly clump together, so the board keeps open stretches between them.
+  std::vector<Cell> closed;
+  while (static_cast<int>(closed.size()) < blocked) {
+    Cell c{draw.Below(width), draw.Below(height)};
+    if (!closed.empty() && !draw.Percent(35)) {
+      const Cell near = closed[static_cast<std::size_t>(draw.Below(static_cast<int>(closed.size())))];
+      const int d = draw.Below(4);
+      c = {near.x + DX[d], near.y + DY[d]};
+    }
+    if (free(c)) {
+      used[at(c)] = 1;
+      closed.push_back(c);
+    }
+  }
   Cell head{draw.Below(width), draw.Below(height)};
+  while (!free(head)) {
+    head = {draw.Below(width), draw.Below(height)};
+  }
   std::vector<Cell> road{head};
-  used[static_cast<std::size_t>(head.y * width + head.x)] = 1;
+  used[at(head)] = 1;
   while (true) {
     Cell options[4];
     int degrees[4];
@@ -65,7 +83,7 @@ std::vector<Cell> RandomRoad(int width, int height, Draw& draw) {
       }
     }
     head = options[pick];
-    used[static_cast<std::size_t>(head.y * width + head.x)] = 1;
+    used[at(head)] = 1;
     road.push_back(head);
   }
   return road;
@@ -84,6 +102,9 @@ double FittingFov(int width, int height) {
 }
 
 GenerateResult Generate(const GenerateOptions& options) {
+  if (options.width > MAX_SIDE || options.height > MAX_SIDE) {
+    throw std::invalid_argument("the board is at most " + std::to_string(MAX_SIDE) + " a side");
+  }
   if (options.width < 1 || options.height < 1 || options.width * options.height < 2) {
     throw std::invalid_argument("the board needs at least two cells");
   }
@@ -91,12 +112,15 @@ GenerateResult Generate(const GenerateOptions& options) {
       options.minHoles > options.width * options.height - 2) {
     throw std::invalid_argument("the hole range must satisfy 0 <= min <= max and leave two road cells");
   }
+  if (options.blocked < 0 || options.blocked > options.width * options.height - 2) {
+    throw std::invalid_argument("the blocked cells must leave two cells for the road");
+  }
   GenerateResult result;
   const int cellCount = options.width * options.height;
   Draw draw(options.seed);
   for (int tries = 0; tries < options.maxBoards; ++tries) {
     ++result.boardsTried;
-    const std::vector<Cell> walk = RandomRoad(options.width, options.height, draw);
+    const std::vector<Cell> walk = RandomRoad(options.width, options.height, options.blocked, draw);
     const int holes = cellCount - static_cast<int>(walk.size());
     if (holes > options.maxHoles) {
       continue;
@@ -115,11 +139,11 @@ GenerateResult Generate(const GenerateOptions& options) {
         grid.fov = options.fov > 0 ? options.fov : FittingFov(options.width, options.height);
         grid.cells.assign(static_cast<std::size_t>(cellCount), EMPTY_CELL);
         for (std::size_t i = static_cast<std::size_t>(head); i + static_cast<std::size_t>(tail) < walk.size(); ++i) {
-          grid.cells[static_cast<std::size_t>(walk[i].y * grid.width + walk[i].x)] = ROAD_CELL;
+          grid.cells[grid.Index(walk[i])] = ROAD_CELL;
         }
         grid.start = walk[static_cast<std::size_t>(head)];
         grid.end = walk[walk.size() - 1 - static_cast<std::size_t>(tail)];
-        grid.cells[static_cast<std::size_t>(grid.end.y * grid.width + grid.end.x)] = END_CELL;
+        grid.cells[grid.Index(grid.end)] = END_CELL;
         SolveResult solve = Solve(grid);
         if (!solve.solvable || !solve.complete || (options.requireUnique && !solve.unique)) {
           continue;

@@ -14,6 +14,7 @@ struct GenerateOptions {
   int height = 5;
   int minHoles = 0;          // empty cells the board must have at least
   int maxHoles = 3;          // and at most
+  int blocked = 0;           // cells closed before the road is walked, so the holes spread over the board
   bool requireUnique = true;  // only boards whose road is the only one
   std::uint32_t seed = 1;
   int maxBoards = 20000;     // boards tried before giving up

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <sstream>
 
 #include "core/leveldata/LevelData.h"
@@ -14,144 +13,61 @@ int Grid::RoadCount() const {
   return static_cast<int>(std::count_if(cells.begin(), cells.end(), [](char c) { return c != EMPTY_CELL; }));
 }
 
-namespace {
-
-std::string ErrorText(int tokenIndex, const std::string& token, const std::string& what) {
-  std::ostringstream text;
-  text << "token " << tokenIndex;
-  if (!token.empty()) {
-    text << " '" << token << "'";
-  }
-  text << ": " << what;
-  return text.str();
-}
-
-// Reads the level data words front to back; every read names what it expects.
-class TokenReader {
- public:
-  explicit TokenReader(const std::vector<std::string>& tokens) : tokens_(tokens) {}
-
-  bool AtEnd() const { return next_ >= tokens_.size(); }
-  int Index() const { return static_cast<int>(next_); }
-  const std::string& Last() const { return tokens_[next_ - 1]; }
-  const std::string& Peek() const { return tokens_[next_]; }
-
-  const std::string& Word(const std::string& what) {
-    if (AtEnd()) {
-      throw ParseError(Index(), "", "expected " + what + ", but the data ends here");
-    }
-    return tokens_[next_++];
-  }
-
-  int Integer(const std::string& what) {
-    const std::string& word = Word(what);
-    std::string_view digits = word;
-    if (digits.starts_with('+') && !digits.starts_with("+-")) {
-      digits.remove_prefix(1);
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-      throw ParseError(Index() - 1, word, "expected an integer for " + what);
-    }
-    return value;
-  }
-
-  double Decimal(const std::string& what) {
-    const std::string& word = Word(what);
-    std::string_view number = word;
-    if (number.starts_with('+') && !number.starts_with("+-")) {
-      number.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    const bool startsWell = !number.empty() && number.find_first_of("0123456789.-") == 0;
-    if (!startsWell || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
-      throw ParseError(Index() - 1, word, "expected a decimal number with '.' for " + what);
-    }
-    return value;
-  }
-
- private:
-  const std::vector<std::string>& tokens_;
-  std::size_t next_ = 0;
-};
-
-}  // namespace
-
-ParseError::ParseError(int tokenIndex, std::string token, const std::string& what)
-    : std::runtime_error(ErrorText(tokenIndex, token, what)), tokenIndex_(tokenIndex), token_(std::move(token)) {}
-
-Grid ParseGrid(const std::vector<std::string>& tokens) {
-  TokenReader reader(tokens);
+Grid ReadGrid(LevelData::Reader& reader) {
   Grid grid;
-  grid.width = reader.Integer("width");
-  if (grid.width < 1) {
-    throw ParseError(reader.Index() - 1, reader.Last(), "expected a positive width");
-  }
-  grid.height = reader.Integer("height");
-  if (grid.height < 1) {
-    throw ParseError(reader.Index() - 1, reader.Last(), "expected a positive height");
-  }
+  grid.width = reader.PositiveCount("width", MAX_SIDE);
+  grid.height = reader.PositiveCount("height", MAX_SIDE);
   grid.fov = reader.Decimal("camera field of view");
-  const int count = reader.Integer("number of decorations");
-  if (count < 0) {
-    throw ParseError(reader.Index() - 1, reader.Last(), "expected a count of 0 or more decorations");
-  }
+  const int count = reader.Count("number of decorations", MAX_DECORATIONS);
   for (int i = 0; i < count; ++i) {
     Decoration decoration;
-    decoration.anchor = reader.Integer("anchor of decoration " + std::to_string(i));
+    decoration.anchor = reader.Int("anchor of decoration " + std::to_string(i));
     decoration.name = reader.Word("template name of decoration " + std::to_string(i));
     grid.decorations.push_back(std::move(decoration));
   }
   const int startToken = reader.Index();
-  grid.start.x = reader.Integer("start cell x");
-  grid.start.y = reader.Integer("start cell y");
-  grid.cells.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), EMPTY_CELL);
+  grid.start.x = reader.Int("start cell x");
+  grid.start.y = reader.Int("start cell y");
+  // Every row is read and measured before the grid is sized.
+  const int firstRow = reader.Index();
   for (int row = 0; row < grid.height; ++row) {
     const int y = grid.height - 1 - row;
     const std::string& text = reader.Word("row " + std::to_string(row) + " of " + std::to_string(grid.height) +
                                           " (y = " + std::to_string(y) + ")");
     if (static_cast<int>(text.size()) != grid.width) {
-      throw ParseError(reader.Index() - 1, text,
-                       "row y = " + std::to_string(y) + " has " + std::to_string(text.size()) + " cells, expected " +
-                           std::to_string(grid.width));
+      reader.Fail(reader.Index() - 1, "row y = " + std::to_string(y) + " has " + std::to_string(text.size()) +
+                                          " cells, expected " + std::to_string(grid.width));
     }
+  }
+  grid.cells.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), EMPTY_CELL);
+  for (int row = 0; row < grid.height; ++row) {
+    const int y = grid.height - 1 - row;
+    const std::string& text = reader.TokenAt(firstRow + row);
     for (int x = 0; x < grid.width; ++x) {
       const char c = text[static_cast<std::size_t>(x)];
       if (c != EMPTY_CELL && c != ROAD_CELL && c != END_CELL) {
-        throw ParseError(reader.Index() - 1, text,
-                         std::string("unknown cell character '") + c + "' at x = " + std::to_string(x) +
-                             ", expected '0' (empty), '1' (road) or '2' (end)");
+        reader.Fail(firstRow + row, std::string("unknown cell character '") + c + "' at x = " + std::to_string(x) +
+                                        ", expected '0' (empty), '1' (road) or '2' (end)");
       }
-      grid.cells[static_cast<std::size_t>(y * grid.width + x)] = c;
+      grid.cells[grid.Index({x, y})] = c;
       if (c == END_CELL) {
         grid.end = {x, y};
       }
     }
   }
-  if (!reader.AtEnd()) {
-    throw ParseError(reader.Index(), reader.Peek(), "unexpected token after the last row");
-  }
-  const std::string startText = tokens[static_cast<std::size_t>(startToken)];
+  reader.End();
   const std::string where = "start cell (" + std::to_string(grid.start.x) + ", " + std::to_string(grid.start.y) + ")";
   if (!grid.Inside(grid.start)) {
-    throw ParseError(startToken, startText,
-                     where + " lies outside the " + std::to_string(grid.width) + "x" + std::to_string(grid.height) +
-                         " grid");
+    reader.Fail(startToken, where + " lies outside the " + std::to_string(grid.width) + "x" +
+                                std::to_string(grid.height) + " grid");
   }
   if (grid.At(grid.start) != ROAD_CELL) {
-    throw ParseError(startToken, startText,
-                     where + " is a '" + std::string(1, grid.At(grid.start)) + "' cell, expected a '1' road cell");
+    reader.Fail(startToken, where + " is a '" + std::string(1, grid.At(grid.start)) + "' cell, expected a '1' road cell");
   }
   return grid;
 }
 
-Grid ParseGridText(std::string_view text) {
-  std::vector<std::string> tokens;
-  Base::Tokenize(text, tokens);
-  return ParseGrid(tokens);
-}
+Grid ParseGridText(std::string_view text, const std::string& file) { return LevelData::ReadText(text, file, ReadGrid); }
 
 std::string FormatGrid(const Grid& grid) {
   std::array<char, 64> fov{};
@@ -191,7 +107,7 @@ bool IsDrawable(const Grid& grid, const std::vector<Cell>& path) {
     if (!grid.IsRoad(c)) {
       return false;
     }
-    char& mark = seen[static_cast<std::size_t>(c.y * grid.width + c.x)];
+    char& mark = seen[grid.Index(c)];
     if (mark || (i > 0 && DirectionBetween(path[i - 1], c) < 0)) {
       return false;
     }

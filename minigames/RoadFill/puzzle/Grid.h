@@ -2,10 +2,11 @@
 // The RoadFill board without the engine: the grid of road cells, the start and end cells, the
 // level data text, and the rules of the drawn road.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/leveldata/LevelData.h"
 
 namespace RoadFill::Puzzle {
 
@@ -18,6 +19,12 @@ inline constexpr char END_CELL = '2';
 inline constexpr int DX[4] = {0, 1, 0, -1};
 inline constexpr int DY[4] = {1, 0, -1, 0};
 inline constexpr int OPPOSITE[4] = {2, 3, 0, 1};
+
+// The largest board width and height; the game and the tools refuse larger boards before
+// anything is allocated.
+inline constexpr int MAX_SIDE = 16;
+// The most decorations a level may list.
+inline constexpr int MAX_DECORATIONS = 16;
 
 struct Cell {
   int x = 0;
@@ -42,30 +49,26 @@ struct Grid {
   std::vector<char> cells;  // [y * width + x]: EMPTY_CELL, ROAD_CELL or END_CELL
 
   bool Inside(Cell c) const { return c.x >= 0 && c.y >= 0 && c.x < width && c.y < height; }
-  char At(Cell c) const { return cells[static_cast<std::size_t>(c.y * width + c.x)]; }
+  // Where an inside cell lies in `cells`.
+  std::size_t Index(Cell c) const {
+    return static_cast<std::size_t>(c.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(c.x);
+  }
+  char At(Cell c) const { return cells[Index(c)]; }
   bool IsRoad(Cell c) const { return Inside(c) && At(c) != EMPTY_CELL; }
   // Number of road cells, the end cell included: the length of every winning road.
   int RoadCount() const;
 };
 
-// A level data read failure at one token (the token is empty when the data ended early).
-class ParseError : public std::runtime_error {
- public:
-  ParseError(int tokenIndex, std::string token, const std::string& what);
-  int TokenIndex() const { return tokenIndex_; }
-  const std::string& Token() const { return token_; }
+// A level text that cannot be read or played (file, token index, token, what was expected).
+using ParseError = LevelData::ParseError;
 
- private:
-  int tokenIndex_;
-  std::string token_;
-};
-
-// Builds a grid from the level data words; throws ParseError naming the failing token: a missing
-// or extra token, a row of the wrong length, a character other than '0', '1' or '2', a start
-// cell outside the grid or not on a '1' cell.
-Grid ParseGrid(const std::vector<std::string>& tokens);
-// Tokenizes and parses a level data text; throws ParseError.
-Grid ParseGridText(std::string_view text);
+// Reads a grid from level data; throws ParseError naming the failing token: a side outside
+// 1..MAX_SIDE, more than MAX_DECORATIONS decorations, a missing or extra token, a row of the
+// wrong length, a character other than '0', '1' or '2', a start cell outside the grid or not on
+// a '1' cell. The game, the checker, the solver, the generator's tests and the bot read alike.
+Grid ReadGrid(LevelData::Reader& reader);
+// Tokenizes and reads a level data text; `file` names it in messages.
+Grid ParseGridText(std::string_view text, const std::string& file = "");
 // Writes the grid as level data text.
 std::string FormatGrid(const Grid& grid);
 

@@ -14,7 +14,7 @@ class Search {
     for (int y = 0; y < grid.height; ++y) {
       for (int x = 0; x < grid.width; ++x) {
         if (grid.IsRoad({x, y})) {
-          index_[static_cast<std::size_t>(y * grid.width + x)] = static_cast<int>(cells_.size());
+          index_[grid.Index({x, y})] = static_cast<int>(cells_.size());
           cells_.push_back({x, y});
         }
       }
@@ -51,7 +51,7 @@ class Search {
   }
 
  private:
-  int IndexOf(Cell c) const { return index_[static_cast<std::size_t>(c.y * grid_.width + c.x)]; }
+  int IndexOf(Cell c) const { return index_[grid_.Index(c)]; }
   bool Free(int i) const { return !visited_[static_cast<std::size_t>(i)]; }
 
   // A road alternates the two checkerboard colours, so their counts decide which ends are possible.

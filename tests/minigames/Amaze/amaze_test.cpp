@@ -6,6 +6,7 @@
 #include "app/Play.h"
 #include "minigames/Amaze/Amaze.h"
 #include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -329,21 +330,35 @@ TEST(Amaze, ShortRowsAndAStartOutsideStopTheLoadNamingTheToken) {
   }
 }
 
+// The game reads a level with the checker's reader: it refuses the same texts with the same words.
+TEST(Amaze, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  TestSupport::ExpectRefusedAlike(
+      "Amaze", {
+                   {"3 1 50 0 0 0 1 110", "car start (0, 0) at token 4: stands on a wall"},  // one swipe would win
+                   {"65 1 50 0 0 0 1 " + std::string(65, '0'), "token 0 '65': expected an integer from 1 to 64 for inner width"},
+                   {"2 2 50 0 0 0 0 000 00", "row 0 (token 7): 3 cells, the maze is 2 wide"},
+                   {"2 2 50 0 0 0 7 00 00", "direction 7 is not 0, 1, 2 or 3"},
+                   {"2 2 50 17 0 0 0 00 00", "token 3 '17': expected an integer from 0 to 16 for number of decorations"},
+               });
+}
+
+// The win is checked when a slide ends, so the solver counts the one swipe the game needs.
+TEST(Amaze, TheSolverCountsTheSwipeThatWinsAMazeOfOnlyTheStartCell) {
+  TestSupport::TempDir dir;
+  std::string file = JoinPath(dir.Path(), "one.txt");
+  WriteFileAtomically(file, "3 3 50 0 1 1 2 111 101 111");
+  std::ostringstream out, err;
+  ASSERT_EQ(App::RunLevels({"solve", "--game", "Amaze", file, "--json"}, out, err), 0) << err.str();
+  const auto j = nlohmann::json::parse(out.str());
+  EXPECT_EQ(j["moves"], 1);
+  EXPECT_EQ(j["solution"].size(), 1u);
+  AmazeSession s("3 3 50 0 1 1 2 111 101 111", true);
+  for (int i = 0; i < 200 && s.session->Results().empty(); ++i) s.Frames(1);
+  EXPECT_TRUE(s.Won());
+}
+
 TEST(Amaze, TheBotWinsTheFirstAMiddleAndTheHardestShippedLevel) {
-  for (const char* name : {"Amaze_01", "Amaze_12", "Amaze_24"}) {
-    App::PlayOptions o;
-    o.headless = true;
-    o.level = name;
-    o.autoplay = true;
-    o.frames = 5000;
-    o.seed = 11;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    std::ostringstream out;
-    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
-    ASSERT_EQ(session.Results().size(), 1u) << name;
-    EXPECT_TRUE(session.Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"Amaze_01", "Amaze_12", "Amaze_24"}, 5000, 11);
 }
 
 TEST(Amaze, LevelsSolveAnswersWithSwipeDirections) {

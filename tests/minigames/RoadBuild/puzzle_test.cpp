@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "minigames/RoadBuild/puzzle/Board.h"
@@ -80,6 +82,11 @@ TEST(RoadBuildPuzzle, MalformedDataNamesTheToken) {
       {"none 4 4 50 0 1 1 0", "template name of block 0"},
       {"none 4 4 50 0 0 0 1 Source", "colour id of block 0"},
       {"none 4 4 50 0 0 0 x Straight", "token 7 'x'"},
+      // Sides past the limit are refused before the board is sized: 65536 x 65537 cells wrap an int.
+      {"none 65536 65537 50 0", "token 1 '65536': expected an integer from 1 to 16 for width"},
+      {"none 16 1000 50 0", "token 2 '1000': expected an integer from 1 to 16 for height"},
+      {"none 0 4 50 0", "token 1 '0': expected an integer from 1 to 16 for width"},
+      {"none 4 4 50 17", "token 4 '17': expected an integer from 0 to 16 for number of decorations"},
   };
   for (auto& c : cases) {
     try {
@@ -100,7 +107,8 @@ TEST(RoadBuildPuzzle, ValidationNamesEveryBadRecord) {
       {"none 4 4 50 0 0 -1 0 Straight 0 0 0 Sink 0", "lies outside"},
       {"none 4 4 50 0 1 1 0 Sink 4", "block 0 (token 5): colour id 4 lies outside the colour table"},
       {"none 4 4 50 0 1 1 0 Sink -1", "colour id -1"},
-      {"none 4 4 50 0 1 1 5 Straight 0 0 0 Sink 0", "direction 5"},
+      {"none 4 4 50 0 1 1 5 Straight 0 0 0 Sink 0", "block 0 (token 5): direction 5 is not 0, 1, 2 or 3"},
+      {"none 4 4 50 0 1 1 -1 Curve 0 0 0 Sink 0", "block 0 (token 5): direction -1 is not 0, 1, 2 or 3"},
       {"none 4 4 50 0 1 1 0 Bridge 0 0 0 Sink 0", "unknown block template 'Bridge'"},
       {"none 4 4 50 0 1 1 0 Straight 1 1 1 Curve 0 0 0 Sink 0", "block 1 (token 9): overlaps block 0 at cell (1, 1)"},
       {"none 4 4 50 0 1 1 0 Straight", "no sink"},
@@ -206,7 +214,12 @@ TEST(RoadBuildPuzzle, TheGeneratorIsDeterministicAndMeetsItsTarget) {
   EXPECT_GE(s.moves, 5);
   EXPECT_LE(s.moves, 6);
   EXPECT_TRUE(Reach(ApplyTaps(a.board, s.solution)).Solved());
-  EXPECT_THROW(Generate(GenerateOptions{.width = 1}), std::invalid_argument);
+  GenerateOptions narrow;
+  narrow.width = 1;
+  EXPECT_THROW(Generate(narrow), std::invalid_argument);
+  GenerateOptions unknown;
+  unknown.requiredKinds = {"Bridge"};
+  EXPECT_THROW(Generate(unknown), std::invalid_argument);
 }
 
 TEST(RoadBuildPuzzle, TheTutorialScriptWaitsForEachTap) {
@@ -234,4 +247,28 @@ TEST(RoadBuildPuzzle, TheShippedLevelsAreTheGeneratorsOutput) {
     ASSERT_TRUE(g.found) << specs[i].name;
     EXPECT_EQ(text.str(), FormatBoard(g.board)) << specs[i].name;
   }
+}
+
+// Every road block kind is met in at least three levels, and each level needs one tap more than
+// the level before it.
+TEST(RoadBuildPuzzle, TheShippedSetShowsEveryKindAndRisesInTaps) {
+  std::map<std::string, int> levelsWith;
+  int lastTaps = 0;
+  for (const LevelSpec& spec : ShippedLevelSpecs()) {
+    std::ifstream in(TestSupport::ContentDir() + "/Levels/RoadBuild/" + spec.name + ".txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const Board b = ParseBoardText(text.str());
+    std::set<std::string> kinds;
+    for (const Block& k : b.blocks) kinds.insert(k.name);
+    for (const std::string& k : kinds) ++levelsWith[k];
+    const SolveResult r = Solve(b);
+    ASSERT_TRUE(r.solvable) << spec.name;
+    EXPECT_GT(r.moves, lastTaps) << spec.name;
+    lastTaps = r.moves;
+  }
+  for (const BlockKind& kind : Kinds())
+    if (kind.type == BlockType::ROAD) {
+      EXPECT_GE(levelsWith[std::string(kind.name)], 3) << kind.name;
+    }
 }

@@ -9,6 +9,7 @@
 #include "minigames/RoadBuild/RoadBuild.h"
 #include "platform/storage/Files.h"
 #include "tests/core/Fakes.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -188,21 +189,23 @@ TEST(RoadBuild, CurvesAndBridgesGiveTheCarItsPose) {
   EXPECT_EQ(progress, 1);
 }
 
-TEST(RoadBuild, ARecordOutsideTheBoardOrAColourOutsideTheTableIsAContentError) {
-  struct Case {
-    const char* text;
-    const char* words[2];
-  } cases[] = {
-      {"none 4 2 50 0 4 0 0 Straight 3 1 3 Sink 0", {"token 5 '4'", "outside the 4x2 board"}},
-      {"none 4 2 50 0 1 -1 0 Straight 3 1 3 Sink 0", {"token 5 '1'", "block cell (1, -1)"}},
-      {"none 4 2 50 0 0 0 1 Source 7 3 1 3 Sink 0", {"token 9 '7'", "colour table (0..3)"}},
-      {"none 4 2 50 0 3 1 3 Sink -1", {"token 9 '-1'", "colour table"}},
-  };
-  for (auto& c : cases) {
-    RoadBuildSession s(c.text);
-    for (int i = 0; i < 10 && s.session->Error().empty(); ++i) s.Frames(1);
-    for (const char* w : c.words) EXPECT_NE(s.session->Error().find(w), std::string::npos) << s.session->Error();
-  }
+// The game reads a level with the checker's reader: it refuses the same texts with the same
+// words, before it lays out a single block.
+TEST(RoadBuild, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  TestSupport::ExpectRefusedAlike(
+      "RoadBuild",
+      {
+          {"none 4 2 50 0 4 0 0 Straight 3 1 3 Sink 0", "block 0 (token 5): cell (4, 0) lies outside the 4x2 board"},
+          {"none 4 2 50 0 1 -1 0 Straight 3 1 3 Sink 0", "block 0 (token 5): cell (1, -1) lies outside"},
+          {"none 4 2 50 0 0 0 1 Source 7 3 1 3 Sink 0", "block 0 (token 5): colour id 7 lies outside the colour table (0..3)"},
+          {"none 4 2 50 0 3 1 3 Sink -1", "colour id -1"},
+          {"none 4 2 50 0 1 0 4 Straight 3 1 3 Sink 0", "block 0 (token 5): direction 4 is not 0, 1, 2 or 3"},
+          {"none 4 2 50 0 1 0 -1 Curve 3 1 3 Sink 0", "block 0 (token 5): direction -1 is not 0, 1, 2 or 3"},
+          {"none 4 2 50 0 1 0 0 Straight 1 0 1 Curve 3 1 3 Sink 0", "block 1 (token 9): overlaps block 0 at cell (1, 0)"},
+          // 54 bytes whose cell count wraps an int; then a board far too large to play.
+          {"none 65536 65537 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '65536': expected an integer from 1 to 16 for width"},
+          {"none 1000 1000 50 0 0 0 0 Straight 1 0 0 Sink 0", "token 1 '1000': expected an integer from 1 to 16 for width"},
+      });
 }
 
 TEST(RoadBuild, TheTutorialWaitsForTheBlockToShowItsDirection) {
@@ -233,20 +236,7 @@ TEST(RoadBuild, TheTutorialWaitsForTheBlockToShowItsDirection) {
 }
 
 TEST(RoadBuild, ShippedLevelsFirstMiddleAndHardestAreWonByTheBot) {
-  for (const char* name : {"RoadBuild_01", "RoadBuild_12", "RoadBuild_24"}) {
-    App::PlayOptions o;
-    o.headless = true;
-    o.level = name;
-    o.autoplay = true;
-    o.frames = 3000;
-    o.seed = 7;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    std::ostringstream out;
-    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
-    ASSERT_EQ(session.Results().size(), 1u) << name;
-    EXPECT_TRUE(session.Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"RoadBuild_01", "RoadBuild_12", "RoadBuild_24"}, 3000, 7);
 }
 
 TEST(RoadBuild, LevelsToolSolvesChecksAndRejectsMalformedText) {

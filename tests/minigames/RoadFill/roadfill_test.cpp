@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include "minigames/RoadFill/RoadFill.h"
 #include "platform/storage/Files.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -129,9 +130,13 @@ TEST(RoadFill, MalformedLevelDataIsAContentErrorNamingTheToken) {
       {"4 3 45 0 1 0 1111 10011 2111", "token 7 '10011': row y = 1 has 5 cells, expected 4"},
       {"4 3 45 0 1 0 1111 1x01 2111", "token 7 '1x01': unknown cell character 'x'"},
       {"4 3 45 0 1 0 1111 1001", "token 8: expected row 2"},
-      {"4 3 45 0 1 0 1111 1001 2111 1111", "token 9 '1111': unexpected token"},
+      {"4 3 45 0 1 0 1111 1001 2111 1111", "token 9 '1111': expected the data to end here"},
       {"4 3 45 0 1 1 1111 1001 2111", "token 4 '1': start cell (1, 1) is a '0' cell"},
       {"4 3 45 0 7 0 1111 1001 2111", "token 4 '7': start cell (7, 0) lies outside"},
+      {"4 3 45 0 +-1 0 1111 1001 2111", "token 4 '+-1': expected an integer for start cell x"},
+      // 27 bytes that once asked for 10 GB before a row was read.
+      {"100000 100000 45.0 0 0 0 1", "token 0 '100000': expected an integer from 1 to 16 for width"},
+      {"4 46341 45 0 1 0 1111 1001 2111", "token 1 '46341': expected an integer from 1 to 16 for height"},
   };
   for (const Case& c : cases) {
     RoadFillSession s(c.text);
@@ -139,6 +144,18 @@ TEST(RoadFill, MalformedLevelDataIsAContentErrorNamingTheToken) {
     EXPECT_EQ(s.L(), nullptr) << c.text;
     EXPECT_NE(s.session->Error().find(c.words), std::string::npos) << c.text << " -> " << s.session->Error();
   }
+}
+
+// The game and `levels check` read with one reader: the same texts are refused with the same words.
+TEST(RoadFill, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  TestSupport::ExpectRefusedAlike(
+      "RoadFill", {
+                      {"4 3 45 0 +-1 0 1111 1001 2111", "token 4 '+-1': expected an integer for start cell x"},
+                      {"4 3 +-45 0 1 0 1111 1001 2111", "token 2 '+-45': expected a decimal number"},
+                      {"100000 100000 45.0 0 0 0 1", "token 0 '100000': expected an integer from 1 to 16 for width"},
+                      {"4 46341 45 0 1 0 1111 1001 2111", "token 1 '46341': expected an integer from 1 to 16 for height"},
+                      {"4 3 45 0 1 0 1111 10011 2111", "token 7 '10011': row y = 1 has 5 cells, expected 4"},
+                  });
 }
 
 TEST(RoadFill, DraggingPavesEachCellWithAPieceJoiningTheWayInToTheWayOut) {
@@ -341,20 +358,7 @@ TEST(RoadFill, TheTargetTurnsOnTheSpotUntilItsDirectionIsHeld) {
 }
 
 TEST(RoadFill, ShippedLevelsIncludingTheHardestAreWonByTheBot) {
-  for (const char* name : {"RoadFill_01", "RoadFill_12", "RoadFill_24"}) {
-    App::PlayOptions o;
-    o.headless = true;
-    o.level = name;
-    o.autoplay = true;
-    o.frames = 5000;
-    o.seed = 11;
-    App::PlaySession session(o);
-    session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-    std::ostringstream out;
-    ASSERT_EQ(session.Run(out), 0) << name << ": " << session.Error();
-    ASSERT_EQ(session.Results().size(), 1u) << name;
-    EXPECT_TRUE(session.Results()[0].won) << name;
-  }
+  TestSupport::ExpectBotWins({"RoadFill_01", "RoadFill_12", "RoadFill_24"}, 5000, 11);
 }
 
 TEST(RoadFill, TheBotDrawsTheRoadThroughPointerInput) {

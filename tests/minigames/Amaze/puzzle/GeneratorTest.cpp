@@ -60,6 +60,9 @@ TEST(AmazeGenerator, MeetsTheAskedSwipeCountTheSameWayForTheSameSeed) {
 }
 
 TEST(AmazeGenerator, TheCommandRejectsBadOptions) {
+  const auto RunGenerateCommand = [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return LevelCheck::RunGenerate("Amaze", MakeGenerator(), args, out, err);
+  };
   std::ostringstream out, err;
   EXPECT_EQ(RunGenerateCommand({"--width", "six"}, out, err), 2);
   EXPECT_NE(err.str().find("--width expects an integer"), std::string::npos);
@@ -73,7 +76,9 @@ TEST(AmazeGenerator, TheCommandRejectsBadOptions) {
 TEST(AmazeShippedLevels, AreTheGeneratorsOutputInOrderOfGrowingDifficulty) {
   const std::vector<LevelSpec>& specs = ShippedLevelSpecs();
   ASSERT_GE(specs.size(), 20u);
-  EXPECT_EQ(ReadFile(ContentDir() / "AmazeLevels.json"), LevelListJson(specs));
+  std::vector<std::string> names;
+  for (const LevelSpec& spec : specs) names.push_back(spec.name);
+  EXPECT_EQ(ReadFile(ContentDir() / "AmazeLevels.json"), LevelCheck::LevelListJson("Amaze", names));
   int lastMoves = 0, lastCells = 0;
   for (const LevelSpec& spec : specs) {
     const std::string text = ReadFile(ContentDir() / "Levels" / "Amaze" / (spec.name + ".txt"));

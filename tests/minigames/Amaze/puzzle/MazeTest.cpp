@@ -33,13 +33,15 @@ TEST(AmazeMaze, MalformedTextNamesTheToken) {
     const char* words;
   } cases[] = {
       {"three 2 50 0 0 0 0 000 000", 0, "inner width"},
-      {"3 0 50 0 0 0 0", 1, "positive"},
+      {"3 0 50 0 0 0 0", 1, "expected an integer from 1 to 64 for inner height"},
+      {"65 2 50 0 0 0 0", 0, "expected an integer from 1 to 64 for inner width"},
+      {"3 2 50 17 0", 3, "expected an integer from 0 to 16 for number of decorations"},
       {"3 2 fifty 0 0 0 0 000 000", 2, "field of view"},
       {"3 2 50 1 0", 5, "data ends"},
       {"3 2 50 0 0 0 east 000 000", 6, "start direction"},
       {"3 2 50 0 0 0 0 000 00", 8, "2 cells, the maze is 3 wide"},
       {"3 2 50 0 0 0 0 000", 8, "row 1"},
-      {"3 2 50 0 0 0 0 000 000 000", 9, "after the last row"},
+      {"3 2 50 0 0 0 0 000 000 000", 9, "expected the data to end here"},
   };
   for (const Case& c : cases) {
     try {

@@ -11,10 +11,11 @@ namespace {
 // Plays the swipes from the maze's start; true when they paint everything.
 bool Replays(const Maze& m, const std::vector<int>& swipes) {
   Position p = StartPosition(m);
-  for (int d : swipes) {
+  for (std::size_t i = 0; i < swipes.size(); ++i) {
     const int before = p.x * 1000 + p.y;
-    ApplySwipe(m, p, d);
-    if (p.x * 1000 + p.y == before) return false;  // a swipe into a wall is no move
+    ApplySwipe(m, p, swipes[i]);
+    // A swipe into a wall wastes a move, unless it is the one that lets the level see the win.
+    if (p.x * 1000 + p.y == before && !(i + 1 == swipes.size() && IsPainted(m, p))) return false;
   }
   return IsPainted(m, p);
 }
@@ -40,7 +41,7 @@ TEST(AmazeSolver, SmallMazesHaveTheirKnownFewestSwipes) {
       {"4 1 50 0 0 0 1 0000", 1},
       {"4 1 50 0 1 0 1 0000", 2},           // one way, then back over the start cell
       {"3 2 50 0 1 0 1 110 000", 3},        // west, east, north: crossing the start adds nothing
-      {"3 3 50 0 1 1 0 111 101 111", 0},    // painted from the outset
+      {"3 3 50 0 1 1 0 111 101 111", 1},    // painted from the outset: the win waits for a swipe
       {"3 3 50 0 0 0 0 010 000 010", -1},   // the car never leaves the left column
       {"3 3 50 0 0 0 0 000 000 000", -1},   // an open room: the car only runs round its edge
   };

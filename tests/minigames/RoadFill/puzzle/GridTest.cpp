@@ -38,7 +38,7 @@ TEST(RoadFillGrid, MalformedDataNamesTheToken) {
     const char* words;
   } cases[] = {
       {"3 3 45 0 0 0 211 001", 8, "data ends here"},                 // a row missing
-      {"3 3 45 0 0 0 211 001 111 111", 9, "unexpected token"},       // an extra row
+      {"3 3 45 0 0 0 211 001 111 111", 9, "expected the data to end here"},       // an extra row
       {"3 3 45 0 0 0 211 0011 111", 7, "has 4 cells, expected 3"},   // a long row would write past the grid
       {"3 3 45 0 0 0 211 01 111", 7, "has 2 cells, expected 3"},
       {"3 3 45 0 0 0 211 0x1 111", 7, "unknown cell character 'x' at x = 1"},
@@ -47,9 +47,18 @@ TEST(RoadFillGrid, MalformedDataNamesTheToken) {
       {"3 3 45 0 0 -1 211 001 111", 4, "outside"},
       {"3 3 45 0 0 1 211 001 111", 4, "is a '0' cell"},
       {"3 3 45 0 0 2 211 001 111", 4, "is a '2' cell"},
-      {"0 3 45 0 0 0", 0, "positive width"},
+      {"0 3 45 0 0 0", 0, "expected an integer from 1 to 16 for width"},
+      // One sign at most: "+-1" is no number, in any integer field.
+      {"+-3 3 45 0 0 0 211 001 111", 0, "expected an integer from 1 to 16 for width"},
+      {"3 3 45 0 +-1 0 211 001 111", 4, "expected an integer for start cell x"},
+      {"3 3 45.0 +-1 0 0 211 001 111", 3, "for number of decorations"},
+      {"3 3 +-45 0 0 0 211 001 111", 2, "expected a decimal number"},
+      // Sides past the limit are refused before anything is sized (10 GB from a 27-byte header).
+      {"100000 100000 45 0 0 0 1", 0, "expected an integer from 1 to 16 for width"},
+      {"16 46341 45 0 0 0 1", 1, "expected an integer from 1 to 16 for height"},
+      {"3 3 45 17 0 0 211 001 111", 3, "from 0 to 16 for number of decorations"},
       {"3 3 wide 0 0 0 211 001 111", 2, "decimal number"},
-      {"3 3 45 -1 0 0 211 001 111", 3, "0 or more"},
+      {"3 3 45 -1 0 0 211 001 111", 3, "from 0 to 16 for number of decorations"},
       {"3 3 45 2 5 Decor/TreesTop 0 0 211 001 111", 11, "data ends here"},  // one decoration short
   };
   for (const Case& c : cases) {
