@@ -1,5 +1,11 @@
 // `minicars levels check | generate` for Overtake: the six tokens read as the game reads them,
-// the target can be reached, and a named tutorial exists and waits only for taps.
+// the target can be reached, a named tutorial exists and waits only for taps, and the first car
+// comes into view within a few seconds in every Overtake scene.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/level/Tutorial.h"
@@ -25,13 +31,124 @@ std::string CheckTutorial(Platform::Resources& resources, const std::string& nam
   return "";
 }
 
+// The component of `type` on any object of a scene or template (children included), or null.
+const nlohmann::json* FindComponent(const nlohmann::json& objects, const std::string& type) {
+  if (!objects.is_array()) return nullptr;
+  for (const auto& o : objects) {
+    if (!o.is_object()) continue;
+    if (auto c = o.find("components"); c != o.end() && c->is_array())
+      for (const auto& component : *c)
+        if (component.is_object() && component.value("type", "") == type) return &component;
+    if (auto children = o.find("children"); children != o.end())
+      if (const nlohmann::json* found = FindComponent(*children, type)) return found;
+  }
+  return nullptr;
+}
+
+float Number(const nlohmann::json& component, const char* field, const std::string& file) {
+  auto f = component.find(field);
+  if (f == component.end() || !f->is_number()) throw std::runtime_error(file + ": no number \"" + field + "\"");
+  return f->get<float>();
+}
+
+nlohmann::json LoadJson(Platform::Resources& resources, const std::string& path) {
+  auto text = resources.LoadText(path + ".json");
+  if (!text) throw std::runtime_error("no " + path + ".json");
+  nlohmann::json j = nlohmann::json::parse(text->text, nullptr, false);
+  if (j.is_discarded()) throw std::runtime_error(path + ".json: not JSON");
+  return j;
+}
+
+// The speeds of a scene, one entry a player car it may pick.
+std::vector<Road::SceneSpeeds> LoadSceneSpeeds(Platform::Resources& resources, const std::string& scene) {
+  const std::string file = "Scenes/" + scene;
+  const nlohmann::json j = LoadJson(resources, file);
+  const auto objects = j.find("objects");
+  const nlohmann::json* level = objects == j.end() ? nullptr : FindComponent(*objects, "Overtake.Level");
+  if (!level) throw std::runtime_error(file + ": no Overtake.Level");
+  Road::SceneSpeeds base;
+  base.trafficSpeed = Number(*level, "trafficCarSpeed", file);
+  base.carGap = Number(*level, "carGap", file);
+  std::vector<Road::SceneSpeeds> all;
+  for (const auto& name : level->value("playerCarNames", nlohmann::json::array())) {
+    if (!name.is_string()) continue;
+    const std::string path = "Prefabs/Overtake/" + name.get<std::string>();
+    const nlohmann::json t = nlohmann::json::array({LoadJson(resources, path)});
+    const nlohmann::json* car = FindComponent(t, "Overtake.Car");
+    if (!car) throw std::runtime_error(path + ": no Overtake.Car");
+    Road::SceneSpeeds s = base;
+    s.playerSpeed = Number(*car, "maxSpeed", path);
+    s.startOffset = Number(*car, "startOffset", path);
+    all.push_back(s);
+  }
+  if (all.empty()) throw std::runtime_error(file + ": no player car names");
+  return all;
+}
+
+// "" when the first car comes into view soon enough in every scene; the slowest such start in
+// `seconds`.
+std::string CheckFirstCar(Platform::Resources& resources, const Road::LevelText& l, float& seconds) {
+  seconds = 0;
+  for (const std::string& scene : Road::SceneNames()) {
+    std::vector<Road::SceneSpeeds> speeds;
+    try {
+      speeds = LoadSceneSpeeds(resources, scene);
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    for (const Road::SceneSpeeds& s : speeds) {
+      const float t = Road::FirstCarInViewSeconds(l, s);
+      if (t < 0 || t > Road::MAX_FIRST_CAR_SECONDS) {
+        std::ostringstream what;
+        what.setf(std::ios::fixed);
+        what.precision(1);
+        what << "in scene " << scene << " the first car comes within " << Road::VIEW_DISTANCE << " units ";
+        if (t < 0) what << "never";
+        else what << "after " << t << " s";
+        what << " (at most " << Road::MAX_FIRST_CAR_SECONDS << " s)";
+        return what.str();
+      }
+      seconds = std::max(seconds, t);
+    }
+  }
+  return "";
+}
+
 LevelCheck::Verdict Judge(Platform::Resources& resources, const Road::LevelText& l) {
   LevelCheck::Verdict v;
   v.problem = Road::ReachProblem(l);
   if (v.problem.empty()) v.problem = CheckTutorial(resources, l.tutorial);
+  float firstCar = 0;
+  if (v.problem.empty()) v.problem = CheckFirstCar(resources, l, firstCar);
   v.measure = l.targetOvertake;
-  v.details = {{"oncoming", l.LeftLaneHasCars()}};
+  v.details = {{"oncoming", l.LeftLaneHasCars()}, {"firstCarSeconds", std::round(static_cast<double>(firstCar) * 100) / 100}};
   return v;
+}
+
+// `levels generate --write-set DIR` writes the list with the game's one scene; the shipped levels
+// are shared out over Overtake's scenes, so the list is written again with each level's own.
+int Generate(const LevelCheck::Game::Generate& generate, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
+  const int result = generate(args, out, err);
+  auto flag = std::find(args.begin(), args.end(), "--write-set");
+  if (result != 0 || flag == args.end() || flag + 1 == args.end()) return result;
+  const std::filesystem::path list = std::filesystem::path(*(flag + 1)) / "OvertakeLevels.json";
+  const std::filesystem::path temporary = list.string() + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << Road::ShippedLevelList();
+    if (!file.flush()) {
+      err << "minicars levels generate: cannot write " << temporary.string() << "\n";
+      return 1;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, list, ec);
+  if (ec) {
+    err << "minicars levels generate: cannot write " << list.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
+  return 0;
 }
 }  // namespace
 
@@ -43,6 +160,11 @@ void RegisterLevelTools() {
   p.judge = Judge;
   p.generator = Road::MakeGenerator();
   LevelCheck::Register(p);
+  LevelCheck::Game& game = LevelCheck::Games()[p.game];
+  game.scenes = Road::SceneNames();
+  if (game.generate)
+    game.generate = [generate = game.generate](const std::vector<std::string>& args, std::ostream& out,
+                                               std::ostream& err) { return Generate(generate, args, out, err); };
 }
 
 }  // namespace Overtake

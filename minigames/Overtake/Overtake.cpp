@@ -770,6 +770,7 @@ void Level::UpdateLevel(float dt) {
     UpdatePlayerTargetSpeed();
     if (state == State::WAIT_WIN && player->GetPathDistance() > targetWin) {
       player->StopEffect();
+      ShowFace(player->emoji, Emoji::FaceType::HEART);  // the driver cheers over the line
       reported = true;
       SetWin();
       return;

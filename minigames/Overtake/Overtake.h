@@ -228,7 +228,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   static constexpr float SEGMENT_REMOVE_OFFSET = 25;
   static constexpr float CAR_UNSPAWN_MIN_OFFSET = 20;
   static constexpr float CAR_UNSPAWN_MAX_OFFSET = 200;
-  static constexpr float CAR_SPAWN_OFFSET = 150;
+  static constexpr float CAR_SPAWN_OFFSET = Road::SPAWN_AHEAD;
   static constexpr float FINISH_SIGN_SPAWN_OFFSET = 180;
   static constexpr float FINISH_WIN_OFFSET = 15;
 

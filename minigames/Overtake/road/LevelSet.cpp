@@ -1,5 +1,6 @@
 #include "minigames/Overtake/road/LevelSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -12,6 +13,29 @@ float Round(double v) {
 }
 }  // namespace
 
+const std::vector<std::string>& SceneNames() {
+  static const std::vector<std::string> names{"Overtake", "OvertakeCoast", "OvertakeCity"};
+  return names;
+}
+
+const std::string& ShippedScene(int index) {
+  const auto& names = SceneNames();
+  const int perScene = (SHIPPED_LEVEL_COUNT + static_cast<int>(names.size()) - 1) / static_cast<int>(names.size());
+  return names[std::clamp(index / perScene, 0, static_cast<int>(names.size()) - 1)];
+}
+
+std::string ShippedLevelList() {
+  std::ostringstream json;
+  json << "{\n  \"items\": [\n";
+  for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
+    const std::string name = LevelCheck::LevelName("Overtake", i + 1);
+    json << "    {\"name\": \"" << name << "\", \"scene\": \"" << ShippedScene(i) << "\", \"data\": \"Levels/Overtake/"
+         << name << "\"}" << (i + 1 < SHIPPED_LEVEL_COUNT ? "," : "") << '\n';
+  }
+  json << "  ]\n}\n";
+  return json.str();
+}
+
 LevelText ShippedLevel(int index) {
   const double t = index / double(SHIPPED_LEVEL_COUNT - 1);
   LevelText l;
@@ -19,11 +43,13 @@ LevelText ShippedLevel(int index) {
   l.targetOvertake = static_cast<int>(Round(3 + 27 * t));
   l.minRightGap = Round(28 - 20 * t);
   l.maxRightGap = Round(l.minRightGap + 10 - 4 * t);
-  // Oncoming traffic from the third level on, ever closer.
+  // Oncoming traffic from the third level on, ever closer. It closes at the player's and its own
+  // speed together (60 units a second and more), so even the densest lane leaves a car-free
+  // stretch of well over a second between two oncoming cars.
   if (index >= 2) {
     const double u = (index - 2) / double(SHIPPED_LEVEL_COUNT - 3);
-    l.minLeftGap = Round(150 - 90 * u);
-    l.maxLeftGap = Round(l.minLeftGap + 40 - 20 * u);
+    l.minLeftGap = Round(180 - 70 * u);
+    l.maxLeftGap = Round(l.minLeftGap + 20);
   }
   return l;
 }

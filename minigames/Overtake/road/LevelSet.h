@@ -1,6 +1,7 @@
 #pragma once
 // Overtake's level generator: one level from its target and lane gaps, and the shipped set, which
 // runs from a tutorial without oncoming traffic to dense traffic both ways and long targets.
+#include <string>
 #include <vector>
 
 #include "core/levelcheck/LevelSet.h"
@@ -10,6 +11,17 @@ namespace Overtake::Road {
 
 // How many levels the shipped set has.
 inline constexpr int SHIPPED_LEVEL_COUNT = 24;
+
+// Overtake's level scenes, each its own road, scenery and speeds: the countryside, the coast, the
+// city.
+const std::vector<std::string>& SceneNames();
+
+// The scene the shipped level at index 0..SHIPPED_LEVEL_COUNT-1 is played in: a third of the set
+// each, in the order of SceneNames.
+const std::string& ShippedScene(int index);
+
+// The "OvertakeLevels" list: the shipped levels in play order, each with its scene.
+std::string ShippedLevelList();
 
 // The shipped level at index 0..SHIPPED_LEVEL_COUNT-1 (play order).
 LevelText ShippedLevel(int index);

@@ -191,4 +191,35 @@ std::vector<std::string> Validate(const LevelText& l) {
   return problems;
 }
 
+float FirstCarInViewSeconds(const LevelText& level, const SceneSpeeds& scene, float limit) {
+  // The level's own bookkeeping, frame by frame: the last car of each lane followed by dead
+  // reckoning from 0, a lane spawning once the spawn line is a gap past its last car. A car's
+  // body lies wholly beyond the spawn line, so its centre is half a car (at most 1.2) further.
+  constexpr float DT = 1.0f / 60, HALF_CAR = 1.2f;
+  const float rightGap = level.RightLaneHasCars() ? level.maxRightGap + scene.carGap : -1;
+  const float leftGap = level.LeftLaneHasCars() ? level.maxLeftGap + scene.carGap : -1;
+  float player = scene.startOffset, lastRight = 0, lastLeft = 0;
+  bool right = false, left = false;  // the lane's first car exists
+  float rightCar = 0, leftCar = 0;   // its centre's path distance
+  for (int frame = 0; frame * DT <= limit; ++frame) {
+    const float moved = scene.trafficSpeed * DT;
+    lastRight += moved;
+    lastLeft -= moved;
+    if (!right && rightGap > 0 && player + SPAWN_AHEAD - lastRight > rightGap) {
+      right = true;
+      rightCar = player + SPAWN_AHEAD + HALF_CAR;
+    }
+    if (!left && leftGap > 0 && player + SPAWN_AHEAD - lastLeft > leftGap) {
+      left = true;
+      leftCar = player + SPAWN_AHEAD + HALF_CAR;
+    }
+    if ((right && rightCar - player <= VIEW_DISTANCE) || (left && leftCar - player <= VIEW_DISTANCE))
+      return frame * DT;
+    player += scene.playerSpeed * DT;
+    rightCar += moved;
+    leftCar -= moved;
+  }
+  return -1;
+}
+
 }  // namespace Overtake::Road

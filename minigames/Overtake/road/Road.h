@@ -106,4 +106,26 @@ std::vector<std::string> Validate(const LevelText& level);
 // Largest gap a lane may have: the length of road the traffic lives on (200 ahead of the car).
 constexpr float MAX_GAP = 200;
 
+// How far ahead of the player traffic cars are created (the level's spawn line).
+constexpr float SPAWN_AHEAD = 150;
+// A traffic car this close to the player (centre to centre, along the road) is in plain view:
+// nearer than this it reads as a car on a phone screen, farther it is a speck at the horizon.
+constexpr float VIEW_DISTANCE = 30;
+// Longest wait for the first car a level may open with, seconds.
+constexpr float MAX_FIRST_CAR_SECONDS = 3;
+
+// What a level scene sets that decides when its first car arrives.
+struct SceneSpeeds {
+  float playerSpeed = 0;   // the player's full speed (it starts at it), units per second
+  float startOffset = 0;   // where the player starts along the road, units
+  float trafficSpeed = 0;  // every traffic car's speed, units per second
+  float carGap = 0;        // added to every drawn gap, units
+};
+
+// Seconds from the start until the first traffic car of either lane is within VIEW_DISTANCE of
+// the player, when the level holds full speed, cars are created by the spawn rule and every first
+// gap is drawn at its largest (the slowest start the level can have); -1 when no car comes within
+// `limit` seconds.
+float FirstCarInViewSeconds(const LevelText& level, const SceneSpeeds& scene, float limit = 20);
+
 }  // namespace Overtake::Road

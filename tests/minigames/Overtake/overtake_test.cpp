@@ -6,6 +6,7 @@
 
 #include "app/Play.h"
 #include "minigames/Overtake/Overtake.h"
+#include "minigames/Overtake/road/LevelSet.h"
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/storage/Files.h"
 #include "tests/support/Levels.h"
@@ -38,8 +39,9 @@ struct Haptics : Services::IHaptics {
 struct OvertakeSession : TestSupport::LevelTextSession {
   Sounds sounds;
   Haptics haptics;
-  OvertakeSession(const std::string& text, bool autoplay = false, uint64_t seed = 5)
-      : LevelTextSession("Overtake", text, autoplay, seed) {
+  OvertakeSession(const std::string& text, bool autoplay = false, uint64_t seed = 5,
+                  const std::string& scene = "Overtake")
+      : LevelTextSession(scene, text, autoplay, seed) {
     E().SetService<Services::ISound>(&sounds);
     E().SetService<Services::IHaptics>(&haptics);
   }
@@ -105,6 +107,23 @@ TEST(Overtake, LanesWithANegativeGapGetNoCarsAndTheOthersAreSpacedByTheirGaps) {
   }
 }
 
+// Traffic is created 150 ahead of the player, so a scene's speeds decide how long a level opens
+// on an empty road; in every scene a car is in plain view within three seconds of the start.
+TEST(Overtake, EverySceneBringsItsFirstCarIntoViewWithinThreeSeconds) {
+  for (const std::string& scene : Road::SceneNames()) {
+    OvertakeSession s("none 50 28 38 -1 -1", false, 5, scene);
+    ASSERT_NE(s.Level(), nullptr) << scene;
+    auto inView = [&] {
+      for (auto& h : s.Level()->trafficCars)
+        if (Overtake::TrafficCar* t = h.Get();
+            t && t->GetPathDistance() - s.Car()->GetPathDistance() <= Road::VIEW_DISTANCE)
+          return true;
+      return false;
+    };
+    EXPECT_TRUE(s.FramesUntil(static_cast<int>(Road::MAX_FIRST_CAR_SECONDS * 60), inView)) << scene;
+  }
+}
+
 TEST(Overtake, HoldingSwingsOutAtFullSpeedAndReleasingSlowsBehindTheCarAhead) {
   OvertakeSession s("none 50 30 40 -1 -1");
   Overtake::Level* l = s.Level();
@@ -126,7 +145,7 @@ TEST(Overtake, HoldingSwingsOutAtFullSpeedAndReleasingSlowsBehindTheCarAhead) {
   s.Frames(3);
   EXPECT_TRUE(l->IsPressing());
   EXPECT_EQ(driver->GetInteger("Turn"), -1);
-  s.Frames(60);
+  ASSERT_TRUE(s.FramesUntil(120, [&] { return car->speed == car->maxSpeed; }));
   EXPECT_FLOAT_EQ(car->overtakeProgress, 1);
   EXPECT_FLOAT_EQ(car->targetSpeed, car->maxSpeed);
   EXPECT_FLOAT_EQ(car->speed, car->maxSpeed);
@@ -146,7 +165,11 @@ TEST(Overtake, ReleasingAlongsideARightLaneCarKeepsTheCarOutAndStopsIt) {
   OvertakeSession s("none 50 30 40 -1 -1");
   Overtake::Level* l = s.Level();
   Overtake::Car* car = s.Car();
-  ASSERT_TRUE(s.FramesUntil(1500, [&] { return l->nearRightTrafficCar.Get() && l->nearRightTrafficCarGap < l->slowDistance; }));
+  // Following the car ahead at its speed, then out and alongside at a small speed difference.
+  ASSERT_TRUE(s.FramesUntil(1500, [&] {
+    return l->nearRightTrafficCar.Get() && l->nearRightTrafficCarGap <= l->brakeDistance + 0.5f &&
+           std::abs(car->speed - l->trafficCarSpeed) < 1;
+  }));
   s.Press();
   // Alongside: the gap to the near car is negative.
   ASSERT_TRUE(s.FramesUntil(200, [&] { return car->overtakeProgress >= 1 && l->HasNearRightCar(); }));

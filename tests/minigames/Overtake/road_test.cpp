@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/Overtake/road/LevelSet.h"
 #include "minigames/Overtake/road/Road.h"
 #include "tests/support/Levels.h"
+#include "tests/support/TestSupport.h"
 
 using namespace Overtake::Road;
 using Platform::Vector3;
@@ -207,6 +210,46 @@ TEST(OvertakeRoad, ShippedLevelsAreTheGeneratorsAndRiseInTarget) {
     EXPECT_GT(l.targetOvertake, previous) << level.name;
     previous = l.targetOvertake;
   }
+}
+
+TEST(OvertakeRoad, TheFirstCarComesIntoViewWhenTheSpawnRuleAndTheSpeedsBringIt) {
+  auto level = [](float rightMin, float rightMax, float leftMin, float leftMax) {
+    LevelText l;
+    l.targetOvertake = 5;
+    l.minRightGap = rightMin, l.maxRightGap = rightMax, l.minLeftGap = leftMin, l.maxLeftGap = leftMax;
+    return l;
+  };
+  const SceneSpeeds slow{22, 10, 8, 6}, fast{48, 10, 6, 6};
+  struct Case {
+    const char* what;
+    LevelText level;
+    SceneSpeeds speeds;
+    float seconds;  // -1: never
+  } cases[] = {
+      // 121.2 units to close (150 + half a car - 30) at 14 a second.
+      {"slow closing", level(28, 38, -1, -1), slow, 121.2f / 14},
+      {"fast closing", level(28, 38, -1, -1), fast, 121.2f / 42},
+      {"oncoming closes at both speeds", level(-1, -1, 30, 40), slow, 121.2f / 30},
+      // A first gap past the spawn line (200 + 6 > 150 + 10) waits until the line has moved on
+      // 46 units at 42 a second.
+      {"first gap beyond the spawn line", level(190, 200, -1, -1), fast, 46.0f / 42 + 121.2f / 42},
+      {"no traffic", level(-1, -1, -1, -1), fast, -1},
+  };
+  for (const Case& c : cases) {
+    const float t = FirstCarInViewSeconds(c.level, c.speeds);
+    if (c.seconds < 0) EXPECT_EQ(t, -1) << c.what;
+    else EXPECT_NEAR(t, c.seconds, 0.05f) << c.what;
+  }
+}
+
+TEST(OvertakeRoad, TheShippedListPlaysEachThirdOfTheSetInItsOwnScene) {
+  std::ifstream in(TestSupport::ContentDir() + "/OvertakeLevels.json");
+  std::stringstream list;
+  list << in.rdbuf();
+  EXPECT_EQ(list.str(), ShippedLevelList());
+  EXPECT_EQ(ShippedScene(0), "Overtake");
+  EXPECT_EQ(ShippedScene(8), "OvertakeCoast");
+  EXPECT_EQ(ShippedScene(SHIPPED_LEVEL_COUNT - 1), "OvertakeCity");
 }
 
 TEST(OvertakeCar, TheSpeedRatioSpansTheCarsOwnSpeedRange) {
