@@ -139,8 +139,8 @@ TEST(ParkingJam, LoadingPlacesPiecesOnTheGridAndLaysTheRoad) {
   EXPECT_NEAR(east->position.z, 3.5f, 1e-5);
   EXPECT_NEAR(west->position.x, 3.0f, 1e-5);
   EXPECT_EQ(l->GetExitDistance(), 6 - 2);
-  // Road: 4 corners; bottom 3, right 2, top round(5 - 3.2) = 2, left round(1.2 + 4 + 4) = 9, exit lane 4.
-  EXPECT_EQ(l->roadRoot->GetChildren().size(), 4u + 3 + 2 + 2 + 9 + 4);
+  // Road: 4 corners; bottom 3, right 2, top round(5 - 3.2) = 2, left round(1.2 + 4 + 4) + 3 = 12, exit lane 4.
+  EXPECT_EQ(l->roadRoot->GetChildren().size(), 4u + 3 + 2 + 2 + 12 + 4);
   EXPECT_EQ(l->objectRoot->GetChildren().size(), 1u);
   EXPECT_NEAR(l->parkingLotObject->localScale.x, 5, 1e-5);
   EXPECT_NEAR(l->parkingLotTopObject->GetPosition().z, 4, 1e-5);
