@@ -63,12 +63,12 @@ Zone Car::ZoneAt(Vector3 p, int d) const {
 
 void Car::Apply() {
   cachedTransform->localPosition = position;
-  // On the exit stretch the car shrinks away over its last cells, so cars that leave never pile
-  // up at its end or drive on over the grass.
+  // On the exit stretch the car shrinks away over its last cells, gone by the step on which it
+  // counts as out, so cars that leave never pile up at the end or drive on over the grass.
   if (!hasCollision) {
     Level* l = GetLevel();
-    const float end = l ? l->ExitEnd(*this) : position.z;
-    const float k = Platform::Clamp((end - position.z) / (EXIT_SHRINK_CELLS * cellSize), 0.0f, 1.0f);
+    const float gone = (l ? l->ExitEnd(*this) : position.z) - cellSize;
+    const float k = Platform::Clamp((gone - position.z) / (EXIT_SHRINK_CELLS * cellSize), 0.0f, 1.0f);
     cachedTransform->localScale = {k, k, k};
   }
 }
@@ -314,11 +314,8 @@ void Car::UpdateLevel(float dt) {
         break;
       }
       case Command::EXIT:
-        // The car has left; it drives on out of sight while it shrinks, then is gone.
-        position = position + f * (moveSpeed * t);
-        Apply();
         if (finishes) {
-          cachedTransform->SetActive(false);
+          cachedTransform->SetActive(false);  // shrunk away already; nothing is left to touch
           NextMove(Command::EXIT);
         }
         break;
