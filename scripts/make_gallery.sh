@@ -48,3 +48,4 @@ shot language 520 --tap "$SETTINGS@400" --tap "$LANGUAGE@450"
 shot result 470 --autoplay
 shot getout 40 --level GetOut_05
 shot getout_hard 40 --level GetOut_43
+shot parkingjam 40 --level ParkingJam_12

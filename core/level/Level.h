@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/leveldata/LevelData.h"
+#include "core/level/Framing.h"
 #include "core/level/Tutorial.h"
 #include "platform/engine/Engine.h"
 
@@ -43,6 +44,9 @@ class Level : public Platform::Component {
   virtual bool IsShopLevel() { return false; }
   // Levels that keep a score (the rhythm levels) report it with their result; false otherwise.
   virtual bool GetScoreFacts(int& /*score*/, std::string& /*rank*/, double& /*accuracy*/) const { return false; }
+  // The camera that shows the board and the box it frames, for a level that frames its board to
+  // the screen; false for a level without a framed board.
+  virtual bool GetFramedContent(Platform::Camera*& /*camera*/, Bounds& /*bounds*/) const { return false; }
   virtual void Init(LevelHost* host) { game = host; }
   virtual void BeginLevel(bool /*isRefresh*/) {}
   virtual void EndLevel(bool /*isRefresh*/) {}

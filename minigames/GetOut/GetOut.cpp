@@ -231,10 +231,9 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
     Vector3 p = rd->GetPosition();
     rd->SetPosition({p.x, p.y, row + 0.5f});
   }
-  if (Platform::Camera* cam = gameCamera.Get()) {
-    Platform::GameObject* co = cam->GetGameObject();
-    co->SetPosition(co->GetPosition() + Vector3{width * 0.5f, 0, height * 0.5f});
-  }
+  // The camera keeps the scene's tilt but its distance comes from the board, so a wide board
+  // is never cut at the sides and the hint banner never covers its bottom row.
+  if (Platform::Camera* cam = gameCamera.Get()) Base::FrameBounds(*cam, BoardBounds(), Base::HudSafeArea());
   if (Platform::GameObject* scenery = sceneryRoot.Get()) {
     Vector3 p = scenery->GetPosition();
     scenery->SetPosition({width * 0.5f, p.y, height * 0.5f});
@@ -307,6 +306,18 @@ Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string
   if (!cam) return {};
   Vector3 s = cam->WorldToScreenPoint({a, 0, b});
   return {s.x, s.y};
+}
+
+Base::Bounds Level::BoardBounds() const {
+  // The barriers stand a little outside the grid; the cars are about half a unit tall.
+  constexpr float EDGE = 0.15f, CAR_HEIGHT = 0.6f;
+  return {{-EDGE, 0, -EDGE}, {width + EDGE, CAR_HEIGHT, height + EDGE}};
+}
+
+bool Level::GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const {
+  camera = gameCamera.Get();
+  bounds = BoardBounds();
+  return camera != nullptr;
 }
 
 Car* Level::GetCar(int index) const {

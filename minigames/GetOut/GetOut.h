@@ -135,6 +135,9 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   Car* GetCar(int index) const;
   bool IsWorking() const { return state == State::WORKING; }
   Platform::Vector3 GetGroundPosition(Platform::Vector2 screen) const;
+  // The board with its barriers, which the camera frames between the HUD's bars.
+  Base::Bounds BoardBounds() const;
+  bool GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const override;
   bool HasOccupiedCells(int cx, int cy, int cw, int ch) const;
   void MarkCells(int cx, int cy, int cw, int ch) { SetCells(cx, cy, cw, ch, true); }
   void UnmarkCells(int cx, int cy, int cw, int ch) { SetCells(cx, cy, cw, ch, false); }

@@ -63,6 +63,14 @@ Zone Car::ZoneAt(Vector3 p, int d) const {
 
 void Car::Apply() {
   cachedTransform->localPosition = position;
+  // On the exit stretch the car shrinks away over its last cells, gone by the step on which it
+  // counts as out, so cars that leave never pile up at the end or drive on over the grass.
+  if (!hasCollision) {
+    Level* l = GetLevel();
+    const float gone = (l ? l->ExitEnd(*this) : position.z) - cellSize;
+    const float k = Platform::Clamp((gone - position.z) / (EXIT_SHRINK_CELLS * cellSize), 0.0f, 1.0f);
+    cachedTransform->localScale = {k, k, k};
+  }
 }
 
 void Car::Init(int x, int y, int d) {
@@ -306,7 +314,10 @@ void Car::UpdateLevel(float dt) {
         break;
       }
       case Command::EXIT:
-        if (finishes) NextMove(Command::EXIT);
+        if (finishes) {
+          cachedTransform->SetActive(false);  // shrunk away already; nothing is left to touch
+          NextMove(Command::EXIT);
+        }
         break;
       default: break;
     }
@@ -366,15 +377,16 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   // exactly the lots `levels check` passes and refuses the rest with the same message.
   LevelData::Reader r(words, data.path, numTokens);
   const Puzzle::Lot lot = Puzzle::ReadPlayableLot(r);
+  if (!tutorialName.empty() && data.path == tutorialData) LoadTutorial(tutorialName);
   width = lot.width;
   height = lot.height;
   markers.assign(static_cast<size_t>((width + 2) * (height + 2)), {});
   exitDistance = baseExitDistance - height / 2;
+  // The camera keeps the scene's tilt but its distance comes from the lot, so the ring road and
+  // the exit with its leaving cars stay in view between the HUD's bars on every lot.
   if (Platform::Camera* cam = gameCamera.Get()) {
     cam->fieldOfView = static_cast<float>(lot.fov);
-    Platform::GameObject* co = cam->GetGameObject();
-    co->SetPosition(co->GetPosition() + Vector3{cellSize * static_cast<float>(width) * 0.5f, 0,
-                                                 cellSize * static_cast<float>(height) * 0.5f});
+    Base::FrameBounds(*cam, LotBounds(), Base::HudSafeArea());
   }
   for (const Puzzle::Corner& c : lot.corners)
     SpawnObject(c.path, GetCornerPosition(c.id), Quaternion::Identity(), objectRoot.Get());
@@ -411,7 +423,7 @@ void Level::GenerateRoads() {
     SpawnRoad(roadStraightTemplate, c * W, c * static_cast<float>(i) + off, 2);
   for (int i = 0, n = Round(W - (s + 2 * off) / c); i < n; ++i)
     SpawnRoad(roadStraightTemplate, c * W - off - c * static_cast<float>(i), c * H, 1);
-  for (int i = 1, n = Round(s / c + H + static_cast<float>(exitDistance)); i <= n; ++i)
+  for (int i = 1, n = Round(s / c + H + static_cast<float>(exitDistance)) + EXIT_RUNOUT; i <= n; ++i)
     SpawnRoad(roadStraightTemplate, 0, c * static_cast<float>(i) + off, 0);
   for (int j = 1; j <= exitDistance; ++j) SpawnRoad(roadStraightTemplate, s, c * static_cast<float>(j) + s + c * H + off, 0);
 }
@@ -477,9 +489,51 @@ Vector3 Level::GetGroundPosition(Platform::Vector2 screen) const {
   return ray.GetPoint(-ray.origin.y / ray.direction.y);
 }
 
+float Level::ExitEnd(const Car& car) const {
+  return roadSize + cellSize * static_cast<float>(height + exitDistance + car.height);
+}
+
+Base::Bounds Level::LotBounds() const {
+  // The ring road is roadSize wide round the lot; the left road runs on to the top of the exit.
+  const float top = cellSize * static_cast<float>(Round(roadSize / cellSize + static_cast<float>(height + exitDistance)) +
+                                                  EXIT_RUNOUT + 1);
+  constexpr float CAR_HEIGHT = 0.8f;
+  return {{-roadSize, 0, -roadSize}, {cellSize * static_cast<float>(width) + roadSize, CAR_HEIGHT, top}};
+}
+
+bool Level::GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const {
+  camera = gameCamera.Get();
+  bounds = LotBounds();
+  return camera != nullptr;
+}
+
 Car* Level::GetCar(int index) const {
   if (index < 0 || index >= static_cast<int>(cars.size())) return nullptr;
   return cars[static_cast<size_t>(index)].Get();
+}
+
+std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
+                                                                           int& pos) {
+  if (pos >= static_cast<int>(words.size()) || words[static_cast<size_t>(pos++)] != "Car") return nullptr;
+  int id = 0;
+  if (pos >= static_cast<int>(words.size()) || !Base::ParseInt(words[static_cast<size_t>(pos)], id)) return nullptr;
+  ++pos;
+  return std::make_unique<TutorialWaitCarCommand>(tutorial.get(), this, id);
+}
+
+Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
+  float a = 0, b = 0;
+  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
+  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
+  Platform::Camera* cam = gameCamera.Get();
+  if (!cam) return {};
+  const Vector3 p = cam->WorldToScreenPoint({a * cellSize, 0, b * cellSize});
+  return {p.x, p.y};
+}
+
+bool TutorialWaitCarCommand::Step(float) {
+  const Car* c = level->GetCar(id);
+  return !c || !c->IsStanding() || c->HasLeftLot();
 }
 
 void RegisterComponents() {

@@ -43,6 +43,7 @@ class Car : public LevelItem {
   };
   static constexpr float WHEEL_ROTATE_SCALE = 50;
   static constexpr float SWIPE_LIMIT = 0.4f;  // world units the finger must travel along the car
+  static constexpr float EXIT_SHRINK_CELLS = 2;  // cells before the exit's end over which a car shrinks away
 
   std::vector<Platform::Handle<Platform::GameObject>> wheels;
   float moveSpeed = 8;        // world units per second
@@ -116,6 +117,8 @@ class Obstacle : public LevelItem {
 class Level : public Base::LevelGeneric<Level, LevelItem> {
  public:
   static constexpr float ROAD_CURVE_OFFSET = 1;
+  // Road cells the left road runs on past the exit line, so a leaving car stays on asphalt.
+  static constexpr int EXIT_RUNOUT = 3;
   static constexpr int dx[4] = {0, 1, 0, -1}, dy[4] = {1, 0, -1, 0};
   static constexpr int gdx[4] = {0, 0, 1, 1}, gdy[4] = {0, 1, 1, 0};
   static constexpr int cdx[4] = {1, -1, -1, 1}, cdy[4] = {1, 1, 0, 0};
@@ -137,6 +140,9 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   Platform::Handle<Platform::GameObject> parkingLotObject, parkingLotTopObject;
   Platform::Handle<Platform::GameObject> obstacleRoot;
   int ambienceSound = 0;
+  // The lot data text (its resource path) that opens with the tutorial of that name: the lot
+  // data has no tutorial word of its own.
+  std::string tutorialData, tutorialName;
 
   static void Describe(Platform::Fields<Level>& f) {
     DescribeLevel(f);
@@ -144,7 +150,8 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
         "cellSize", &Level::cellSize)("roadSize", &Level::roadSize)("gameCamera", &Level::gameCamera)(
         "roadRoot", &Level::roadRoot)("roadCurveTemplate", &Level::roadCurveTemplate)(
         "roadStraightTemplate", &Level::roadStraightTemplate)("parkingLotObject", &Level::parkingLotObject)(
-        "parkingLotTopObject", &Level::parkingLotTopObject)("obstacleRoot", &Level::obstacleRoot);
+        "parkingLotTopObject", &Level::parkingLotTopObject)("obstacleRoot", &Level::obstacleRoot)(
+        "tutorialData", &Level::tutorialData)("tutorialName", &Level::tutorialName);
   }
   void OnCreated() override;
   void LoadData(const std::vector<std::string>& words, int numTokens) override;
@@ -168,10 +175,29 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   // Whether the road can take one more car of this length: cars wait at the lot's edge while the
   // cars on the road would fill more than half of it (width + height cells).
   bool RoadHasRoomFor(const Car& car) const;
+  // The z the front of a car reaches at the end of the exit stretch (world units).
+  float ExitEnd(const Car& car) const;
+  // The lot with its ring road and the exit, which the camera frames between the HUD's bars.
+  Base::Bounds LotBounds() const;
+  bool GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const override;
+  // Tutorial words: "Wait Car id" waits until car id drives; a screen position is two ground
+  // coordinates in cells.
+  std::unique_ptr<Base::TutorialWaitCommand> CreateTutorialWaitCommand(const std::vector<std::string>& words,
+                                                                      int& pos) override;
+  Platform::Vector2 GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) override;
 
  private:
   void GenerateRoads();
   void SpawnRoad(const Platform::TemplateRef& t, float a, float b, int r);
+};
+
+// A tutorial step done once the car has been sent on its way (it drives, or has already left).
+class TutorialWaitCarCommand : public Base::TutorialWaitCommand {
+ public:
+  TutorialWaitCarCommand(Base::Tutorial* t, Level* l, int carId) : TutorialWaitCommand(t), level(l), id(carId) {}
+  bool Step(float dt) override;
+  Level* level;
+  int id;
 };
 
 void RegisterComponents();

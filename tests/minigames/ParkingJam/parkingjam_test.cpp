@@ -11,6 +11,7 @@
 #include "minigames/ParkingJam/Bot.h"
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "platform/storage/Files.h"
+#include "tests/core/Fakes.h"
 #include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
@@ -139,8 +140,8 @@ TEST(ParkingJam, LoadingPlacesPiecesOnTheGridAndLaysTheRoad) {
   EXPECT_NEAR(east->position.z, 3.5f, 1e-5);
   EXPECT_NEAR(west->position.x, 3.0f, 1e-5);
   EXPECT_EQ(l->GetExitDistance(), 6 - 2);
-  // Road: 4 corners; bottom 3, right 2, top round(5 - 3.2) = 2, left round(1.2 + 4 + 4) = 9, exit lane 4.
-  EXPECT_EQ(l->roadRoot->GetChildren().size(), 4u + 3 + 2 + 2 + 9 + 4);
+  // Road: 4 corners; bottom 3, right 2, top round(5 - 3.2) = 2, left round(1.2 + 4 + 4) + 3 = 12, exit lane 4.
+  EXPECT_EQ(l->roadRoot->GetChildren().size(), 4u + 3 + 2 + 2 + 12 + 4);
   EXPECT_EQ(l->objectRoot->GetChildren().size(), 1u);
   EXPECT_NEAR(l->parkingLotObject->localScale.x, 5, 1e-5);
   EXPECT_NEAR(l->parkingLotTopObject->GetPosition().z, 4, 1e-5);
@@ -408,4 +409,40 @@ TEST(ParkingJamLevelsTool, ASearchThatRunsOutOfItsBudgetSaysItGaveUp) {
   const Outcome plain = RunLevels({"solve", "--game", "ParkingJam", path});
   EXPECT_EQ(plain.code, 3);
   EXPECT_EQ(plain.out.rfind("gave up after ", 0), 0u) << plain.out;
+}
+
+TEST(ParkingJam, TheFirstLotOpensWithASwipeHandThatGoesOnceTheCarDrives) {
+  const TestSupport::ShippedText first = TestSupport::ShippedLevelTexts("ParkingJam").front();
+  Fakes::Views views;
+  Session s(first.text, false);
+  s.E().SetService<Services::IViewManager>(&views);
+  ParkingJam::Level* l = s.Level();
+  EXPECT_EQ(l->hintId, "HINT_PARKINGJAM");
+  ASSERT_EQ(l->tutorialData, "Levels/ParkingJam/" + first.name);
+  l->LoadTutorial(l->tutorialName);  // again, now that a view stack exists
+  s.Frames(1);
+  ASSERT_NE(views.lastView, nullptr);
+  EXPECT_EQ(views.lastView->calls, std::vector<std::string>{"swipe"});
+  Car* car = l->GetCar(0);
+  s.Swipe(*car, car->GetMoveVector() * 1.0f);
+  s.Frames(1);
+  EXPECT_EQ(views.lastView->calls, (std::vector<std::string>{"swipe", "hide"}));
+  s.E().SetService<Services::IViewManager>(nullptr);
+}
+
+TEST(ParkingJam, LeavingCarsShrinkAwayAtTheEndOfTheRoadInsteadOfPilingUp) {
+  // Two cars leave one after the other up the same exit.
+  Session s("4 4 50 0 0 0 0 Car Car2 2 0 0 Car Car2", true);
+  ParkingJam::Level* l = s.Level();
+  ASSERT_TRUE(s.Until([&] { return l->HasFinished(); }, 6000));
+  s.Frames(60);
+  for (auto& h : l->cars) {
+    Car* c = h.Get();
+    ASSERT_NE(c, nullptr);
+    // Shrunk away by the step on which it counts as out; the last car too, though the level
+    // stops there.
+    EXPECT_LT(c->GetGameObject()->localScale.x, 1e-3f) << "an exited car stays on the road";
+    // It vanished on asphalt: the left road runs past where its front went.
+    EXPECT_LE(c->position.z, l->LotBounds().max.z);
+  }
 }
