@@ -57,9 +57,11 @@ struct Push : ::testing::Test {
     t.engine.reset();
   }
   // Lets the SDK's threads finish, then runs frames so the main thread takes their work.
+  // Each frame may hand the SDK's thread more work (the token follows the dependency check), so
+  // its threads are joined before every frame, not once: a busy machine must not skip a hand-over.
   void Settle(int frames = 3) {
-    PushMessaging::Current().WaitIdle();
     for (int i = 0; i < frames; ++i) {
+      PushMessaging::Current().WaitIdle();
       t->StepFrames(1);
       Platform::HttpClient::Current().WaitForActivity(5);
     }
