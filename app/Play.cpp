@@ -37,6 +37,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   std::string dataDir = options.dataDir;
   // Trying out one level keeps the player's save untouched unless a folder is named.
   if (dataDir.empty() && !singleLevel) dataDir = Platform::DefaultDataFolder();
+  dataFolder = dataDir;
   Platform::EngineOptions eo;
   eo.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   eo.dataDir = dataDir;
@@ -522,6 +523,11 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   PlaySession session(o);
   int code = session.Run(out);
   if (code != 0) err << "minicars: " << session.Error() << "\n";
+  // JSON lines are for programs; the person who started the run still learns why a run on a
+  // finished save prints none.
+  if (code == 0 && o.json && session.EveryLevelFinished())
+    err << "minicars: every level is finished; to start over, remove "
+        << Platform::JoinPath(session.DataFolder(), "game.bin") << " or play with another --data-dir\n";
   return code;
 }
 

@@ -81,6 +81,10 @@ class PlaySession {
   // True once an autoplay bot plays the current level (false for a level type without a bot).
   bool HasBot() const { return bot != nullptr; }
   bool Over() const { return over; }
+  // True once the end-of-game view has shown: every level of the sequence is finished.
+  bool EveryLevelFinished() const { return endNoted; }
+  // The data folder of the save (empty when a level is tried out without one).
+  const std::string& DataFolder() const { return dataFolder; }
 
  private:
   void OnResult(const LevelResultInfo& r);
@@ -95,6 +99,7 @@ class PlaySession {
   std::ostream* out = nullptr;
   std::string error;
   std::string windowError;
+  std::string dataFolder;
   int framesRun = 0;
   bool singleLevel = false;
   bool over = false;
