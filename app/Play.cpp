@@ -30,6 +30,13 @@ std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const 
   return ShippedLevelOrder(resources, &collection);
 }
 
+int NumberInName(const std::string& name) {
+  size_t digits = name.find_last_not_of("0123456789");
+  digits = digits == std::string::npos ? 0 : digits + 1;
+  if (digits == 0 || digits == name.size() || name[digits - 1] != '_' || name.size() - digits > 6) return 0;
+  return std::stoi(name.substr(digits));
+}
+
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   // The console script walks the home screen to its levels only; autoplay takes the bonus too.
   homeBot.playBonus = options.autoplay && options.bonus;
@@ -284,6 +291,9 @@ bool PlaySession::Start() {
     list = ShippedLevelList(engine->GetResources(), *app.levelCollection);
   }
   app.GenerateLevelList(std::move(list));
+  // One level tried on its own is shown by its own number ("GetOut_43" is level 43), not as
+  // the first of a list of one.
+  if (int number = NumberInName(options.level); number > 0) app.startLevelNumber = number;
   try {
     engine->Scenes().LoadScene("Game");
   } catch (const std::exception& e) {

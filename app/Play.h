@@ -57,6 +57,9 @@ struct PlayOptions {
 // configuration delivers one; the collection's order when there is no such list.
 std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const LevelCollection& collection);
 
+// The number a level's name ends in after "_" ("GetOut_43": 43); 0 when it ends in none.
+int NumberInName(const std::string& name);
+
 // A running session; tests drive it frame by frame.
 class PlaySession {
  public:
