@@ -451,14 +451,15 @@ def main():
     write("UI/Views/Splash.json", {"id": V, "name": "Splash", "layer": "UI",
                                    "components": [rect(**STRETCH), {"type": "SplashView", "isFullscreen": True,
                                                                     "logo": "#logo", "background": "#bg",
-                                                                    "fadingTime": 1}],
+                                                                    "title": "#title", "fadingTime": 1,
+                                                                    "hideTime": 0.35}],
                                    "children": [image("Background", rect(**STRETCH), "#1f2a44", id="bg", raycast=True),
                                                 node("Logo", rect(pos=(0, 80), size=(560, 280)),
-                                                     # The badge fades in; the title sits on its lower edge.
+                                                     # The badge and the title under it fade in and out together.
                                                      [{"type": "Image", "color": "#ffffff", "raycastTarget": False,
                                                        "sprite": "UI/Sprites/Logo", "preserveAspect": True}],
-                                                     [label("GAME_TITLE", rect((0, 0), (1, 0), (0, -40), (0, 130)), 96,
-                                                            material="outline")], id="logo")]})
+                                                     [label("GAME_TITLE", rect((0, 0), (1, 0), (0, -80), (0, 120)), 96,
+                                                            material="outline", id="title")], id="logo")]})
     write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
                                                  "logScrollRect": "#scroll", "isFullscreen": False}, [
         node("Console", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [

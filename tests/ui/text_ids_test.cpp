@@ -12,6 +12,7 @@
 #include "core/ini/Ini.h"
 #include "platform/storage/Files.h"
 #include "platform/ui/UI.h"
+#include "platform/ui/UIDraw.h"
 #include "tests/support/TestSupport.h"
 #include "ui/hud/HUDView.h"
 
@@ -112,4 +113,46 @@ TEST(LevelTitle, ALevelTriedOnItsOwnShowsItsOwnNumber) {
   EXPECT_EQ(App::NumberInName("Drive_neon"), 0);
   EXPECT_EQ(App::NumberInName("Overtake_07"), 7);
   EXPECT_EQ(App::NumberInName("12"), 0);
+}
+
+TEST(LoadingCard, BetweenLevelsTheCardCoversTheHUDUntilALevelIsThereAndThenFades) {
+  TestSupport::TempDir data;
+  App::PlayOptions o;
+  o.headless = true;
+  o.autoplay = true;
+  o.bonus = false;
+  o.seed = 7;
+  o.dataDir = data.Path();
+  App::PlaySession session(o);
+  ASSERT_TRUE(session.Start()) << session.Error();
+  int loadingFrames = 0, fadingFrames = 0;
+  while (session.Frame() && session.FramesRun() < 20000 && session.Results().size() < 2) {
+    Game* game = session.GetGame();
+    if (!game) continue;
+    std::vector<Platform::UIDrawItem> items;
+    Platform::CollectUIDrawList(items);
+    int card = -1, hudTitle = -1;
+    float cardAlpha = 0;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      const Platform::GameObject* src = items[i].source;
+      // The loading card, or the splash's backdrop while the game starts.
+      bool splash = src && src->name == "Background" && src->GetParent() && src->GetParent()->name == "Splash";
+      if (src && (src->name == "LoadingBackground" || (splash && items[i].color.a >= 1)))
+        card = i, cardAlpha = items[i].color.a;
+      auto* hud = dynamic_cast<HUDView*>(game->hud);
+      if (hud && items[i].source == hud->nameTextContext->GetGameObject()) hudTitle = i;
+    }
+    if (hudTitle >= 0 && !game->GetLevel()) {
+      // The HUD with no level under it (between levels): the card hides both.
+      ++loadingFrames;
+      ASSERT_GE(card, 0) << "frame " << session.FramesRun() << ": the HUD shows with no level and no card";
+      EXPECT_FLOAT_EQ(cardAlpha, 1) << "frame " << session.FramesRun();
+      EXPECT_GT(card, hudTitle) << "frame " << session.FramesRun() << ": the HUD is drawn over the card";
+    } else if (card >= 0 && cardAlpha < 1) {
+      ++fadingFrames;
+    }
+  }
+  EXPECT_GE(loadingFrames, 2);
+  EXPECT_GE(fadingFrames, 10);  // fades, not cuts
+  EXPECT_LE(fadingFrames, 80);  // and short ones
 }

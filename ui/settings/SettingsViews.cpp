@@ -193,12 +193,13 @@ void LanguageView::OnButtonClick(int id) {
 void SplashView::Describe(Platform::Fields<SplashView>& f) {
   DescribeView(f);
   f("logo", &SplashView::logo)("background", &SplashView::background)("sublogo", &SplashView::sublogo)(
-      "fadingTime", &SplashView::fadingTime);
+      "title", &SplashView::title)("fadingTime", &SplashView::fadingTime)("hideTime", &SplashView::hideTime);
 }
 
 void SplashView::SetAlpha(float logoAlpha, float backgroundAlpha) {
   for (auto* h : {&logo, &sublogo})
     if (Platform::Image* i = h->Get()) i->color.a = logoAlpha;
+  if (Platform::Text* t = title.Get()) t->color.a = logoAlpha;
   if (backgroundAlpha >= 0)
     if (Platform::Image* b = background.Get()) b->color.a = backgroundAlpha;
 }
@@ -238,10 +239,10 @@ Routine SplashView::ShowRoutine() {
 Routine SplashView::HideRoutine() {
   isInMenuTransision = true;
   float t = 0;
-  while (t < fadingTime) {
+  while (t < hideTime) {
     co_await Platform::NextFrame();
     t += Engine::Current().GetTime().unscaledDeltaTime;
-    float a = fadingTime > 0 ? std::max(0.0f, 1 - t / fadingTime) : 0;
+    float a = hideTime > 0 ? std::max(0.0f, 1 - t / hideTime) : 0;
     SetAlpha(a, a);
   }
   SetAlpha(0, 0);
