@@ -31,7 +31,7 @@ shot() {
 }
 
 # Taps are fractions of the game area from its top left (the 720 x 1280 layout scaled).
-GARAGE=0.153,0.883
+GARAGE=0.153,0.859
 SETTINGS=0.089,0.05
 TAB_SKINS=0.5,0.477
 TAB_SONGS=0.806,0.477
