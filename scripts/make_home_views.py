@@ -482,7 +482,8 @@ def main():
                                                             material="outline", id="title")], id="logo")]})
     write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
                                                  "logScrollRect": "#scroll", "isFullscreen": False}, [
-        node("Console", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
+        # Above the console's command line (the overlay's band from a tenth of the height up).
+        node("Console", rect((0, 0.14), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
             node("Scroll", rect(**STRETCH), [{"type": "ScrollRect"}, {"type": "RectMask2D"}], [
                 node("Log", rect((0, 1), (1, 1), (0, 0), (0, 2000), (0.5, 1)),
                      [{"type": "Text", "text": "", "fontSize": 20, "color": "#ffffff", "alignment": 0,
@@ -493,8 +494,9 @@ def main():
                id="toggleHud", children=[label("HUD", rect(**STRETCH), 28, raw=True)]),
         button("Reset", rect((0, 0), (0, 0), (455, 80), (110, 80)), call(V, "DebugView", "ResetGame"), None,
                "#6b4a3a", id="reset", children=[label("RESET", rect(**STRETCH), 28, raw=True)]),
-        button("Close", rect((1, 0), (1, 0), (-110, 80), (180, 80)), call(V, "DebugView", "OnClose"), "BTN_CLOSE",
-               "#8a2b2b", id="close")], backdrop=None))
+        # The same size of word as the other buttons of the row.
+        button("Close", rect((1, 0), (1, 0), (-110, 80), (180, 80)), call(V, "DebugView", "OnClose"), None,
+               "#8a2b2b", id="close", children=[label("BTN_CLOSE", rect(**STRETCH), 28, material="shadow")])], backdrop=None))
 
     # ---- shop cars, skin materials and the turntable scene ----
     for name, it in items.items():
