@@ -35,6 +35,13 @@ std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const 
   return ShippedLevelOrder(resources, &collection);
 }
 
+int NumberInName(const std::string& name) {
+  size_t digits = name.find_last_not_of("0123456789");
+  digits = digits == std::string::npos ? 0 : digits + 1;
+  if (digits == 0 || digits == name.size() || name[digits - 1] != '_' || name.size() - digits > 6) return 0;
+  return std::stoi(name.substr(digits));
+}
+
 PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   // The console script walks the home screen to its levels only; autoplay takes the bonus too.
   homeBot.playBonus = options.autoplay && options.bonus;
@@ -48,6 +55,7 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   bool measured = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
   bool recording = !options.record.empty() || (options.window && options.keepReplay && !options.replay && !measured);
   if (recording && !dataDir.empty()) startFiles = SnapshotDataFolder(dataDir);
+  dataFolder = dataDir;
   Platform::EngineOptions eo;
   eo.contentDir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   eo.dataDir = dataDir;
@@ -322,6 +330,9 @@ bool PlaySession::Start() {
     list = ShippedLevelList(engine->GetResources(), *app.levelCollection);
   }
   app.GenerateLevelList(std::move(list));
+  // One level tried on its own is shown by its own number ("GetOut_43" is level 43), not as
+  // the first of a list of one.
+  if (int number = NumberInName(options.level); number > 0) app.startLevelNumber = number;
   try {
     engine->Scenes().LoadScene("Game");
   } catch (const std::exception& e) {
@@ -650,16 +661,25 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   }
   int code = 0;
   std::string sessionError;
+  bool everyLevelFinished = false;
+  std::string dataFolder;
   {
     PlaySession session(o);
     code = session.Run(out);
     sessionError = session.Error();
+    everyLevelFinished = session.EveryLevelFinished();
+    dataFolder = session.DataFolder();
   }
   if (o.replayTempData) {
     std::error_code ec;
     std::filesystem::remove_all(o.dataDir, ec);
   }
   if (code != 0) err << "minicars: " << sessionError << "\n";
+  // JSON lines are for programs; the person who started the run still learns why a run on a
+  // finished save prints none.
+  if (code == 0 && o.json && everyLevelFinished && replayPath.empty())
+    err << "minicars: every level is finished; to start over, remove "
+        << Platform::JoinPath(dataFolder, "game.bin") << " or play with another --data-dir\n";
   return code;
 }
 

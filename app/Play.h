@@ -69,6 +69,9 @@ struct PlayOptions {
 // configuration delivers one; the collection's order when there is no such list.
 std::vector<std::string> ShippedLevelList(Platform::Resources& resources, const LevelCollection& collection);
 
+// The number a level's name ends in after "_" ("GetOut_43": 43); 0 when it ends in none.
+int NumberInName(const std::string& name);
+
 // A running session; tests drive it frame by frame.
 class PlaySession {
  public:
@@ -97,6 +100,10 @@ class PlaySession {
   Replay::Recorder* GetRecorder() const { return recorder.get(); }
   // The replay's player, null when the run is live.
   Replay::Player* GetPlayer() const { return player.get(); }
+  // True once the end-of-game view has shown: every level of the sequence is finished.
+  bool EveryLevelFinished() const { return endNoted; }
+  // The data folder of the save (empty when a level is tried out without one).
+  const std::string& DataFolder() const { return dataFolder; }
 
  private:
   void OnResult(const LevelResultInfo& r);
@@ -118,6 +125,7 @@ class PlaySession {
   std::ostream* out = nullptr;
   std::string error;
   std::string windowError;
+  std::string dataFolder;
   int framesRun = 0;
   bool singleLevel = false;
   bool over = false;

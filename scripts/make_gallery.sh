@@ -31,7 +31,7 @@ shot() {
 }
 
 # Taps are fractions of the game area from its top left (the 720 x 1280 layout scaled).
-GARAGE=0.153,0.883
+GARAGE=0.153,0.859
 SETTINGS=0.089,0.05
 TAB_SKINS=0.5,0.477
 TAB_SONGS=0.806,0.477
@@ -45,7 +45,12 @@ shot shop_skins 520 --tap "$GARAGE@400" --tap "$TAB_SKINS@450"
 shot shop_songs 520 --tap "$GARAGE@400" --tap "$TAB_SONGS@450"
 shot settings 460 --tap "$SETTINGS@400"
 shot language 520 --tap "$SETTINGS@400" --tap "$LANGUAGE@450"
-shot result 470 --autoplay
+# The first level's result, before the bot takes the cash (the bonus level left for later).
+shot result 376 --autoplay --no-bonus
+# The end of the game: a save on which the bots have finished every level.
+"$game" play --headless --autoplay --no-bonus --seed 7 --data-dir "$work/endgame" > "$work/finish.log" 2>&1 ||
+  { echo "make_gallery: finishing every level failed:" >&2; tail -5 "$work/finish.log" >&2; exit 1; }
+shot endgame 600
 shot getout 40 --level GetOut_05
 shot getout_hard 40 --level GetOut_43
 shot parkingjam 40 --level ParkingJam_12

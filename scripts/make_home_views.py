@@ -244,7 +244,8 @@ def shop_view():
         node("CashTop", rect((1, 1), (1, 1), (-130, -60), (220, 70)), [], [cash_panel], id="cashTop"),
         button("Settings", rect((0, 1), (0, 1), (64, -64), (96, 96)), call(V, "ShopView", "OnSettingPressed"),
                None, "#3a4a6b", id="settings", icon_name="Settings", round_=True),
-        label("SHOP_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (300, 70)), 48),
+        # The home screen says the game's name; "Garage" is the button that opens the shop.
+        label("GAME_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (300, 70)), 48),
         node("LevelTitle", rect((0.5, 1), (0.5, 1), (0, -130), (400, 60)),
              [{"type": "Text", "text": "LEVEL_TITLE", "fontSize": 36, "color": "#ffffff", "raycastTarget": False},
               {"type": "ContextText", "text": "#levelTitle", "sourceText": "[/s.LEVEL_TITLE]"}], id="levelTitle"),
@@ -257,13 +258,15 @@ def shop_view():
                "BTN_GET", "#2d6cdf", id="getCash", active=False),
         button("Skip", rect((0.5, 0.5), (0.5, 0.5), (0, -390), (300, 80)), call(V, "ShopView", "NextLevel"),
                "BTN_NO_THANKS", "#00000060", id="skip", active=False, text_size=30),
-        button("Back", rect((0.5, 0), (0.5, 0), (0, 150), (300, 120)), call(V, "ShopView", "Close"),
+        # The bottom row stands above the banner's strip (50 device pixels, 100 canvas units on the
+        # narrowest phone), so a banner never covers Play.
+        button("Back", rect((0.5, 0), (0.5, 0), (0, 180), (300, 120)), call(V, "ShopView", "Close"),
                "BTN_PLAY", "#f08c00", id="back", active=False, text_size=54),
-        button("OpenShop", rect((0, 0), (0, 0), (110, 150), (180, 120)), call(V, "ShopView", "OpenPanel"),
+        button("OpenShop", rect((0, 0), (0, 0), (110, 180), (180, 120)), call(V, "ShopView", "OpenPanel"),
                None, "#3a4a6b", id="openShop",
                children=[icon("Garage", 64, (0, 18)),
                          label("SHOP_TITLE", rect((0, 0), (1, 0), (0, 26), (-16, 36)), 24, material="shadow")]),
-        button("CashVideo", rect((1, 0), (1, 0), (-110, 150), (180, 120)), call(V, "ShopView", "GetVideoCash"),
+        button("CashVideo", rect((1, 0), (1, 0), (-110, 180), (180, 120)), call(V, "ShopView", "GetVideoCash"),
                None, "#37c35a", id="cashVideo",
                children=[icon("Video", 52, (0, 22)),
                          node("CashVideoText", rect((0, 0), (1, 0), (0, 28), (-16, 44)),
@@ -431,6 +434,26 @@ def simple_popup(name, comp, title, text, buttons):
         node("Spacer", rect(size=(1, 1)))] + buttons, size=(620, 600))])
 
 
+def end_game_view():
+    """Every level finished: the thanks, then what there is to do: play the levels again, the garage,
+    the bonus game, and the cross-promotion card."""
+    V = "view"
+    return view("EndGame", {"type": "EndGameView", "crossPromoButton": "#xpromo"}, [panel_box([
+        label("END_GAME_TITLE", rect((0.5, 1), (0.5, 1), (0, -70), (540, 80)), 44),
+        label("END_GAME_TEXT", rect((0.5, 1), (0.5, 1), (0, -200), (540, 150)), 32),
+        button("PlayAgain", rect((0.5, 1), (0.5, 1), (0, -350), (440, 110)), call(V, "EndGameView", "OnPlayAgain"),
+               "BTN_PLAY_AGAIN", "#f08c00", id="playAgain", text_size=44),
+        button("Garage", rect((0.5, 1), (0.5, 1), (-115, -490), (210, 120)), call(V, "EndGameView", "OnOpenShop"),
+               None, "#3a4a6b", id="garage",
+               children=[icon("Garage", 60, (0, 18)),
+                         label("SHOP_TITLE", rect((0, 0), (1, 0), (0, 26), (-16, 36)), 24, material="shadow")]),
+        button("Bonus", rect((0.5, 1), (0.5, 1), (115, -490), (210, 120)), call(V, "EndGameView", "OnBonusGame"),
+               None, "#9b59b6", id="bonus",
+               children=[label("SHOP_BONUS_GAME", rect((0, 0), (1, 1), (0, 0), (-16, -16)), 28, material="shadow")]),
+        # Under the buttons.
+        cross_promo_button(rect((0.5, 0), (0.5, 0), (0, 112), XPROMO_SIZE))], size=(620, 860))])
+
+
 def main():
     items = read_items()
     write("UI/Views/Shop.json", shop_view())
@@ -453,10 +476,7 @@ def main():
     write("UI/Views/PlayApart.json", simple_popup("PlayApart", {"type": "PlayApartView"}, "GAME_TITLE", None, [
         button("Ok", rect((0.5, 0), (0.5, 0), (0, 90), (400, 110)), call(V, "PlayApartView", "OnClose"), "BTN_OK",
                "#4cd964", id="ok")]))
-    write("UI/Views/EndGame.json", simple_popup("EndGame", {"type": "EndGameView", "crossPromoButton": "#xpromo"},
-                                                "END_GAME_TITLE", "END_GAME_TEXT", [
-        # Under the text.
-        cross_promo_button(rect((0.5, 0), (0.5, 0), (0, 112), XPROMO_SIZE))]))
+    write("UI/Views/EndGame.json", end_game_view())
     write("UI/Views/BonusGameWarning.json", simple_popup(
         "BonusGameWarning", {"type": "BonusGameWarningPopup", "cashButton": "#cash", "videoButton": "#video",
                              "cashText": "#cashText"}, "SHOP_ENERGY", None, [
@@ -473,17 +493,19 @@ def main():
     write("UI/Views/Splash.json", {"id": V, "name": "Splash", "layer": "UI",
                                    "components": [rect(**STRETCH), {"type": "SplashView", "isFullscreen": True,
                                                                     "logo": "#logo", "background": "#bg",
-                                                                    "fadingTime": 1}],
+                                                                    "title": "#title", "fadingTime": 1,
+                                                                    "hideTime": 0.35}],
                                    "children": [image("Background", rect(**STRETCH), "#1f2a44", id="bg", raycast=True),
                                                 node("Logo", rect(pos=(0, 80), size=(560, 280)),
-                                                     # The badge fades in; the title sits on its lower edge.
+                                                     # The badge and the title under it fade in and out together.
                                                      [{"type": "Image", "color": "#ffffff", "raycastTarget": False,
                                                        "sprite": "UI/Sprites/Logo", "preserveAspect": True}],
-                                                     [label("GAME_TITLE", rect((0, 0), (1, 0), (0, -40), (0, 130)), 96,
-                                                            material="outline")], id="logo")]})
+                                                     [label("GAME_TITLE", rect((0, 0), (1, 0), (0, -80), (0, 120)), 96,
+                                                            material="outline", id="title")], id="logo")]})
     write("UI/Views/Debug.json", view("Debug", {"type": "DebugView", "logText": "#log", "consolePanel": "#console",
                                                  "logScrollRect": "#scroll", "isFullscreen": False}, [
-        node("Console", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
+        # Above the console's command line (the overlay's band from a tenth of the height up).
+        node("Console", rect((0, 0.14), (1, 1), (0, 0), (0, 0)), [{"type": "Image", "color": "#000000c0"}], [
             node("Scroll", rect(**STRETCH), [{"type": "ScrollRect"}, {"type": "RectMask2D"}], [
                 node("Log", rect((0, 1), (1, 1), (0, 0), (0, 2000), (0.5, 1)),
                      [{"type": "Text", "text": "", "fontSize": 20, "color": "#ffffff", "alignment": 0,
@@ -494,8 +516,9 @@ def main():
                id="toggleHud", children=[label("HUD", rect(**STRETCH), 28, raw=True)]),
         button("Reset", rect((0, 0), (0, 0), (455, 80), (110, 80)), call(V, "DebugView", "ResetGame"), None,
                "#6b4a3a", id="reset", children=[label("RESET", rect(**STRETCH), 28, raw=True)]),
-        button("Close", rect((1, 0), (1, 0), (-110, 80), (180, 80)), call(V, "DebugView", "OnClose"), "BTN_CLOSE",
-               "#8a2b2b", id="close")], backdrop=None))
+        # The same size of word as the other buttons of the row.
+        button("Close", rect((1, 0), (1, 0), (-110, 80), (180, 80)), call(V, "DebugView", "OnClose"), None,
+               "#8a2b2b", id="close", children=[label("BTN_CLOSE", rect(**STRETCH), 28, material="shadow")])], backdrop=None))
 
     # ---- shop cars, skin materials and the turntable scene ----
     for name, it in items.items():

@@ -114,9 +114,21 @@ std::string ContextPathLinkComponent::GenerateFullContextPath() {
 
 // ---- ContextBindComponent ----
 
-void ContextBindComponent::Start() { RefreshContext(); }
+void ContextBindComponent::Start() {
+  hasStarted = true;
+  // A live binder bound on enabling follows its values already; one whose context was missing
+  // then, and a one-shot binder (drawn from the values set up to now), bind here.
+  if (!(dynamicBind && !removeAfterBind && boundContext)) RefreshContext();
+}
 
 void ContextBindComponent::OnEnable() {
+  if (!hasStarted && dynamicBind && !removeAfterBind) {
+    // Made during a frame, the component is drawn before its Start runs: a live binder binds at
+    // once, so its first frame shows the values, never the template's placeholder.
+    needsContextRefreshOnEnable = needsRefreshOnEnable = false;
+    RefreshContext();
+    return;
+  }
   if (needsContextRefreshOnEnable) {
     needsContextRefreshOnEnable = false;
     RefreshContext();

@@ -113,6 +113,7 @@ class ContextBindComponent : public ContextComponent, public IContextBindable {
   BindHandles binds;
   bool needsRefreshOnEnable = false;
   bool needsContextRefreshOnEnable = false;
+  bool hasStarted = false;  // Start has run (before it, OnEnable binds at once)
   std::shared_ptr<Context> boundContext;
   bool removed = false;  // removed after its one draw: it never acts again
 };

@@ -1,5 +1,7 @@
 #include "core/game/Game.h"
 
+#include <numeric>
+
 #include "platform/engine/Layers.h"
 
 
@@ -163,6 +165,30 @@ void Game::ShowEndGame() {
     views->PushView("UI/Views/EndGame", UILayer::FOREGROUND, nullptr);
   else
     Engine::Current().GetLog().Info("[Game] every level is finished");
+}
+
+void Game::PlayAgain(HomeAction then) {
+  GameApplication* app = App();
+  if (!endGameShown || !app || !app->levelList || app->levelList->empty()) return;
+  // Every level of the list once more, in order; finishing one again changes nothing saved.
+  app->levelIndices.resize(app->levelList->size());
+  std::iota(app->levelIndices.begin(), app->levelIndices.end(), 0);
+  app->levelIndexPos = 0;
+  app->startLevelNumber = 1;
+  endGameShown = false;
+  homeAction = then;
+  StartRoutine(PlayAgainRoutine());
+}
+
+Routine Game::PlayAgainRoutine() {
+  auto* views = Services::Get<Services::IViewManager>();
+  if (views) views->PopView(UILayer::FOREGROUND);
+  if (!hud && views) {
+    // A run that started with every level finished has no HUD yet.
+    ShowHUD();
+    while (!hud) co_await Platform::NextFrame();
+  }
+  BeginLevelShop();
 }
 
 void Game::ShowHUD() {

@@ -104,6 +104,17 @@ class Game : public Platform::Component, public Base::LevelHost {
   void BeginShop();
   void EndShop();
   void ShowEndGame();
+  // What the home screen opens once it is up after the end-of-game view.
+  enum class HomeAction { NONE, SHOP, BONUS };
+  // Leaves the end-of-game view for the home screen with every level to play once more from the
+  // first; the save keeps them finished, so no progress is lost. The home screen then opens `then`.
+  void PlayAgain(HomeAction then = HomeAction::NONE);
+  // The action PlayAgain left for the home screen, taken once.
+  HomeAction TakeHomeAction() {
+    HomeAction a = homeAction;
+    homeAction = HomeAction::NONE;
+    return a;
+  }
   void ShowHUD();
   void NotifyEndResult();
   void SetState(State newState);
@@ -161,6 +172,8 @@ class Game : public Platform::Component, public Base::LevelHost {
   Platform::Routine SceneUnloadRoutine(Platform::Scene* scene);
   Platform::Routine ReleaseAssetsRoutine();
   Platform::Routine HomeWithoutShop();
+  Platform::Routine PlayAgainRoutine();
+  HomeAction homeAction = HomeAction::NONE;
   void InitLevel(Base::Level* newLevel, bool isRefresh);
   void UninitLevel(Base::Level* oldLevel, bool isRefresh);
   void PublishLevel();

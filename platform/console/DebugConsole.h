@@ -71,6 +71,8 @@ class DebugConsole {
   // On while the game offers the console (debug mode); the overlay opens only then.
   bool enabled = false;
   bool IsOpen() const { return open; }
+  // While a view shows the log itself, the overlay draws only the command line.
+  bool commandLineOnly = false;
   void SetOpen(bool value);
   void ToggleOpen() { SetOpen(!open); }
 

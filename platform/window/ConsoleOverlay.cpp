@@ -50,6 +50,7 @@ void AddConsoleOverlay(const DebugConsole& console, float width, float height, s
   float bottom = height * CONSOLE_BOTTOM, top = height * CONSOLE_TOP;
   float size = std::max(10.0f, height * 0.018f);
   float row = size * 1.35f, margin = size * 0.6f;
+  if (console.commandLineOnly) top = bottom + row + margin;
   out.push_back(Box(0, bottom, width, top, {0.02f, 0.03f, 0.05f, 0.88f}));
   out.push_back(Box(0, bottom, width, bottom + row + margin, {0.1f, 0.12f, 0.18f, 1}));
   Rect clip{0, bottom, width, top - bottom};

@@ -126,7 +126,11 @@ Platform::Routine RemoteConfig::StartLoadingConfig(GameInfo gameInfo, ConfigCall
   if (op) co_await Platform::RequestDone(op);
 
   if (!op || !op->response.Succeeded()) {
-    Logger::Error("Error: " + (op ? op->response.error : sendError), Logger::TAG);
+    // No server in reach is news (the stored or shipped configuration serves); others are errors.
+    if (op && op->response.networkError)
+      Logger::Important("Error: " + op->response.error, Logger::TAG);
+    else
+      Logger::Error("Error: " + (op ? op->response.error : sendError), Logger::TAG);
     co_await LoadOfflineConfig(callbackRes, forceLoadDefault);
   } else if (op->response.statusCode != 200) {
     co_await LoadOfflineConfig(callbackRes, forceLoadDefault);
@@ -157,7 +161,10 @@ Platform::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback
   std::shared_ptr<Platform::HttpOperation> op = Platform::HttpClient::Current().Send(Utils::GetRequest(url, "GET", std::nullopt, {}, 0));
   co_await Platform::RequestDone(op);
   if (!op->response.Succeeded()) {
-    Logger::Error("Error: " + op->response.error + " - url: " + url, Logger::TAG);
+    if (op->response.networkError)
+      Logger::Important("Error: " + op->response.error + " - url: " + url, Logger::TAG);
+    else
+      Logger::Error("Error: " + op->response.error + " - url: " + url, Logger::TAG);
     co_await RetryingWithProxyURL(url, [&downloaded](const std::string& body) { downloaded = body; });
   } else {
     downloaded = op->response.body;

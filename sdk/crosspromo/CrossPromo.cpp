@@ -110,7 +110,11 @@ Platform::Routine CrossPromo::CheckingCrossPromoURL(GameInfo gameInfo) {
         Utils::GetRequest(url, "POST", gameInfo.corvaneToken, Utils::GetBodyRawFromSerializeClass(body), 5));
     co_await Platform::RequestDone(op);
     if (!op->response.Succeeded()) {
-      Logger::Error("Error: " + op->response.error, TAG);
+      // No server in reach is news (the saved campaigns serve); a failed answer is an error.
+      if (op->response.networkError)
+        Logger::Important("Error: " + op->response.error, TAG);
+      else
+        Logger::Error("Error: " + op->response.error, TAG);
     } else if (op->response.statusCode == 200) {
       cpResponses = ParseList(op->response.body, PROMO_API);
       // Only a good answer replaces the saved list; a bad one leaves it for the fallback below.
@@ -159,7 +163,10 @@ Platform::Routine CrossPromo::CheckingCrossPromoURL(GameInfo gameInfo) {
         co_await Platform::NextFrame();
       }
       if (!op->response.Succeeded()) {
-        Logger::Error("Error: " + op->response.error, TAG);
+        if (op->response.networkError)
+          Logger::Important("Error: " + op->response.error, TAG);
+        else
+          Logger::Error("Error: " + op->response.error, TAG);
         handler->Cancel();
       }
       co_await Platform::NextFrame();

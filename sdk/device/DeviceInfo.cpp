@@ -220,9 +220,15 @@ std::optional<std::string> DeviceInfo::ParseCVUIDAnswer(const std::string& body)
     co_await ::Platform::RequestDone(op);
     const auto& r = op->response;
     if (!r.Succeeded()) {
-      Logger::Error(std::to_string(r.statusCode) + " - Authen Error with message: " + r.error, Logger::TAG);
+      // No server in reach is news (the game plays on with the id it has); a refusal is an error.
+      std::string text = std::to_string(r.statusCode) + " - Authen Error with message: " + r.error;
+      if (r.networkError)
+        Logger::Important(text, Logger::TAG);
+      else
+        Logger::Error(text, Logger::TAG);
     } else if (r.statusCode == 200) {
-      Logger::Error(std::to_string(r.statusCode) + "Authen response - Message: " + r.body, Logger::TAG);
+      // A login that succeeded is news, not an error.
+      Logger::Important(std::to_string(r.statusCode) + "Authen response - Message: " + r.body, Logger::TAG);
       // A reply without an id leaves the known one in place: a server hiccup never makes the
       // device forget who it is.
       if (auto id = ParseCVUIDAnswer(r.body)) {

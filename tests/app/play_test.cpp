@@ -97,6 +97,13 @@ TEST(Play, TheSequenceIsSavedAndTheSaveToolReadsIt) {
   EXPECT_EQ(first.out.find("\"lose\""), std::string::npos);
   Outcome second = Play({"--data-dir", dir.Path(), "--autoplay"});
   EXPECT_NE(second.out.find("every level is finished"), std::string::npos);
+  // A program reading JSON lines gets none; the person gets the reason and the way back.
+  Outcome again = Play({"--data-dir", dir.Path(), "--json", "--autoplay"});
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out, "");
+  EXPECT_NE(again.err.find("every level is finished; to start over, remove " + Platform::JoinPath(dir.Path(), "game.bin")),
+            std::string::npos)
+      << again.err;
 
   Outcome shown = SaveShow({Platform::JoinPath(dir.Path(), "game.bin"), "--levels", "GetOut_01,Other,GetOut_02"});
   ASSERT_EQ(shown.code, 0) << shown.err;

@@ -201,8 +201,8 @@ TEST(HUDInALevel, TheHUDIsDrawnOverTheLevelAndItsRetryButtonTakesAMouseClick) {
   }
   EXPECT_TRUE(title);
   EXPECT_TRUE(bar);
-  // The title is bound to the localized string and the level number.
-  EXPECT_EQ(hud->nameTextContext->text, "Level 1") << hud->titleTemplate;
+  // The title is bound to the localized string and the level's own number.
+  EXPECT_EQ(hud->nameTextContext->text, "Level 3") << hud->titleTemplate;
   // Retry says it with its icon in every language.
   GameObject* retryIcon = hud->normalButtonGroup->Find("Retry/Icon");
   ASSERT_NE(retryIcon, nullptr);

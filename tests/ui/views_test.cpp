@@ -310,8 +310,16 @@ TEST(ViewStackBackground, ShowAndHideSwitchTheBackdrop) {
   EXPECT_TRUE(backdrop->IsActiveSelf());
   EXPECT_EQ(cam->clearFlags, Camera::SOLID_COLOR);
   f.ui->HideBackground();
-  EXPECT_FALSE(backdrop->IsActiveSelf());
   EXPECT_EQ(cam->clearFlags, Camera::DEPTH);
+  // The card fades out over what has loaded; showing it again meanwhile keeps it up.
+  EXPECT_TRUE(backdrop->IsActiveSelf());
+  f.t->StepFrames(5);
+  f.ui->ShowBackground();
+  f.t->StepFrames(60);
+  EXPECT_TRUE(backdrop->IsActiveSelf());
+  f.ui->HideBackground();
+  f.t->StepFrames(60);
+  EXPECT_FALSE(backdrop->IsActiveSelf());
 }
 
 TEST(ViewStackScene, TheGameSceneHoldsTheManagerWithItsLayersAndASecondCopyGoes) {

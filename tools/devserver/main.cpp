@@ -3,13 +3,34 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "tools/devserver/DevServer.h"
 
+namespace {
+
+// The default request database lives in the user's data folder, never in the folder the server
+// was started from (which is usually the checkout).
+std::string DefaultDatabase() {
+  std::filesystem::path base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    base = data;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = std::filesystem::path(home) / ".local" / "share";
+  else
+    return ":memory:";
+  std::error_code error;
+  std::filesystem::create_directories(base / "minicars-devserver", error);
+  return error ? ":memory:" : (base / "minicars-devserver" / "requests.db").string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   DevServer::Settings settings;
-  settings.dbPath = "requests.db";
+  settings.dbPath = DefaultDatabase();
   settings.fixturesDir = MINICARS_DEVSERVER_FIXTURES;  // the fixtures beside the sources
   if (const char* token = std::getenv("MINICARS_DEVSERVER_TOKEN")) settings.token = token;
   try {

@@ -285,12 +285,13 @@ void LanguageView::OnButtonClick(int id) {
 void SplashView::Describe(Platform::Fields<SplashView>& f) {
   DescribeView(f);
   f("logo", &SplashView::logo)("background", &SplashView::background)("sublogo", &SplashView::sublogo)(
-      "fadingTime", &SplashView::fadingTime);
+      "title", &SplashView::title)("fadingTime", &SplashView::fadingTime)("hideTime", &SplashView::hideTime);
 }
 
 void SplashView::SetAlpha(float logoAlpha, float backgroundAlpha) {
   for (auto* h : {&logo, &sublogo})
     if (Platform::Image* i = h->Get()) i->color.a = logoAlpha;
+  if (Platform::Text* t = title.Get()) t->color.a = logoAlpha;
   if (backgroundAlpha >= 0)
     if (Platform::Image* b = background.Get()) b->color.a = backgroundAlpha;
 }
@@ -330,10 +331,10 @@ Routine SplashView::ShowRoutine() {
 Routine SplashView::HideRoutine() {
   isInMenuTransision = true;
   float t = 0;
-  while (t < fadingTime) {
+  while (t < hideTime) {
     co_await Platform::NextFrame();
     t += Engine::Current().GetTime().unscaledDeltaTime;
-    float a = fadingTime > 0 ? std::max(0.0f, 1 - t / fadingTime) : 0;
+    float a = hideTime > 0 ? std::max(0.0f, 1 - t / hideTime) : 0;
     SetAlpha(a, a);
   }
   SetAlpha(0, 0);
@@ -478,6 +479,7 @@ void DebugView::OnUnloaded() {
   logListener = 0;
   // The overlay's command line belongs to this view while it is open.
   if (showConsole) Debug::Console().SetOpen(false);
+  Debug::Console().commandLineOnly = false;
   showConsole = false;
 }
 
@@ -516,9 +518,13 @@ void DebugView::RefreshLog() {
       t->fontSize = label->fontSize;
       t->font = label->font;
       t->alignment = Platform::Text::UPPER_LEFT;
-      t->wrap = false;
+      // A long entry breaks onto more lines instead of running off the right edge.
+      t->wrap = true;
       lines.push_back(t);
     }
+    auto* contentRect = content->GetComponent<Platform::RectTransform>();
+    float width = std::max(1.0f, (contentRect ? contentRect->Size().x : 0) - 16);
+    float y = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
       Platform::Text* t = lines[i].Get();
       if (!t) continue;
@@ -527,12 +533,13 @@ void DebugView::RefreshLog() {
       if (!used) continue;
       t->text = entries[i].message;
       t->color = Platform::DebugConsole::ColorOf(entries[i].kind);
+      float height = std::max(lineHeight, Platform::MeasureText(t->text, t->font, t->fontSize, width).y + 4);
       auto* r = t->GetGameObject()->GetComponent<Platform::RectTransform>();
-      r->anchoredPosition = {8, -lineHeight * static_cast<float>(i)};
-      r->sizeDelta = {-16, lineHeight};
+      r->anchoredPosition = {8, -y};
+      r->sizeDelta = {-16, height};
+      y += height;
     }
-    if (auto* r = content->GetComponent<Platform::RectTransform>())
-      r->sizeDelta.y = std::max(lineHeight * static_cast<float>(n), 1.0f);
+    if (contentRect) contentRect->sizeDelta.y = std::max(y, 1.0f);
   }
   if (Platform::ScrollRect* s = logScrollRect.Get()) s->SetNormalizedPosition({0, 0});
 }
@@ -544,7 +551,9 @@ void DebugView::Update(float) {
 void DebugView::ToggleConsole() {
   showConsole = !showConsole;
   if (Platform::GameObject* c = consolePanel.Get()) c->SetActive(showConsole);
-  // The command line is the console's own overlay (typed in the window).
+  // The command line is the console's own overlay (typed in the window); the log is this
+  // view's, so the overlay leaves its own copy out.
+  Debug::Console().commandLineOnly = showConsole;
   Debug::Console().SetOpen(showConsole);
   if (showConsole)
     if (Platform::ScrollRect* s = logScrollRect.Get()) s->SetNormalizedPosition({0, 0});

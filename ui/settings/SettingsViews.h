@@ -91,7 +91,9 @@ class LanguageView : public UIView {
 class SplashView : public UIView {
  public:
   Platform::Handle<Platform::Image> logo, background, sublogo;
-  float fadingTime = 1;
+  Platform::Handle<Platform::Text> title;  // the game's name under the logo, faded with it
+  float fadingTime = 1;                     // the fade in, seconds
+  float hideTime = 0.35f;                   // the fade out, seconds: the home screen is ready under it
   static void Describe(Platform::Fields<SplashView>& f);
   void OnLoaded() override;
   void PlayShowAnimation() override;

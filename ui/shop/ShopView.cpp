@@ -225,6 +225,10 @@ Routine ShopView::SceneLoadRoutine() {
   if (UIManager* m = UIManager::Instance()) m->HideBackground();
   sceneReady = true;
   isInMenuTransision = false;
+  // Reached from the end-of-game view's garage or bonus button: open what it asked for.
+  Game::HomeAction then = game ? game->TakeHomeAction() : Game::HomeAction::NONE;
+  if (then == Game::HomeAction::SHOP) OpenPanel();
+  if (then == Game::HomeAction::BONUS && bonusGameAvailable) PlayBonusGame();
 }
 
 Routine ShopView::UnloadShopScene() {

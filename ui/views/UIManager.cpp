@@ -125,12 +125,48 @@ Routine UIManager::WaitForReady() {
 }
 
 void UIManager::ShowBackground() {
+  ++backgroundTurn;  // a fade still running stops
   if (Platform::Camera* c = uiCamera.Get()) c->clearFlags = Platform::Camera::SOLID_COLOR;
-  if (Platform::GameObject* b = background.Get()) b->SetActive(true);
+  if (Platform::GameObject* b = background.Get()) {
+    b->SetActive(true);
+    SetBackgroundAlpha(1);
+  }
+}
+
+void UIManager::SetBackgroundAlpha(float alpha) {
+  Platform::GameObject* b = background.Get();
+  if (!b) return;
+  // Every picture of the card by its own colour, so sprites and plain panels fade alike.
+  std::vector<Platform::Graphic*> graphics;
+  b->GetComponentsInChildren(graphics, true);
+  for (Platform::Graphic* g : graphics) g->color.a = alpha;
 }
 
 void UIManager::HideBackground() {
   if (Platform::Camera* c = uiCamera.Get()) c->clearFlags = Platform::Camera::DEPTH;
+  Platform::GameObject* b = background.Get();
+  if (!b || !b->IsActiveSelf()) return;
+  // The loading card fades out over what has loaded, rather than cutting to it.
+  if (backgroundFadeTime > 0)
+    StartRoutine(FadeBackground(++backgroundTurn));
+  else
+    b->SetActive(false);
+}
+
+bool UIManager::IsBackgroundShown() const {
+  const Platform::GameObject* b = background.Get();
+  return b && b->IsActiveSelf();
+}
+
+Routine UIManager::FadeBackground(int turn) {
+  float t = 0;
+  while (t < backgroundFadeTime) {
+    co_await Platform::NextFrame();
+    if (turn != backgroundTurn) co_return;
+    t += Engine::Current().GetTime().unscaledDeltaTime;
+    SetBackgroundAlpha(std::max(0.0f, 1 - t / backgroundFadeTime));
+  }
+  if (turn != backgroundTurn) co_return;
   if (Platform::GameObject* b = background.Get()) b->SetActive(false);
 }
 

@@ -47,6 +47,7 @@ class UIManager : public Platform::Component, public Services::IViewManager {
   // A full-screen backdrop shown by ShowBackground: the canvas is drawn over the 3D scene, so
   // hiding the level while it loads takes an opaque layer of the UI itself.
   Platform::Handle<Platform::GameObject> background;
+  float backgroundFadeTime = 0.25f;  // seconds the loading card takes to fade out
   std::map<std::string, std::shared_ptr<const Platform::ObjectTemplate>> templateCache;
   std::array<std::vector<Platform::Handle<UIView>>, COUNT> viewStacks;
   std::deque<std::unique_ptr<ViewCommand>> queueCommands;
@@ -85,8 +86,11 @@ class UIManager : public Platform::Component, public Services::IViewManager {
   bool IsReady() const override { return !isInTransition && queueCommands.empty(); }
   // Ends in the first frame in which the manager is ready (checked at once, then once per frame).
   Platform::Routine WaitForReady();
+  // The loading card over the HUD and views: shown at once, faded out when the load is done.
   void ShowBackground() override;
   void HideBackground() override;
+  // True while the loading card is up (fading included).
+  bool IsBackgroundShown() const;
 
   void PushView_Internal(const std::string& path, int layer, std::function<void(UIView*)> callback);
   void PopView_Internal(int layer, std::function<void()> callback);
@@ -106,6 +110,9 @@ class UIManager : public Platform::Component, public Services::IViewManager {
  private:
   bool CheckLayer(int layer, const char* op);
   std::vector<Platform::Handle<UIView>>& Stack(int layer);
+  Platform::Routine FadeBackground(int turn);
+  void SetBackgroundAlpha(float alpha);
+  int backgroundTurn = 0;  // each show or hide starts a new turn; a fade of an older one stops
   Platform::Routine PushRoutine(Platform::Handle<UIView> view, int layer, std::function<void(UIView*)> callback);
   Platform::Routine PopRoutine(int layer, std::function<void()> callback);
   // Hides (on push) or reveals (on pop) the views a full-screen view covers.

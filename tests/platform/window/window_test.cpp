@@ -22,6 +22,7 @@
 #include "platform/window/UIRenderer.h"
 #include "platform/window/Window.h"
 #include "tests/support/TestSupport.h"
+#include "ui/views/UIManager.h"
 
 using namespace Platform;
 
@@ -96,6 +97,8 @@ struct WindowedGetOut {
     session = std::make_unique<App::PlaySession>(o);
     session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
     EXPECT_TRUE(session->Start()) << session->Error();
+    // The board as it first shows, without the loading card fading out over it.
+    if (UIManager* ui = UIManager::Instance()) ui->backgroundFadeTime = 0;
     for (int i = 0; i < 30 && !Level(); ++i) session->Frame();
   }
   GetOut::Level* Level() {
@@ -970,7 +973,6 @@ TEST(WindowUI, FontMaterialsDrawADarkOutlineOrShadow) {
 }
 
 #include "ui/result/EndGameView.h"
-#include "ui/views/UIManager.h"
 
 namespace {
 

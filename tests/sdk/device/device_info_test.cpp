@@ -133,12 +133,23 @@ TEST_F(DeviceInfoTest, AFailedRequestKeepsTheIdAndStillCallsBack) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], "");
     EXPECT_EQ(Logged("500 - Authen Error with message: "), status == 500);
+    EXPECT_EQ(LoggedAsError("500 - Authen Error with message: "), status == 500);
     EXPECT_FALSE(Device().IsRequestingCVUID());
   }
   SetOnline(false);
   auto got = RequestId();
   ASSERT_EQ(got.size(), 1u);
+  // No server in reach is news for the log, not an error.
   EXPECT_TRUE(Logged("0 - Authen Error with message: "));
+  EXPECT_FALSE(LoggedAsError("0 - Authen Error with message: "));
+}
+
+TEST_F(DeviceInfoTest, ASuccessfulLoginIsNewsNotAnError) {
+  InitDevice();
+  Script("/player/auth", 200, R"({"cvuid":"abc123"})", true);
+  ASSERT_EQ(RequestId().size(), 1u);
+  EXPECT_TRUE(Logged("200Authen response - Message: "));
+  EXPECT_FALSE(LoggedAsError("Authen response"));
 }
 
 TEST_F(DeviceInfoTest, LimitedAdTrackingSendsAndKeepsAnEmptyAdvertisingId) {

@@ -133,6 +133,11 @@ class ServiceFixture : public ::testing::Test {
 
   std::vector<DevServer::RecordedRequest> Requests(const std::string& path) { return server->Requests().All(path); }
 
+  bool LoggedAsError(const std::string& part) const {
+    for (auto& e : log)
+      if (e.level == Platform::LogLevel::ERROR && e.text.find(part) != std::string::npos) return true;
+    return false;
+  }
   bool Logged(const std::string& part) const {
     for (auto& e : log)
       if (e.text.find(part) != std::string::npos) return true;
