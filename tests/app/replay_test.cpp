@@ -9,6 +9,7 @@
 #include "app/Play.h"
 #include "app/ReplayTool.h"
 #include "core/debug/Terminal.h"
+#include "core/game/Game.h"
 #include "core/replay/Format.h"
 #include "core/replay/Recorder.h"
 #include "platform/console/DebugConsole.h"
@@ -153,6 +154,7 @@ TEST(Replay, AChangeIsReportedAtTheFrameItFirstShowsIn) {
 TEST(Replay, FocusChangesAndConsoleLinesArePlayedBackAtTheirFrames) {
   TestSupport::TempDir dir;
   std::string file = Path(dir, "run.mcreplay"), changed = Path(dir, "changed.mcreplay");
+  int typedAt = -1;
   {
     App::PlayOptions o;
     o.autoplay = true;
@@ -174,8 +176,14 @@ TEST(Replay, FocusChangesAndConsoleLinesArePlayedBackAtTheirFrames) {
         engine.SetApplicationPause(false);
         engine.SetApplicationFocus(true);
       }
-      if (i == 900) console.Execute("next");
+      // "next" acts only while a level runs (it waits through a load or a result), so it is
+      // typed at the first running frame from 900 on.
+      if (i >= 900 && typedAt < 0 && Game::Instance() && Game::Instance()->IsRunning()) {
+        console.Execute("next");
+        typedAt = i;
+      }
     }
+    ASSERT_GE(typedAt, 900) << "no level ran after frame 900";
     std::string why;
     ASSERT_TRUE(session.GetRecorder()->Save(file, 0, &why)) << why;
   }
@@ -186,7 +194,7 @@ TEST(Replay, FocusChangesAndConsoleLinesArePlayedBackAtTheirFrames) {
     if (!f.frames[i].console.empty()) consoleFrame = i;
   }
   ASSERT_EQ(focusFrame, 701u);
-  ASSERT_EQ(consoleFrame, 901u);
+  ASSERT_EQ(consoleFrame, size_t(typedAt + 1));
   EXPECT_EQ(f.frames[consoleFrame].console, std::vector<std::string>{"next"});
   // The recorded run had the debug commands (as debug mode gives them) and the probe; so has
   // its replay. The replay's own focus changes are dropped.
@@ -214,7 +222,7 @@ TEST(Replay, FocusChangesAndConsoleLinesArePlayedBackAtTheirFrames) {
   EXPECT_EQ(replay(file), "");
   EXPECT_EQ(pauses, (std::vector<std::pair<int, bool>>{{701, true}, {761, false}}));
   Rewrite(file, changed, [&](Replay::File& g) { g.frames[consoleFrame].console.clear(); });
-  EXPECT_EQ(replay(changed).rfind("frame 902 ", 0), 0u);
+  EXPECT_EQ(replay(changed).rfind("frame " + std::to_string(typedAt + 2) + " ", 0), 0u);
 }
 
 TEST(Replay, ARecordingOfAnotherBuildPlaysWithAWarning) {
