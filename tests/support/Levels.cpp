@@ -102,9 +102,9 @@ std::string LoadError(const std::string& scene, const std::string& text) {
 std::string CheckError(const std::string& scene, const std::string& text) {
   App::RegisterAllComponents();
   const LevelCheck::Game* game = LevelCheck::GameForScene(scene);
-  if (!game || !game->checkLevel) return "no checker for the scene " + scene;
+  if (!game || !game->check) return "no checker for the scene " + scene;
   Platform::Resources resources(ContentDir());
-  LevelCheck::Result r = game->checkLevel(resources, LevelFile(), text);
+  LevelCheck::Result r = game->check(resources, LevelFile(), text);
   return r.ok ? "" : r.error;
 }
 }  // namespace

@@ -114,11 +114,6 @@ std::string GenerateLevelText(const LevelSpec& spec) {
   return level.text;
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 }  // namespace GetOut::Puzzle

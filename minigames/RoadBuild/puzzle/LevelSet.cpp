@@ -54,10 +54,8 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
     std::vector<LevelSpec> list;
     int number = 1;
     for (const Row& row : ROWS) {
-      char name[16];
-      std::snprintf(name, sizeof name, "RoadBuild_%02d", number);
       LevelSpec s;
-      s.name = name;
+      s.name = LevelCheck::LevelName("RoadBuild", number);
       GenerateOptions& o = s.options;
       o.width = row.width;
       o.height = row.height;
@@ -105,14 +103,13 @@ LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options) {
   std::ostringstream summary;
   summary << r.board.width << 'x' << r.board.height << ", " << options.colors << " colours, " << r.board.blocks.size()
           << " blocks, " << r.solve.moves << " taps, " << r.boardsTried << " boards tried (seed " << options.seed << ")";
-  return {true, FormatBoard(r.board), summary.str(), ""};
+  LevelCheck::MadeLevel level{true, FormatBoard(r.board), summary.str(), "", {}};
+  // A level that names a tutorial brings its script, made from the level's solution.
+  if (options.tutorial != "none")
+    level.files.push_back({"Tutorials/" + options.tutorial + ".txt", TutorialScript(r.board, r.solve)});
+  return level;
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 }  // namespace RoadBuild::Puzzle

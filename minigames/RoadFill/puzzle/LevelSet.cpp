@@ -64,10 +64,8 @@ const std::vector<LevelSpec>& ShippedLevelSpecs() {
     std::vector<LevelSpec> list;
     int number = 1;
     for (const Row& row : ROWS) {
-      char name[32];
-      std::snprintf(name, sizeof name, "RoadFill_%02d", number++);
       LevelSpec spec;
-      spec.name = name;
+      spec.name = LevelCheck::LevelName("RoadFill", number++);
       spec.options.width = row.width;
       spec.options.height = row.height;
       spec.options.minHoles = row.minHoles;
@@ -134,11 +132,6 @@ std::string GenerateLevelText(const LevelSpec& spec) {
   return level.text;
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 }  // namespace RoadFill::Puzzle
