@@ -47,6 +47,19 @@ std::vector<LevelRecipe> Recipes(const std::vector<Spec>& specs, Make make) {
 // "<game>_NN": the name of a set's level `number` (from 1), "GetOut_07".
 std::string LevelName(const std::string& game, int number);
 
+// A shipped set's specs from its table, one a row, named "<game>_NN" in order: `fill(row,
+// number, options)` sets the options of level `number` (from 1).
+template <class Spec, class Row, std::size_t N, class Fill>
+std::vector<Spec> SpecsFromTable(const std::string& game, const Row (&rows)[N], Fill fill) {
+  std::vector<Spec> specs(N);
+  for (std::size_t i = 0; i < N; ++i) {
+    specs[i].name = LevelName(game, static_cast<int>(i) + 1);
+    fill(rows[i], static_cast<int>(i) + 1, specs[i].options);
+  }
+  return specs;
+}
+
+
 // The list of a set (the level collection includes "<game>Levels"), in play order.
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names);
 

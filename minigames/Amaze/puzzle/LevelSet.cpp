@@ -1,7 +1,6 @@
 #include "minigames/Amaze/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 namespace Amaze::Puzzle {
@@ -43,22 +42,16 @@ GenerateOptions ReadOptions(const LevelCheck::Options& flags) {
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      LevelSpec spec{LevelCheck::LevelName("Amaze", number++), {}};
-      spec.options.width = row.width;
-      spec.options.height = row.height;
-      spec.options.slides = row.slides;
-      spec.options.minMoves = row.moves;
-      spec.options.maxMoves = row.moves;
-      spec.options.seed = row.seed;
-      spec.options.maxMazes = 20000;
-      list.push_back(spec);
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("Amaze", ROWS, [](const Row& row, int, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.slides = row.slides;
+        o.minMoves = row.moves;
+        o.maxMoves = row.moves;
+        o.seed = row.seed;
+        o.maxMazes = 20000;
+      });
   return specs;
 }
 

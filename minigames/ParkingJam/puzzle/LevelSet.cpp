@@ -26,27 +26,19 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      LevelSpec spec;
-      spec.name = LevelCheck::LevelName("ParkingJam", number++);
-      GenerateOptions& o = spec.options;
-      o.width = row.width;
-      o.height = row.height;
-      o.cars = row.cars;
-      o.obstacles = row.obstacles;
-      o.longCarPercent = row.longCarPercent;
-      o.minMoves = o.maxMoves = row.cars + row.extra;
-      o.minExtra = row.extra;
-      o.seed = row.seed;
-      o.maxBoards = 20000;
-      o.climbs = row.extra > 0 ? 1 : 3;  // a lot that needs room-making swipes is rare: take the first
-      list.push_back(spec);
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("ParkingJam", ROWS, [](const Row& row, int, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.cars = row.cars;
+        o.obstacles = row.obstacles;
+        o.longCarPercent = row.longCarPercent;
+        o.minMoves = o.maxMoves = row.cars + row.extra;
+        o.minExtra = row.extra;
+        o.seed = row.seed;
+        o.maxBoards = 20000;
+        o.climbs = row.extra > 0 ? 1 : 3;  // a lot that needs room-making swipes is rare: take the first
+      });
   return specs;
 }
 

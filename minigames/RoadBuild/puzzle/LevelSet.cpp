@@ -1,7 +1,6 @@
 #include "minigames/RoadBuild/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <string_view>
 
@@ -50,34 +49,25 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      LevelSpec s;
-      s.name = LevelCheck::LevelName("RoadBuild", number);
-      GenerateOptions& o = s.options;
-      o.width = row.width;
-      o.height = row.height;
-      o.colors = row.colors;
-      o.minRoute = row.minRoute;
-      o.decoyPercent = row.decoys;
-      o.teePercent = row.tees;
-      o.doubleCurvePercent = row.doubleCurves;
-      o.crossPercent = row.crossings;
-      for (std::string_view kinds = row.required; !kinds.empty();) {
-        const std::size_t comma = std::min(kinds.find(','), kinds.size());
-        o.requiredKinds.emplace_back(kinds.substr(0, comma));
-        kinds.remove_prefix(std::min(comma + 1, kinds.size()));
-      }
-      o.minMoves = o.maxMoves = row.moves;
-      o.seed = row.seed;
-      o.tutorial = number <= 2 ? "RoadBuild_" + std::to_string(number) : "none";
-      list.push_back(s);
-      ++number;
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("RoadBuild", ROWS, [](const Row& row, int number, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.colors = row.colors;
+        o.minRoute = row.minRoute;
+        o.decoyPercent = row.decoys;
+        o.teePercent = row.tees;
+        o.doubleCurvePercent = row.doubleCurves;
+        o.crossPercent = row.crossings;
+        for (std::string_view kinds = row.required; !kinds.empty();) {
+          const std::size_t comma = std::min(kinds.find(','), kinds.size());
+          o.requiredKinds.emplace_back(kinds.substr(0, comma));
+          kinds.remove_prefix(std::min(comma + 1, kinds.size()));
+        }
+        o.minMoves = o.maxMoves = row.moves;
+        o.seed = row.seed;
+        o.tutorial = number <= 2 ? "RoadBuild_" + std::to_string(number) : "none";
+      });
   return specs;
 }
 

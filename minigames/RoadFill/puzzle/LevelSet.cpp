@@ -1,7 +1,6 @@
 #include "minigames/RoadFill/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -60,23 +59,16 @@ constexpr int ANCHOR_BOTTOM = 7;
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      LevelSpec spec;
-      spec.name = LevelCheck::LevelName("RoadFill", number++);
-      spec.options.width = row.width;
-      spec.options.height = row.height;
-      spec.options.minHoles = row.minHoles;
-      spec.options.maxHoles = row.maxHoles;
-      spec.options.blocked = row.blocked;
-      spec.options.seed = row.seed;
-      spec.options.requireUnique = true;
-      list.push_back(spec);
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("RoadFill", ROWS, [](const Row& row, int, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.minHoles = row.minHoles;
+        o.maxHoles = row.maxHoles;
+        o.blocked = row.blocked;
+        o.seed = row.seed;
+        o.requireUnique = true;
+      });
   return specs;
 }
 
