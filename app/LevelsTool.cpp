@@ -221,12 +221,11 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
   std::vector<std::string> toPlay;
   for (auto& item : collection->items) {
     const LevelCheck::Game* game = LevelCheck::GameForScene(item.scene);
-    if (!game || (!game->check && !game->checkLevel)) continue;  // a mini-game without a checker
+    if (!game || !game->check) continue;  // a mini-game without a checker
     if (!only.empty() && std::find(only.begin(), only.end(), item.name) == only.end()) continue;
     ++checked;
     LevelCheck::Result result{false, -1, "the level has no data text", {}};
-    if (item.data && game->checkLevel) result = game->checkLevel(resources, item.data.path, item.data.asset->text);
-    else if (item.data) result = game->check(resources, item.data.asset->text);
+    if (item.data) result = game->check(resources, item.data.path, item.data.asset->text);
     levels.push_back({item.name, item.scene, result});
     if (playtest && levels.back().result.ok) toPlay.push_back(item.name);
   }

@@ -3,6 +3,8 @@
 #include "core/level/Level.h"
 #include "core/services/Services.h"
 
+#include <sstream>
+
 namespace Base {
 
 namespace {
@@ -131,6 +133,27 @@ void Tutorial::Unload() {
   for (int i = 0; i < pauseCount; ++i) level->ResumeGame();
   pauseCount = 0;
   waitCommand.reset();
+}
+
+}  // namespace Base
+
+namespace Base {
+
+std::string CheckTutorialWaits(
+    Platform::Resources& resources, const std::string& name,
+    const std::function<std::string(const std::vector<std::string>& words, const std::string& line)>& wait) {
+  if (name == "none") return "";
+  auto script = resources.LoadText("Tutorials/" + name);
+  if (!script) return "token 0 '" + name + "': no tutorial script Tutorials/" + name;
+  std::istringstream in(script->text);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    const std::vector<std::string> words = Tutorial::SplitWords(line);
+    if (words.empty() || words[0] != "Wait") continue;
+    if (std::string fault = wait(words, line); !fault.empty())
+      return "Tutorials/" + name + " line " + std::to_string(n) + ": " + fault;
+  }
+  return "";
 }
 
 }  // namespace Base

@@ -1,6 +1,7 @@
 #pragma once
 // Tutorial scripts: a text resource of commands that move a pointing hand over the play field,
 // pause the game and wait for the player's move. The level runs its tutorial after its items.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,5 +68,13 @@ class Tutorial {
   void RunLine(const std::vector<std::string>& words);
   bool ViewAlive() const;
 };
+
+// The check `levels check` makes of a level's tutorial: "none" names none; else the script must
+// be a resource, and `wait(words, line)` is asked of each line that begins with "Wait" (its words
+// as the tutorial splits them) and answers "" or what is wrong. The first fault, or "":
+// "token 0 'NAME': no tutorial script Tutorials/NAME" or "Tutorials/NAME line N: FAULT".
+std::string CheckTutorialWaits(
+    Platform::Resources& resources, const std::string& name,
+    const std::function<std::string(const std::vector<std::string>& words, const std::string& line)>& wait);
 
 }  // namespace Base

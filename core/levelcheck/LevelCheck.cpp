@@ -32,6 +32,14 @@ std::string OrderProblems(const std::vector<Graded>& levels, const Grading& grad
   return problems.str();
 }
 
+Verdict Solved(const Search& search, const std::string& unsolved, const std::string& searcher) {
+  Verdict v;
+  if (search.gaveUp) v.problem = "the " + searcher + " gave up after " + std::to_string(search.positions) + " positions";
+  else if (!search.solvable) v.problem = unsolved;
+  else v.moves = search.moves, v.measure = search.moves;
+  return v;
+}
+
 int PrintSolution(const Solution& s, bool json, std::ostream& out) {
   if (json) {
     nlohmann::json j{{"solvable", s.solvable}, {"moves", s.moves}, {"solution", s.steps}};

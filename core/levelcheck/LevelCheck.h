@@ -8,6 +8,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,24 +33,21 @@ struct Result {
 // fraction: 0.1 lets a level sit 10 % under an earlier one); `levels check` fails a set that
 // falls further.
 struct Grading {
+  Grading(std::string measure_ = "", double tolerance_ = 0) : measure(std::move(measure_)), tolerance(tolerance_) {}
   std::string measure;  // what the figure counts, as the report names it ("minimum moves")
-  double tolerance = 0;
+  double tolerance;
 };
 
 struct Game {
-  using Check = std::function<Result(Platform::Resources& resources, const std::string& text)>;
-  using CheckLevel =
+  using Check =
       std::function<Result(Platform::Resources& resources, const std::string& file, const std::string& text)>;
   using Solve = std::function<int(const std::string& file, const std::string& text, bool json, std::ostream& out,
                                   std::ostream& err)>;
   using Generate = std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>;
-  Game() = default;
-  Game(std::vector<std::string> scenes_, Check check_, Solve solve_, Generate generate_)
-      : scenes(std::move(scenes_)), check(std::move(check_)), solve(std::move(solve_)), generate(std::move(generate_)) {}
-
   // Level scenes whose levels this checker takes ("GetOut").
   std::vector<std::string> scenes;
-  // Checks one level's data text: it parses into the game's model, fits, and can be won.
+  // Checks one level's data text, read from `file` ("Levels/GetOut/GetOut_01", which its messages
+  // name as the game's do): it parses into the game's model, fits, and can be won.
   Check check;
   // `levels solve --game NAME FILE [--json]`: prints "solvable", "moves" and "solution";
   // returns 0 for a readable board (solvable or not), 2 for a malformed text, 3 when the search
@@ -57,9 +55,6 @@ struct Game {
   Solve solve;
   // `levels generate --game NAME ...`: prints a new level's data text. May be empty.
   Generate generate;
-  // `check` with the data text's resource name ("Levels/GetOut/GetOut_01"), which its messages
-  // name as the game's do; taken before `check` when set.
-  CheckLevel checkLevel;
   // How the shipped levels are graded; an empty measure: no order is asked.
   Grading grading;
 };

@@ -51,30 +51,43 @@ bool Write(const std::filesystem::path& path, const std::string& text, std::ostr
   if (!file) log << "cannot write " << path.string() << '\n';
   return static_cast<bool>(file);
 }
+
+bool CreateFolder(const std::string& game, const std::filesystem::path& folder, std::ostream& log) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) log << game << ": cannot create " << folder.string() << ": " << error.message() << '\n';
+  return !error;
+}
 }  // namespace
 
 bool WriteLevelSet(const std::string& game, const std::vector<LevelRecipe>& levels,
-                   const std::filesystem::path& contentDir, std::ostream& log) {
+                   const std::filesystem::path& contentDir, std::ostream& log, const SetCheck& check) {
   const std::vector<MadeLevel> made = MakeAll(levels);
   for (std::size_t i = 0; i < levels.size(); ++i)
     if (!made[i].ok) {
       log << game << ": " << levels[i].name << ": " << made[i].error << '\n';
       return false;
     }
-  const std::filesystem::path levelDir = contentDir / "Levels" / game;
-  std::error_code error;
-  std::filesystem::create_directories(levelDir, error);
-  if (error) {
-    log << game << ": cannot create " << levelDir.string() << ": " << error.message() << '\n';
-    return false;
+  if (check) {
+    const std::vector<std::string> problems = check(made);
+    for (const std::string& problem : problems) log << game << ": " << problem << '\n';
+    if (!problems.empty()) return false;
   }
+  const std::filesystem::path levelDir = contentDir / "Levels" / game;
+  if (!CreateFolder(game, levelDir, log)) return false;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     if (!Write(levelDir / (levels[i].name + ".txt"), made[i].text, log)) return false;
     log << levels[i].name << ": " << made[i].summary << '\n';
     names.push_back(levels[i].name);
   }
-  return Write(contentDir / (game + "Levels.json"), LevelListJson(game, names), log);
+  if (!Write(contentDir / (game + "Levels.json"), LevelListJson(game, names), log)) return false;
+  for (const MadeLevel& level : made)
+    for (const ExtraFile& extra : level.files) {
+      const std::filesystem::path path = contentDir / extra.path;
+      if (!CreateFolder(game, path.parent_path(), log) || !Write(path, extra.text, log)) return false;
+    }
+  return true;
 }
 
 Options::Options(const std::vector<std::string>& args, const std::vector<std::string>& known) {
@@ -86,14 +99,32 @@ Options::Options(const std::vector<std::string>& args, const std::vector<std::st
   }
 }
 
-std::int64_t Options::Int(const std::string& flag, std::int64_t fallback) const {
+int Options::Int(const std::string& flag, int fallback, int min, int max) const {
   auto it = values_.find(flag);
   if (it == values_.end()) return fallback;
   const std::string& text = it->second;
-  std::int64_t value = 0;
+  int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+  if (text.empty() || end != text.data() + text.size())
     throw UsageError(flag + " expects an integer, got '" + text + "'");
+  if (error != std::errc() || value < min || value > max)
+    throw UsageError(flag + " expects an integer from " + std::to_string(min) + " to " + std::to_string(max) +
+                     ", got '" + text + "'");
+  return value;
+}
+
+std::uint32_t Options::Seed(const std::string& flag, std::uint32_t fallback) const {
+  auto it = values_.find(flag);
+  if (it == values_.end()) return fallback;
+  const std::string& text = it->second;
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // "-1" is a number out of range; "six" or "7x" is none.
+  const bool negative = !text.empty() && text[0] == '-';
+  if (text.empty() || (error == std::errc() && end != text.data() + text.size()) ||
+      (error == std::errc::invalid_argument && !negative))
+    throw UsageError(flag + " expects an integer, got '" + text + "'");
+  if (error != std::errc()) throw UsageError(flag + " expects an integer from 0 to 4294967295, got '" + text + "'");
   return value;
 }
 
@@ -103,6 +134,13 @@ double Options::Decimal(const std::string& flag, double fallback) const {
   double value = 0;
   if (!Base::ParseDouble(it->second, value))
     throw UsageError(flag + " expects a decimal number, got '" + it->second + "'");
+  return value;
+}
+
+double Options::PositiveDecimal(const std::string& flag, double fallback) const {
+  const double value = Decimal(flag, fallback);
+  if (Has(flag) && value <= 0.0)
+    throw UsageError(flag + " expects a positive decimal number, got '" + Text(flag, "") + "'");
   return value;
 }
 
@@ -130,7 +168,9 @@ int RunGenerate(const std::string& game, const Generator& generator, const std::
     if (options.Has("--game") && options.Text("--game", "") != game)
       throw UsageError("this generator makes " + game + " levels, not '" + options.Text("--game", "") + "'");
     if (options.Has("--write-set"))
-      return WriteLevelSet(game, generator.shippedLevels(), options.Text("--write-set", ""), err) ? 0 : 1;
+      return WriteLevelSet(game, generator.shippedLevels(), options.Text("--write-set", ""), err, generator.checkSet)
+                 ? 0
+                 : 1;
     const MadeLevel level = generator.make(options);
     if (!level.ok) {
       err << game << ": " << level.error << '\n';

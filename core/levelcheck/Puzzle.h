@@ -12,6 +12,7 @@
 //   p.solve = ...;                          // optional: `levels solve`
 //   p.generator = ...;                      // optional: `levels generate`
 //   LevelCheck::Register(p);
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,32 @@ struct Solution {
   std::string unsolvedText;  // the text answer when not solvable ("not solvable", "gave up after 9 positions")
 };
 
+// What a solver's search came to, in the terms every game's report uses.
+struct Search {
+  bool solvable = false;
+  bool gaveUp = false;  // ran out of budget before it solved the level or proved it unsolvable
+  int moves = -1;       // the length of the shortest solution, when solvable
+  std::uint64_t positions = 0;  // positions visited
+};
+
+// `levels solve`'s answer on a search: `describe(step)` gives one step of the solution as
+// {json, text} (the text without indent or line end); facts hold {"positionsVisited": N}.
+template <class Steps, class Describe>
+Solution Answer(const Search& search, const Steps& steps, Describe describe) {
+  Solution s;
+  s.solvable = search.solvable;
+  s.gaveUp = search.gaveUp;
+  s.moves = search.moves;
+  for (const auto& step : steps) {
+    auto [json, text] = describe(step);
+    s.steps.push_back(std::move(json));
+    s.stepsText += "  " + text + "\n";
+  }
+  s.facts = {{"positionsVisited", search.positions}};
+  s.unsolvedText = search.gaveUp ? "gave up after " + std::to_string(search.positions) + " positions" : "not solvable";
+  return s;
+}
+
 // A judge's verdict on a level that loads.
 struct Verdict {
   std::string problem;                                // "" when the level can be played and won; else why not
@@ -40,6 +67,11 @@ struct Verdict {
   double measure = NAN;                               // the grading measure
   nlohmann::json details = nlohmann::json::object();  // further facts for the report
 };
+
+// The verdict on a level that must be solved: when the search gave up, "the SEARCHER gave up
+// after N positions"; when it is unsolvable, `unsolved`; else its moves and measure are the
+// solution's length.
+Verdict Solved(const Search& search, const std::string& unsolved, const std::string& searcher = "search");
 
 template <class Model>
 struct Puzzle {
@@ -66,7 +98,7 @@ void Register(const Puzzle<Model>& p) {
   Game game;
   game.scenes = {p.game};
   game.grading = p.grading;
-  game.checkLevel = [p](Platform::Resources& resources, const std::string& file, const std::string& text) {
+  game.check = [p](Platform::Resources& resources, const std::string& file, const std::string& text) {
     try {
       const Verdict v = p.judge(resources, p.load(text, file));
       if (!v.problem.empty()) return Result{false, -1, v.problem, {}};

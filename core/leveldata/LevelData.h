@@ -123,18 +123,3 @@ auto ReadText(std::string_view text, const std::string& file, Read&& read) {
 }
 
 }  // namespace LevelData
-
-namespace Base {
-
-// The reader under the names the level classes used before their games had a model of their own.
-class TokenReader : public LevelData::Reader {
- public:
-  TokenReader(const std::vector<std::string>& list, int numTokens, std::string sourceName = "")
-      : Reader(list, std::move(sourceName), numTokens) {}
-  bool HasMore() const { return !AtEnd(); }
-  int Remaining() const { return Size() - Index(); }
-  int Position() const { return Index(); }
-  bool Flag(std::string_view what) { return Int(what) != 0; }
-};
-
-}  // namespace Base

@@ -8,31 +8,25 @@ namespace Amaze {
 
 namespace {
 
+LevelCheck::Search Searched(const Puzzle::SolveResult& r) {
+  return {r.solvable, r.gaveUp, r.moves, r.positionsVisited};
+}
+
 LevelCheck::Solution SolveMaze(const Puzzle::Maze& maze) {
   const Puzzle::SolveResult r = Puzzle::Solve(maze);
-  LevelCheck::Solution s;
-  s.solvable = r.solvable;
-  s.gaveUp = r.gaveUp;
-  s.moves = r.moves;
-  for (int d : r.solution) {
-    s.steps.push_back(Puzzle::DirectionName(d));
-    s.stepsText += std::string("  ") + Puzzle::DirectionName(d) + "\n";
-  }
-  s.facts = {{"positionsVisited", r.positionsVisited}};
-  s.unsolvedText = r.gaveUp ? "gave up after " + std::to_string(r.positionsVisited) + " positions" : "not solvable";
-  return s;
+  return LevelCheck::Answer(Searched(r), r.solution, [](int d) {
+    return std::pair{nlohmann::json(Puzzle::DirectionName(d)), std::string(Puzzle::DirectionName(d))};
+  });
 }
 
 // A maze is graded by the fewest swipes that paint it.
 LevelCheck::Verdict Judge(Platform::Resources&, const Puzzle::Maze& m) {
-  LevelCheck::Verdict v;
   const Puzzle::SolveResult r = Puzzle::Solve(m);
-  if (r.gaveUp) v.problem = "the search gave up after " + std::to_string(r.positionsVisited) + " positions";
-  else if (!r.solvable) v.problem = "no sequence of swipes paints the whole floor";
+  LevelCheck::Verdict v = LevelCheck::Solved(Searched(r), "no sequence of swipes paints the whole floor");
   if (!v.problem.empty()) return v;
-  v.moves = r.moves;
-  v.measure = r.moves;
-  v.details = {{"width", m.width}, {"height", m.height}, {"floorCells", m.FloorCount()},
+  v.details = {{"width", m.width},
+               {"height", m.height},
+               {"floorCells", m.FloorCount()},
                {"positionsVisited", r.positionsVisited}};
   return v;
 }
@@ -40,13 +34,8 @@ LevelCheck::Verdict Judge(Platform::Resources&, const Puzzle::Maze& m) {
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Puzzle<Puzzle::Maze> p;
-  p.game = "Amaze";
-  p.grading = {"fewest swipes", 0};
-  p.load = [](std::string_view text, const std::string& file) { return Puzzle::LoadMazeText(text, file); };
-  p.judge = Judge;
-  p.solve = SolveMaze;
-  p.generator = Puzzle::MakeGenerator();
+  const LevelCheck::Puzzle<Puzzle::Maze> p{"Amaze",   {"fewest swipes", 0},   Puzzle::LoadMazeText, Judge,
+                                           SolveMaze, Puzzle::MakeGenerator()};
   LevelCheck::Register(p);
 }
 

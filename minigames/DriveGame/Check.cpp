@@ -37,7 +37,11 @@ std::string CheckPace(const Music::Beatmap& m) {
 
 LevelCheck::Result CheckSong(Platform::Resources& resources, const std::string& songPath) {
   auto text = resources.LoadText(songPath + "/beatmap");
-  if (!text) return {false, -1, "no beatmap \"" + songPath + "/beatmap\" (" + resources.FilePath(songPath + "/beatmap.txt") + ")", {}};
+  if (!text)
+    return {false,
+            -1,
+            "no beatmap \"" + songPath + "/beatmap\" (" + resources.FilePath(songPath + "/beatmap.txt") + ")",
+            {}};
   const std::string file = text->file.empty() ? songPath + "/beatmap" : text->file;
   Music::Beatmap m;
   try {
@@ -58,12 +62,14 @@ LevelCheck::Result CheckSong(Platform::Resources& resources, const std::string& 
   if (std::string pace = CheckPace(m); !pace.empty()) return {false, -1, pace, {}};
   double bpm = 60000.0 / m.beats.front().BeatLength;
   return {true, -1, "",
-          nlohmann::json{{"song", songPath}, {"notes", m.hits.size()}, {"bpm", std::round(bpm * 10) / 10},
+          nlohmann::json{{"song", songPath},
+                         {"notes", m.hits.size()},
+                         {"bpm", std::round(bpm * 10) / 10},
                          {"seconds", std::round(seconds * 10) / 10}}};
 }
 
 namespace {
-LevelCheck::Result Check(Platform::Resources& resources, const std::string& text) {
+LevelCheck::Result Check(Platform::Resources& resources, const std::string&, const std::string& text) {
   std::vector<std::string> words;
   Base::Tokenize(text, words);
   if (words.empty()) return {false, -1, "the level data names no song folder (or \"equipped\")", {}};
@@ -72,6 +78,11 @@ LevelCheck::Result Check(Platform::Resources& resources, const std::string& text
 }
 }  // namespace
 
-void RegisterLevelTools() { LevelCheck::Games()["DriveGame"] = {{"DriveGame"}, Check, nullptr, nullptr}; }
+void RegisterLevelTools() {
+  LevelCheck::Game game;
+  game.scenes = {"DriveGame"};
+  game.check = Check;
+  LevelCheck::Games()["DriveGame"] = game;
+}
 
 }  // namespace DriveGame

@@ -18,17 +18,9 @@ namespace Overtake {
 
 namespace {
 std::string CheckTutorial(Platform::Resources& resources, const std::string& name) {
-  if (name == "none") return "";
-  auto script = resources.LoadText("Tutorials/" + name);
-  if (!script) return "token 0 '" + name + "': no tutorial script Tutorials/" + name;
-  std::istringstream in(script->text);
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    auto words = Base::Tutorial::SplitWords(line);
-    if (words.size() >= 1 && words[0] == "Wait" && (words.size() < 2 || words[1] != "Tap"))
-      return "Tutorials/" + name + " line " + std::to_string(n) + ": Overtake waits only for \"Wait Tap\"";
-  }
-  return "";
+  return Base::CheckTutorialWaits(resources, name, [](const std::vector<std::string>& words, const std::string&) {
+    return words.size() >= 2 && words[1] == "Tap" ? "" : "Overtake waits only for \"Wait Tap\"";
+  });
 }
 
 // The component of `type` on any object of a scene or template (children included), or null.
@@ -153,12 +145,8 @@ int Generate(const LevelCheck::Game::Generate& generate, const std::vector<std::
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Puzzle<Road::LevelText> p;
-  p.game = "Overtake";
-  p.grading = {"target overtakes", 0};
-  p.load = [](std::string_view text, const std::string& file) { return Road::LoadLevelText(text, file); };
-  p.judge = Judge;
-  p.generator = Road::MakeGenerator();
+  const LevelCheck::Puzzle<Road::LevelText> p{"Overtake", {"target overtakes", 0}, Road::LoadLevelText, Judge,
+                                              nullptr,    Road::MakeGenerator()};
   LevelCheck::Register(p);
   LevelCheck::Game& game = LevelCheck::Games()[p.game];
   game.scenes = Road::SceneNames();

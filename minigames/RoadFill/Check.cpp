@@ -11,16 +11,13 @@ namespace {
 
 LevelCheck::Solution SolveGrid(const Puzzle::Grid& grid) {
   const Puzzle::SolveResult r = Puzzle::Solve(grid);
-  LevelCheck::Solution s;
-  s.solvable = r.solvable;
-  s.gaveUp = !r.complete && !r.solvable;
-  s.moves = r.moves;
-  for (const Puzzle::Cell& c : r.solution) {
-    s.steps.push_back({c.x, c.y});
-    s.stepsText += "  (" + std::to_string(c.x) + "," + std::to_string(c.y) + ")\n";
-  }
-  s.facts = {{"unique", r.unique}, {"complete", r.complete}, {"positionsVisited", r.positionsVisited}};
-  s.unsolvedText = s.gaveUp ? "gave up after " + std::to_string(r.positionsVisited) + " positions" : "not solvable";
+  const LevelCheck::Search search{r.solvable, !r.complete && !r.solvable, r.moves,
+                                  static_cast<std::uint64_t>(r.positionsVisited)};
+  LevelCheck::Solution s = LevelCheck::Answer(search, r.solution, [](const Puzzle::Cell& c) {
+    return std::pair{nlohmann::json{c.x, c.y}, "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")"};
+  });
+  s.facts["unique"] = r.unique;
+  s.facts["complete"] = r.complete;
   return s;
 }
 
@@ -32,8 +29,10 @@ LevelCheck::Verdict Judge(Platform::Resources&, const Puzzle::Grid& grid) {
     return v;
   }
   const Puzzle::SolveResult r = Puzzle::Solve(grid);
-  if (!r.complete && !r.solvable) v.problem = "the search gave up before finding a road";
-  else if (!r.solvable) v.problem = "no road covers every road cell and ends on the end cell";
+  if (!r.complete && !r.solvable)
+    v.problem = "the search gave up before finding a road";
+  else if (!r.solvable)
+    v.problem = "no road covers every road cell and ends on the end cell";
   if (!v.problem.empty()) return v;
   v.moves = r.moves;
   v.measure = static_cast<double>(r.positionsVisited);
@@ -45,16 +44,9 @@ LevelCheck::Verdict Judge(Platform::Resources&, const Puzzle::Grid& grid) {
 }  // namespace
 
 void RegisterLevelTools() {
-  LevelCheck::Puzzle<Puzzle::Grid> p;
-  p.game = "RoadFill";
-  p.grading = {"solver positions", 0};
-  p.load = [](std::string_view text, const std::string& file) { return Puzzle::ParseGridText(text, file); };
-  p.judge = Judge;
-  p.solve = SolveGrid;
-  p.generator = Puzzle::MakeGenerator();
+  const LevelCheck::Puzzle<Puzzle::Grid> p{"RoadFill", {"solver positions", 0}, Puzzle::ParseGridText, Judge,
+                                           SolveGrid,  Puzzle::MakeGenerator()};
   LevelCheck::Register(p);
-  // The shipped set is checked as a whole before the kit writes it.
-  LevelCheck::Games()["RoadFill"].generate = Puzzle::RunGenerateCommand;
 }
 
 }  // namespace RoadFill

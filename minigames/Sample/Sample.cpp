@@ -8,7 +8,7 @@ void Level::OnCreated() {
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
-  Base::TokenReader r(words, numTokens, data.path);
+  LevelData::Reader r(words, data.path, numTokens);
   const std::string& tutorialName = r.Word("tutorial name");
   if (tutorialName != "none") LoadTutorial(tutorialName);
   resultSeconds = r.Float("seconds until the result");
@@ -16,7 +16,7 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   if (result != "win" && result != "lose")
     throw std::runtime_error(data.path + ": token 2 '" + result + "': expected win or lose");
   resultIsWin = result == "win";
-  while (r.HasMore()) {
+  while (!r.AtEnd()) {
     float x = r.Float("beacon x");
     float z = r.Float("beacon z");
     SpawnItem("Beacon", {x, 0, z}, Platform::Quaternion::Identity(), nullptr);

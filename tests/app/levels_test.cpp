@@ -103,6 +103,67 @@ TEST(LevelsTool, ALevelSetIsWrittenWholeOrNotAtAll) {
   EXPECT_FALSE(Platform::FileExists(other.Path() + "/FooLevels.json"));
 }
 
+TEST(LevelsTool, ASetCheckStopsTheWriteAndExtraFilesAreWrittenWithTheSet) {
+  auto made = [](const std::string& text, std::vector<LevelCheck::ExtraFile> files) {
+    return [text, files] { return LevelCheck::MadeLevel{true, text, "made", "", files}; };
+  };
+  const std::vector<LevelCheck::LevelRecipe> levels{{"Foo_01", made("a\n", {{"Tutorials/Foo_1.txt", "Wait Tap\n"}})},
+                                                    {"Foo_02", made("a\n", {})}};
+  const LevelCheck::SetCheck alike = [](const std::vector<LevelCheck::MadeLevel>& set) {
+    return set[0].text == set[1].text ? std::vector<std::string>{"levels 1 and 2 are the same"}
+                                      : std::vector<std::string>{};
+  };
+  TestSupport::TempDir refused;
+  std::ostringstream log;
+  EXPECT_FALSE(LevelCheck::WriteLevelSet("Foo", levels, refused.Path(), log, alike));
+  EXPECT_EQ(log.str(), "Foo: levels 1 and 2 are the same\n");
+  EXPECT_FALSE(Platform::FileExists(refused.Path() + "/Levels/Foo/Foo_01.txt"));
+  EXPECT_FALSE(Platform::FileExists(refused.Path() + "/Tutorials/Foo_1.txt"));
+
+  TestSupport::TempDir written;
+  std::ostringstream done;
+  ASSERT_TRUE(LevelCheck::WriteLevelSet("Foo", levels, written.Path(), done)) << done.str();
+  EXPECT_EQ(Platform::ReadFile(written.Path() + "/Tutorials/Foo_1.txt").value_or(""), "Wait Tap\n");
+}
+
+// A generate option is read within its bounds: a value past them (or past 32 bits) is refused,
+// never wrapped into a small one.
+TEST(LevelsTool, GenerateOptionsAreBoundedNotWrapped) {
+  struct Case {
+    std::vector<std::string> args;
+    int width;          // the value read, when it is read
+    std::string fault;  // else a piece of the usage error
+  };
+  const std::vector<Case> cases{
+      {{"--width", "7"}, 7, ""},
+      {{"--width", "4294967303"}, 0, "--width expects an integer from 1 to 32, got '4294967303'"},
+      {{"--width", "33"}, 0, "--width expects an integer from 1 to 32, got '33'"},
+      {{"--width", "0"}, 0, "from 1 to 32"},
+      {{"--width", "-1"}, 0, "from 1 to 32"},
+      {{"--width", "7x"}, 0, "--width expects an integer, got '7x'"},
+      {{"--seed", "4294967296"}, 0, "--seed expects an integer from 0 to 4294967295, got '4294967296'"},
+      {{"--seed", "-1"}, 0, "--seed expects an integer from 0 to 4294967295"},
+      {{"--fov", "0"}, 0, "--fov expects a positive decimal number, got '0'"},
+  };
+  for (const Case& c : cases) {
+    const LevelCheck::Options options(c.args, {"--width", "--seed", "--fov"});
+    try {
+      EXPECT_EQ(options.Int("--width", 5, 1, 32), c.width ? c.width : 5) << c.args[1];
+      options.Seed("--seed", 1);
+      options.PositiveDecimal("--fov", 50);
+      EXPECT_TRUE(c.fault.empty()) << c.args[1] << " was taken";
+    } catch (const LevelCheck::UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+      EXPECT_FALSE(c.fault.empty()) << e.what();
+    }
+  }
+  // Through a game's generate command: a width that once wrapped to 7 is refused with the usage.
+  const Outcome huge = Levels({"generate", "--game", "GetOut", "--width", "4294967303", "--height", "5"});
+  EXPECT_EQ(huge.code, 2);
+  EXPECT_NE(huge.err.find("--width expects an integer from 1 to 32"), std::string::npos) << huge.err;
+  EXPECT_NE(huge.err.find("usage: levels generate --game GetOut"), std::string::npos) << huge.err;
+}
+
 TEST(LevelsTool, ShippedContentPasses) {
   Outcome r = Levels({"check"});
   EXPECT_EQ(r.code, 0) << r.out;

@@ -77,7 +77,7 @@ struct LevelFixture {
 
 TEST(LevelData, ReaderNamesTheTokenAndTheExpectation) {
   std::vector<std::string> t{"none", "6", "x"};
-  Base::TokenReader r(t, 3, "Levels/X");
+  LevelData::Reader r(t, "Levels/X", 3);
   EXPECT_EQ(r.Word("tutorial"), "none");
   EXPECT_EQ(r.Int("width"), 6);
   try {
@@ -112,7 +112,7 @@ TEST(LevelData, ReaderNamesTheTokenAndTheExpectation) {
   }
   // A bad token is quoted short and with its control bytes escaped.
   std::vector<std::string> raw{std::string(5'000'000, '7') + "x", "[2J"};
-  Base::TokenReader bad(raw, 2, "Levels/Y");
+  LevelData::Reader bad(raw, "Levels/Y", 2);
   for (int k = 0; k < 2; ++k) {
     try {
       bad.Int("width");

@@ -23,18 +23,19 @@ std::unique_ptr<App::PlaySession> Headless(App::PlayOptions o) {
   return session;
 }
 
-// A session on one data text of a level scene (written to `file`).
-std::unique_ptr<App::PlaySession> OnText(const std::string& scene, const std::string& file, const std::string& text,
-                                         bool autoplay, uint64_t seed) {
+}  // namespace
+
+std::unique_ptr<App::PlaySession> SessionOnText(const std::string& scene, const std::string& file,
+                                                const std::string& text, bool autoplay, uint64_t seed, int frames) {
   Platform::WriteFileAtomically(file, text);
   App::PlayOptions o;
   o.levelDataScene = scene;
   o.levelDataFile = file;
   o.autoplay = autoplay;
   o.seed = seed;
+  o.frames = frames;
   return Headless(o);
 }
-}  // namespace
 
 std::vector<ShippedText> ShippedLevelTexts(const std::string& game) {
   std::vector<ShippedText> levels;
@@ -55,7 +56,7 @@ std::vector<ShippedText> ShippedLevelTexts(const std::string& game) {
 }
 
 LevelTextSession::LevelTextSession(const std::string& scene, const std::string& text, bool autoplay, uint64_t seed) {
-  session = OnText(scene, Platform::JoinPath(dir.Path(), "level.txt"), text, autoplay, seed);
+  session = SessionOnText(scene, Platform::JoinPath(dir.Path(), "level.txt"), text, autoplay, seed);
   EXPECT_TRUE(session->Start()) << session->Error();
   for (int i = 0; i < 30 && !RunningLevel<Base::Level>(); ++i) session->Frame();
 }
@@ -91,7 +92,7 @@ const std::string& LevelFile() {
 
 // The error the game stops with on the text ("" when it loads).
 std::string LoadError(const std::string& scene, const std::string& text) {
-  auto session = OnText(scene, LevelFile(), text, false, 1);
+  auto session = SessionOnText(scene, LevelFile(), text, false, 1);
   if (!session->Start()) return session->Error();
   for (int i = 0; i < 60 && session->Frame() && session->Error().empty(); ++i) {
   }
@@ -102,9 +103,9 @@ std::string LoadError(const std::string& scene, const std::string& text) {
 std::string CheckError(const std::string& scene, const std::string& text) {
   App::RegisterAllComponents();
   const LevelCheck::Game* game = LevelCheck::GameForScene(scene);
-  if (!game || !game->checkLevel) return "no checker for the scene " + scene;
+  if (!game || !game->check) return "no checker for the scene " + scene;
   Platform::Resources resources(ContentDir());
-  LevelCheck::Result r = game->checkLevel(resources, LevelFile(), text);
+  LevelCheck::Result r = game->check(resources, LevelFile(), text);
   return r.ok ? "" : r.error;
 }
 }  // namespace

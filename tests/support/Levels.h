@@ -20,6 +20,19 @@ struct ShippedText {
 // The levels of "<game>Levels" in play order, with their data texts, from the content folder.
 std::vector<ShippedText> ShippedLevelTexts(const std::string& game);
 
+// A quiet headless session, not started yet, on one data text of a level scene (written to
+// `file`); `frames` -1 runs to the end.
+std::unique_ptr<App::PlaySession> SessionOnText(const std::string& scene, const std::string& file,
+                                                const std::string& text, bool autoplay, uint64_t seed,
+                                                int frames = -1);
+
+// The running level of a session as its game's type, or null.
+template <class TLevel>
+TLevel* RunningLevel(App::PlaySession& session) {
+  Game* g = session.GetGame();
+  return g && g->IsRunning() ? dynamic_cast<TLevel*>(g->GetLevel()) : nullptr;
+}
+
 // A headless session on one data text of a level scene, started and run until the level runs
 // (at most 30 frames); a test steps it further frame by frame.
 struct LevelTextSession {
@@ -30,8 +43,7 @@ struct LevelTextSession {
   // The running level as its game's type, or null.
   template <class TLevel>
   TLevel* RunningLevel() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<TLevel*>(g->GetLevel()) : nullptr;
+    return TestSupport::RunningLevel<TLevel>(*session);
   }
 };
 

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "app/Registry.h"
+#include "tests/support/ContentFiles.h"
 #include "platform/storage/SaveWriter.h"
 
 namespace TestSupport {
 
-std::string ContentDir() {
-  if (const char* env = std::getenv("MINICARS_CONTENT_DIR"); env && *env) return env;
-  return MINICARS_CONTENT_DIR;
-}
+std::string ContentDir() { return ShippedContentDir().string(); }
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "minicars-test-XXXXXX").string();

@@ -1,7 +1,6 @@
 #include "minigames/Amaze/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 namespace Amaze::Puzzle {
@@ -24,41 +23,35 @@ constexpr Row ROWS[] = {
     {11, 14, 22, 22, 21}, {11, 15, 24, 23, 22}, {12, 15, 26, 24, 23}, {12, 16, 28, 25, 24},
 };
 
+// Generous bounds: the generator says what it cannot make; these only keep a value from wrapping.
+constexpr int MAX_MOVES = 10'000, MAX_MAZES = 100'000'000;
+
 GenerateOptions ReadOptions(const LevelCheck::Options& flags) {
   GenerateOptions o;
-  o.width = static_cast<int>(flags.Int("--width", o.width));
-  o.height = static_cast<int>(flags.Int("--height", o.height));
-  o.slides = static_cast<int>(flags.Int("--slides", o.width + o.height));
-  o.minMoves = static_cast<int>(flags.Int("--min-moves", o.minMoves));
-  o.maxMoves = static_cast<int>(flags.Int("--max-moves", 0));
-  o.seed = static_cast<std::uint32_t>(flags.Int("--seed", o.seed));
-  o.maxMazes = static_cast<int>(flags.Int("--max-mazes", o.maxMazes));
-  o.fov = flags.Decimal("--fov", o.fov);
-  if (flags.Has("--fov") && o.fov <= 0.0)
-    throw LevelCheck::UsageError("--fov expects a positive decimal number, got '" + flags.Text("--fov", "") + "'");
+  o.width = flags.Int("--width", o.width, 1, MAX_SIDE);
+  o.height = flags.Int("--height", o.height, 1, MAX_SIDE);
+  o.slides = flags.Int("--slides", o.width + o.height, 0, MAX_SIDE * MAX_SIDE);
+  o.minMoves = flags.Int("--min-moves", o.minMoves, 0, MAX_MOVES);
+  o.maxMoves = flags.Int("--max-moves", 0, 0, MAX_MOVES);
+  o.seed = flags.Seed("--seed", o.seed);
+  o.maxMazes = flags.Int("--max-mazes", o.maxMazes, 1, MAX_MAZES);
+  o.fov = flags.PositiveDecimal("--fov", o.fov);
   return o;
 }
 
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      const std::string digits = std::to_string(number++);
-      LevelSpec spec{"Amaze_" + std::string(digits.size() < 2 ? "0" : "") + digits, {}};
-      spec.options.width = row.width;
-      spec.options.height = row.height;
-      spec.options.slides = row.slides;
-      spec.options.minMoves = row.moves;
-      spec.options.maxMoves = row.moves;
-      spec.options.seed = row.seed;
-      spec.options.maxMazes = 20000;
-      list.push_back(spec);
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("Amaze", ROWS, [](const Row& row, int, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.slides = row.slides;
+        o.minMoves = row.moves;
+        o.maxMoves = row.moves;
+        o.seed = row.seed;
+        o.maxMazes = 20000;
+      });
   return specs;
 }
 
@@ -72,12 +65,7 @@ LevelCheck::MadeLevel MakeLevel(const GenerateOptions& o) {
   return {true, FormatMaze(r.maze), summary.str(), ""};
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 LevelCheck::Generator MakeGenerator() {
   LevelCheck::Generator g;

@@ -7,22 +7,23 @@ namespace GetOut::Puzzle {
 
 namespace {
 
+// Generous bounds: the generator says what it cannot make; these only keep a value from wrapping.
+constexpr int MAX_MOVES = 10'000, MAX_BOARDS = 100'000'000;
+
 GenerateOptions ReadOptions(const LevelCheck::Options& flags) {
   GenerateOptions o;
-  o.width = static_cast<int>(flags.Int("--width", o.width));
-  o.height = static_cast<int>(flags.Int("--height", o.height));
-  o.exitRow = static_cast<int>(flags.Int("--exit-row", (o.height - 1) / 2));
-  o.targetColumn = static_cast<int>(flags.Int("--target-column", 0));
-  o.cars = static_cast<int>(flags.Int("--cars", o.width * o.height / 3));
-  o.minMoves = static_cast<int>(flags.Int("--min-moves", o.minMoves));
-  o.maxMoves = static_cast<int>(flags.Int("--max-moves", 0));
-  o.seed = static_cast<std::uint32_t>(flags.Int("--seed", o.seed));
-  o.longCarPercent = static_cast<int>(flags.Int("--long-cars", o.longCarPercent));
-  o.maxBoards = static_cast<int>(flags.Int("--max-boards", o.maxBoards));
+  o.width = flags.Int("--width", o.width, 1, MAX_BOARD_SIDE);
+  o.height = flags.Int("--height", o.height, 1, MAX_BOARD_SIDE);
+  o.exitRow = flags.Int("--exit-row", (o.height - 1) / 2, 0, MAX_BOARD_SIDE - 1);
+  o.targetColumn = flags.Int("--target-column", 0, 0, MAX_BOARD_SIDE - 1);
+  o.cars = flags.Int("--cars", o.width * o.height / 3, 0, MAX_CARS);
+  o.minMoves = flags.Int("--min-moves", o.minMoves, 0, MAX_MOVES);
+  o.maxMoves = flags.Int("--max-moves", 0, 0, MAX_MOVES);
+  o.seed = flags.Seed("--seed", o.seed);
+  o.longCarPercent = flags.Int("--long-cars", o.longCarPercent, 0, 100);
+  o.maxBoards = flags.Int("--max-boards", o.maxBoards, 1, MAX_BOARDS);
   o.tutorial = flags.Text("--tutorial", o.tutorial);
-  o.fov = flags.Decimal("--fov", o.fov);
-  if (flags.Has("--fov") && o.fov <= 0.0)
-    throw LevelCheck::UsageError("--fov expects a positive decimal number, got '" + flags.Text("--fov", "") + "'");
+  o.fov = flags.PositiveDecimal("--fov", o.fov);
   return o;
 }
 

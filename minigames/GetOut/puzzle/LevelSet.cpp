@@ -73,28 +73,19 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      LevelSpec spec;
-      spec.name = LevelCheck::LevelName("GetOut", number);
-      GenerateOptions& o = spec.options;
-      o.width = row.width;
-      o.height = row.height;
-      o.exitRow = row.exitRow;
-      o.targetColumn = row.targetColumn;
-      o.cars = row.cars;
-      o.minMoves = row.minMoves;
-      o.maxMoves = row.maxMoves;
-      o.seed = row.seed;
-      // The first two levels carry the introductory tutorials.
-      o.tutorial = number <= 2 ? "GetOut_" + std::to_string(number) : "none";
-      list.push_back(spec);
-      ++number;
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("GetOut", ROWS, [](const Row& row, int number, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.exitRow = row.exitRow;
+        o.targetColumn = row.targetColumn;
+        o.cars = row.cars;
+        o.minMoves = row.minMoves;
+        o.maxMoves = row.maxMoves;
+        o.seed = row.seed;
+        // The first two levels carry the introductory tutorials.
+        o.tutorial = number <= 2 ? "GetOut_" + std::to_string(number) : "none";
+      });
   return specs;
 }
 
@@ -114,11 +105,6 @@ std::string GenerateLevelText(const LevelSpec& spec) {
   return level.text;
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 }  // namespace GetOut::Puzzle

@@ -79,7 +79,7 @@ LevelCheck::Generator MakeGenerator() {
   g.make = [](const LevelCheck::Options& o) {
     LevelText l;
     l.tutorial = o.Text("--tutorial", l.tutorial);
-    l.targetOvertake = static_cast<int>(o.Int("--target", 10));
+    l.targetOvertake = o.Int("--target", 10, 0, 1'000'000);
     l.minRightGap = static_cast<float>(o.Decimal("--right-min", 20));
     l.maxRightGap = static_cast<float>(o.Decimal("--right-max", 30));
     l.minLeftGap = static_cast<float>(o.Decimal("--left-min", -1));

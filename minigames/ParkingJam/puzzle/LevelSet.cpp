@@ -26,27 +26,19 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      LevelSpec spec;
-      spec.name = LevelCheck::LevelName("ParkingJam", number++);
-      GenerateOptions& o = spec.options;
-      o.width = row.width;
-      o.height = row.height;
-      o.cars = row.cars;
-      o.obstacles = row.obstacles;
-      o.longCarPercent = row.longCarPercent;
-      o.minMoves = o.maxMoves = row.cars + row.extra;
-      o.minExtra = row.extra;
-      o.seed = row.seed;
-      o.maxBoards = 20000;
-      o.climbs = row.extra > 0 ? 1 : 3;  // a lot that needs room-making swipes is rare: take the first
-      list.push_back(spec);
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("ParkingJam", ROWS, [](const Row& row, int, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.cars = row.cars;
+        o.obstacles = row.obstacles;
+        o.longCarPercent = row.longCarPercent;
+        o.minMoves = o.maxMoves = row.cars + row.extra;
+        o.minExtra = row.extra;
+        o.seed = row.seed;
+        o.maxBoards = 20000;
+        o.climbs = row.extra > 0 ? 1 : 3;  // a lot that needs room-making swipes is rare: take the first
+      });
   return specs;
 }
 
@@ -61,30 +53,26 @@ LevelCheck::MadeLevel MakeLevel(const GenerateOptions& o) {
   return {true, FormatLot(r.lot), summary.str(), ""};
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 namespace {
+// Generous bounds: the generator says what it cannot make; these only keep a value from wrapping.
+constexpr int MAX_MOVES = 10'000, MAX_BOARDS = 100'000'000;
+
 GenerateOptions ReadOptions(const LevelCheck::Options& flags) {
   GenerateOptions o;
-  o.width = static_cast<int>(flags.Int("--width", o.width));
-  o.height = static_cast<int>(flags.Int("--height", o.height));
-  o.cars = static_cast<int>(flags.Int("--cars", o.cars));
-  o.obstacles = static_cast<int>(flags.Int("--obstacles", o.obstacles));
-  o.longCarPercent = static_cast<int>(flags.Int("--long-cars", o.longCarPercent));
-  o.minMoves = static_cast<int>(flags.Int("--min-moves", o.minMoves));
-  o.maxMoves = static_cast<int>(flags.Int("--max-moves", o.maxMoves));
-  o.minExtra = static_cast<int>(flags.Int("--min-extra", o.minExtra));
-  o.seed = static_cast<std::uint32_t>(flags.Int("--seed", o.seed));
-  o.maxBoards = static_cast<int>(flags.Int("--max-boards", o.maxBoards));
-  o.climbs = static_cast<int>(flags.Int("--climbs", o.climbs));
-  o.fov = flags.Decimal("--fov", o.fov);
-  if (flags.Has("--fov") && o.fov <= 0.0)
-    throw LevelCheck::UsageError("--fov expects a positive decimal number, got '" + flags.Text("--fov", "") + "'");
+  o.width = flags.Int("--width", o.width, 1, MAX_LOT_SIDE);
+  o.height = flags.Int("--height", o.height, 1, MAX_LOT_SIDE);
+  o.cars = flags.Int("--cars", o.cars, 0, MAX_LOT_CARS);
+  o.obstacles = flags.Int("--obstacles", o.obstacles, 0, MAX_RECORDS);
+  o.longCarPercent = flags.Int("--long-cars", o.longCarPercent, 0, 100);
+  o.minMoves = flags.Int("--min-moves", o.minMoves, 0, MAX_MOVES);
+  o.maxMoves = flags.Int("--max-moves", o.maxMoves, 0, MAX_MOVES);
+  o.minExtra = flags.Int("--min-extra", o.minExtra, 0, MAX_MOVES);
+  o.seed = flags.Seed("--seed", o.seed);
+  o.maxBoards = flags.Int("--max-boards", o.maxBoards, 1, MAX_BOARDS);
+  o.climbs = flags.Int("--climbs", o.climbs, 0, MAX_BOARDS);
+  o.fov = flags.PositiveDecimal("--fov", o.fov);
   return o;
 }
 }  // namespace

@@ -13,8 +13,5 @@ namespace RoadBuild::Puzzle {
 // --seed S --max-boards N --tutorial NAME --fov DEGREES; and the shipped set.
 LevelCheck::Generator MakeGenerator();
 
-// The command: the kit's, and after `--write-set` also the tutorial scripts the shipped levels
-// name, under <CONTENT_DIR>/Tutorials.
-int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace RoadBuild::Puzzle

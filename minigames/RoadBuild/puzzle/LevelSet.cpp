@@ -1,7 +1,6 @@
 #include "minigames/RoadBuild/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <string_view>
 
@@ -50,36 +49,25 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      char name[16];
-      std::snprintf(name, sizeof name, "RoadBuild_%02d", number);
-      LevelSpec s;
-      s.name = name;
-      GenerateOptions& o = s.options;
-      o.width = row.width;
-      o.height = row.height;
-      o.colors = row.colors;
-      o.minRoute = row.minRoute;
-      o.decoyPercent = row.decoys;
-      o.teePercent = row.tees;
-      o.doubleCurvePercent = row.doubleCurves;
-      o.crossPercent = row.crossings;
-      for (std::string_view kinds = row.required; !kinds.empty();) {
-        const std::size_t comma = std::min(kinds.find(','), kinds.size());
-        o.requiredKinds.emplace_back(kinds.substr(0, comma));
-        kinds.remove_prefix(std::min(comma + 1, kinds.size()));
-      }
-      o.minMoves = o.maxMoves = row.moves;
-      o.seed = row.seed;
-      o.tutorial = number <= 2 ? "RoadBuild_" + std::to_string(number) : "none";
-      list.push_back(s);
-      ++number;
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("RoadBuild", ROWS, [](const Row& row, int number, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.colors = row.colors;
+        o.minRoute = row.minRoute;
+        o.decoyPercent = row.decoys;
+        o.teePercent = row.tees;
+        o.doubleCurvePercent = row.doubleCurves;
+        o.crossPercent = row.crossings;
+        for (std::string_view kinds = row.required; !kinds.empty();) {
+          const std::size_t comma = std::min(kinds.find(','), kinds.size());
+          o.requiredKinds.emplace_back(kinds.substr(0, comma));
+          kinds.remove_prefix(std::min(comma + 1, kinds.size()));
+        }
+        o.minMoves = o.maxMoves = row.moves;
+        o.seed = row.seed;
+        o.tutorial = number <= 2 ? "RoadBuild_" + std::to_string(number) : "none";
+      });
   return specs;
 }
 
@@ -105,14 +93,13 @@ LevelCheck::MadeLevel MakeLevel(const GenerateOptions& options) {
   std::ostringstream summary;
   summary << r.board.width << 'x' << r.board.height << ", " << options.colors << " colours, " << r.board.blocks.size()
           << " blocks, " << r.solve.moves << " taps, " << r.boardsTried << " boards tried (seed " << options.seed << ")";
-  return {true, FormatBoard(r.board), summary.str(), ""};
+  LevelCheck::MadeLevel level{true, FormatBoard(r.board), summary.str(), "", {}};
+  // A level that names a tutorial brings its script, made from the level's solution.
+  if (options.tutorial != "none")
+    level.files.push_back({"Tutorials/" + options.tutorial + ".txt", TutorialScript(r.board, r.solve)});
+  return level;
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 }  // namespace RoadBuild::Puzzle

@@ -11,17 +11,15 @@ namespace {
 
 GenerateOptions ReadOptions(const LevelCheck::Options& flags) {
   GenerateOptions o;
-  o.width = static_cast<int>(flags.Int("--width", o.width));
-  o.height = static_cast<int>(flags.Int("--height", o.height));
-  o.minHoles = static_cast<int>(flags.Int("--min-holes", o.minHoles));
-  o.maxHoles = static_cast<int>(flags.Int("--max-holes", std::max(o.minHoles, o.maxHoles)));
-  o.blocked = static_cast<int>(flags.Int("--blocked", o.blocked));
-  o.seed = static_cast<std::uint32_t>(flags.Int("--seed", o.seed));
-  o.maxBoards = static_cast<int>(flags.Int("--max-boards", o.maxBoards));
+  o.width = flags.Int("--width", o.width, 1, MAX_SIDE);
+  o.height = flags.Int("--height", o.height, 1, MAX_SIDE);
+  o.minHoles = flags.Int("--min-holes", o.minHoles, 0, MAX_SIDE * MAX_SIDE);
+  o.maxHoles = flags.Int("--max-holes", std::max(o.minHoles, o.maxHoles), 0, MAX_SIDE * MAX_SIDE);
+  o.blocked = flags.Int("--blocked", o.blocked, 0, MAX_SIDE * MAX_SIDE);
+  o.seed = flags.Seed("--seed", o.seed);
+  o.maxBoards = flags.Int("--max-boards", o.maxBoards, 1, 100'000'000);
   o.requireUnique = flags.YesNo("--unique", o.requireUnique);
-  o.fov = flags.Decimal("--fov", o.fov);
-  if (flags.Has("--fov") && o.fov <= 0.0)
-    throw LevelCheck::UsageError("--fov expects a positive decimal number, got '" + flags.Text("--fov", "") + "'");
+  o.fov = flags.PositiveDecimal("--fov", o.fov);
   return o;
 }
 
@@ -36,23 +34,13 @@ LevelCheck::Generator MakeGenerator() {
       "       [--blocked N] [--unique yes|no] [--seed S] [--max-boards N] [--fov DEGREES]";
   g.make = [](const LevelCheck::Options& flags) { return MakeLevel(ReadOptions(flags)); };
   g.shippedLevels = ShippedLevels;
-  return g;
-}
-
-int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (std::find(args.begin(), args.end(), "--write-set") != args.end()) {
+  // The shipped boards must not look alike and must grow harder (the board as the game reads it).
+  g.checkSet = [](const std::vector<LevelCheck::MadeLevel>& levels) {
     std::vector<Grid> boards;
-    for (const LevelSpec& spec : ShippedLevelSpecs()) {
-      const GenerateResult r = Generate(spec.options);
-      if (!r.found) break;  // the kit's writer names the level
-      boards.push_back(r.grid);
-    }
-    if (const std::vector<std::string> problems = SetProblems(boards); !problems.empty()) {
-      for (const std::string& problem : problems) err << "RoadFill: " << problem << '\n';
-      return 1;
-    }
-  }
-  return LevelCheck::RunGenerate("RoadFill", MakeGenerator(), args, out, err);
+    for (const LevelCheck::MadeLevel& level : levels) boards.push_back(ParseGridText(level.text));
+    return SetProblems(boards);
+  };
+  return g;
 }
 
 }  // namespace RoadFill::Puzzle

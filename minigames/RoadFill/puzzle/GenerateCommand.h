@@ -12,8 +12,5 @@ namespace RoadFill::Puzzle {
 // --seed S --max-boards N --fov DEGREES; and the shipped set.
 LevelCheck::Generator MakeGenerator();
 
-// The command: the kit's, except that `--write-set` first refuses a shipped set that breaks the
-// set rules (SetProblems), writing nothing.
-int RunGenerateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace RoadFill::Puzzle

@@ -1,7 +1,6 @@
 #include "minigames/RoadFill/puzzle/LevelSet.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -60,25 +59,16 @@ constexpr int ANCHOR_BOTTOM = 7;
 }  // namespace
 
 const std::vector<LevelSpec>& ShippedLevelSpecs() {
-  static const std::vector<LevelSpec> specs = [] {
-    std::vector<LevelSpec> list;
-    int number = 1;
-    for (const Row& row : ROWS) {
-      char name[32];
-      std::snprintf(name, sizeof name, "RoadFill_%02d", number++);
-      LevelSpec spec;
-      spec.name = name;
-      spec.options.width = row.width;
-      spec.options.height = row.height;
-      spec.options.minHoles = row.minHoles;
-      spec.options.maxHoles = row.maxHoles;
-      spec.options.blocked = row.blocked;
-      spec.options.seed = row.seed;
-      spec.options.requireUnique = true;
-      list.push_back(spec);
-    }
-    return list;
-  }();
+  static const std::vector<LevelSpec> specs =
+      LevelCheck::SpecsFromTable<LevelSpec>("RoadFill", ROWS, [](const Row& row, int, GenerateOptions& o) {
+        o.width = row.width;
+        o.height = row.height;
+        o.minHoles = row.minHoles;
+        o.maxHoles = row.maxHoles;
+        o.blocked = row.blocked;
+        o.seed = row.seed;
+        o.requireUnique = true;
+      });
   return specs;
 }
 
@@ -134,11 +124,6 @@ std::string GenerateLevelText(const LevelSpec& spec) {
   return level.text;
 }
 
-std::vector<LevelCheck::LevelRecipe> ShippedLevels() {
-  std::vector<LevelCheck::LevelRecipe> levels;
-  for (const LevelSpec& spec : ShippedLevelSpecs())
-    levels.push_back({spec.name, [options = spec.options] { return MakeLevel(options); }});
-  return levels;
-}
+std::vector<LevelCheck::LevelRecipe> ShippedLevels() { return LevelCheck::Recipes(ShippedLevelSpecs(), MakeLevel); }
 
 }  // namespace RoadFill::Puzzle

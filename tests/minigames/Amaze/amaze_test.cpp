@@ -54,16 +54,7 @@ struct AmazeSession {
   Sounds sounds;
   std::unique_ptr<App::PlaySession> session;
   AmazeSession(const std::string& text, bool autoplay = false) {
-    std::string file = JoinPath(folder.Path(), "level.txt");
-    WriteFileAtomically(file, text);
-    App::PlayOptions o;
-    o.headless = true;
-    o.levelDataScene = "Amaze";
-    o.levelDataFile = file;
-    o.autoplay = autoplay;
-    o.seed = 5;
-    session = std::make_unique<App::PlaySession>(o);
-    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    session = TestSupport::SessionOnText("Amaze", JoinPath(folder.Path(), "level.txt"), text, autoplay, 5);
     EXPECT_TRUE(session->Start()) << session->Error();
     // The game's sound system registers itself with the "Game" scene; ours takes its place
     // before the level begins.
@@ -73,10 +64,7 @@ struct AmazeSession {
     }
   }
   ~AmazeSession() { session->GetEngine().SetService<Services::ISound>(nullptr); }
-  Level* L() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<Level*>(g->GetLevel()) : nullptr;
-  }
+  Level* L() { return TestSupport::RunningLevel<Level>(*session); }
   Input& In() { return session->GetEngine().GetInput(); }
   Vector2 Screen(Vector3 w) {
     Vector3 s = L()->gameCamera->WorldToScreenPoint(w);

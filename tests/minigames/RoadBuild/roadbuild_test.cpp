@@ -20,23 +20,11 @@ struct RoadBuildSession {
   TestSupport::TempDir dir;
   std::unique_ptr<App::PlaySession> session;
   explicit RoadBuildSession(const std::string& text, bool autoplay = false) {
-    std::string file = JoinPath(dir.Path(), "level.txt");
-    WriteFileAtomically(file, text);
-    App::PlayOptions o;
-    o.headless = true;
-    o.levelDataScene = "RoadBuild";
-    o.levelDataFile = file;
-    o.autoplay = autoplay;
-    o.seed = 3;
-    session = std::make_unique<App::PlaySession>(o);
-    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    session = TestSupport::SessionOnText("RoadBuild", JoinPath(dir.Path(), "level.txt"), text, autoplay, 3);
     session->Start();
     for (int i = 0; i < 20 && !Level() && session->Error().empty(); ++i) session->Frame();
   }
-  RoadBuild::Level* Level() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<RoadBuild::Level*>(g->GetLevel()) : nullptr;
-  }
+  RoadBuild::Level* Level() { return TestSupport::RunningLevel<RoadBuild::Level>(*session); }
   Engine& E() { return session->GetEngine(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) session->Frame();

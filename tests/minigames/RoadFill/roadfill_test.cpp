@@ -24,24 +24,11 @@ struct RoadFillSession {
   TestSupport::TempDir dir;
   std::unique_ptr<App::PlaySession> session;
   RoadFillSession(const std::string& text, bool autoplay = false) {
-    std::string file = JoinPath(dir.Path(), "level.txt");
-    WriteFileAtomically(file, text);
-    App::PlayOptions o;
-    o.headless = true;
-    o.levelDataScene = "RoadFill";
-    o.levelDataFile = file;
-    o.autoplay = autoplay;
-    o.seed = 3;
-    o.frames = 5000;
-    session = std::make_unique<App::PlaySession>(o);
-    session->GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    session = TestSupport::SessionOnText("RoadFill", JoinPath(dir.Path(), "level.txt"), text, autoplay, 3, 5000);
     EXPECT_TRUE(session->Start()) << session->Error();
     for (int i = 0; i < 20 && !L() && !session->Over(); ++i) session->Frame();
   }
-  Level* L() {
-    Game* g = session->GetGame();
-    return g && g->IsRunning() ? dynamic_cast<Level*>(g->GetLevel()) : nullptr;
-  }
+  Level* L() { return TestSupport::RunningLevel<Level>(*session); }
   Engine& E() { return session->GetEngine(); }
   Vector2 Screen(Cell c) {
     Vector3 s = L()->gameCamera->WorldToScreenPoint({c.x + 0.5f, 0, c.y + 0.5f});

@@ -6,23 +6,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/ContentFiles.h"
 #include "minigames/Amaze/puzzle/LevelSet.h"
 #include "minigames/Amaze/puzzle/Solver.h"
 
 namespace Amaze::Puzzle {
 namespace {
 
-std::filesystem::path ContentDir() {
-  const char* fromEnvironment = std::getenv("MINICARS_CONTENT_DIR");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : MINICARS_CONTENT_DIR;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::filesystem::path ContentDir() { return TestSupport::ShippedContentDir(); }
+std::string ReadFile(const std::filesystem::path& path) { return TestSupport::ReadWholeFile(path); }
 
 TEST(AmazeGenerator, EveryCarvedMazeCanBePaintedWithinItsSlides) {
   std::mt19937 rng(7);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/ContentFiles.h"
 #include "minigames/RoadFill/puzzle/Generator.h"
 #include "minigames/RoadFill/puzzle/LevelSet.h"
 #include "minigames/RoadFill/puzzle/Similarity.h"
@@ -13,17 +14,8 @@
 namespace RoadFill::Puzzle {
 namespace {
 
-std::filesystem::path ContentDir() {
-  const char* fromEnvironment = std::getenv("MINICARS_CONTENT_DIR");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : MINICARS_CONTENT_DIR;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::filesystem::path ContentDir() { return TestSupport::ShippedContentDir(); }
+std::string ReadFile(const std::filesystem::path& path) { return TestSupport::ReadWholeFile(path); }
 
 TEST(RoadFillGenerator, MakesTheSameUniqueBoardFromTheSameSeed) {
   for (std::uint32_t seed : {1u, 7u, 42u}) {
