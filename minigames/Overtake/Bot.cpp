@@ -146,11 +146,18 @@ class OvertakeBot : public Autoplay::Bot {
     // Oncoming cars in view, and one that may appear where the lane leaves the view.
     float horizon = VisibleHorizon(level, car, cam);
     float need = travelled + trafficSpeed * SPEED_MARGIN * seconds + carLength + SAFETY_DISTANCE;
-    if (horizon < need && horizon < Level::CAR_SPAWN_OFFSET) return false;
     for (const Seen& s : seen) {
       if (!s.oncoming || s.ahead < -carLength) continue;
       float speed = s.speed * SPEED_MARGIN;
       if (s.ahead - speed * seconds - travelled < carLength + SAFETY_DISTANCE) return false;
+    }
+    if (horizon < need && horizon < Level::CAR_SPAWN_OFFSET) {
+      // Too little open road in sight. Out in the other lane and closing fast on the car ahead,
+      // swinging back in would run into it while no car is seen coming, so the pass goes on.
+      if (car.overtakeProgress <= 0.05f) return false;
+      float closing = car.speed - leadSpeed;
+      float room = ahead.front()->ahead - carLength;
+      return closing > 0 && closing * closing / (2 * car.deaccel) + CLEARANCE > room;
     }
     return true;
   }
