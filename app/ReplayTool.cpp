@@ -62,8 +62,10 @@ int PrepareReplay(const std::string& path, PlayOptions& o, std::ostream& err) {
   if (h.build != Replay::BuildId())
     err << "replay: warning: recorded by build " << h.build << ", this is " << Replay::BuildId()
         << "; it may part from the recording\n";
-  if (h.online) err << "replay: warning: the run was online; the server's answers are not in the replay\n";
-  if (h.deviceAudio)
+  // From format 2 on the server's answers and the sound device's clock are in the frames.
+  if (h.version < 2 && h.online)
+    err << "replay: warning: the run was online; the server's answers are not in the replay\n";
+  if (h.version < 2 && h.deviceAudio)
     err << "replay: warning: the songs were timed by a sound device; rhythm levels may part from the recording\n";
   o.seed = h.seed;
   o.level = play.value("level", std::string());
@@ -71,7 +73,8 @@ int PrepareReplay(const std::string& path, PlayOptions& o, std::ostream& err) {
   o.bonus = play.value("bonus", true);
   o.windowWidth = h.screenWidth;
   o.windowHeight = h.screenHeight;
-  o.offline = true;
+  o.offline = !(h.online && h.version >= 2);
+  o.server = play.value("server", std::string());
   if (h.dataFolder) {
     std::error_code ec;
     if (o.dataDir.empty()) {
