@@ -27,6 +27,7 @@ enum : uint32_t {
   // Format 2 on: the flags are a varint.
   HAS_CLOCK = 0x100,
   HAS_HTTP = 0x200,
+  HAS_DEVICE_FRAMES = 0x400,
 };
 constexpr uint8_t TOUCH_ID = 0x04;  // action byte: a finger id follows (else the mouse)
 
@@ -222,6 +223,7 @@ void FrameWriter::Write(const Frame& f, std::string& out) {
   if (!f.results.empty()) flags |= HAS_RESULTS;
   if (!f.clock.empty()) flags |= HAS_CLOCK;
   if (!f.http.empty()) flags |= HAS_HTTP;
+  if (f.deviceFrames > 0) flags |= HAS_DEVICE_FRAMES;
   PutVarint(out, flags);
   if (flags & HAS_SECONDS) {
     // Frame times of one run are close to each other, so their bit patterns' difference is short.
@@ -285,6 +287,7 @@ void FrameWriter::Write(const Frame& f, std::string& out) {
     PutVarint(out, n);
     for (size_t i = 0; i < n; ++i) WriteHttp(f.http[i], out);
   }
+  if (flags & HAS_DEVICE_FRAMES) PutVarint(out, f.deviceFrames);
   for (uint16_t h : f.hash) PutFixed(out, h, 2);
 }
 
@@ -297,7 +300,7 @@ std::optional<Frame> FrameReader::Next() {
   Frame f;
   try {
     uint64_t flags = version >= 2 ? c.Varint() : c.Byte();
-    if (flags & ~uint64_t{0x3FF}) c.Fail("unknown frame flags");
+    if (flags & ~uint64_t{0x7FF}) c.Fail("unknown frame flags");
     uint32_t bits = lastSecondsBits;
     if (flags & HAS_SECONDS) {
       int64_t v = static_cast<int64_t>(bits) + c.Zigzag();
@@ -376,6 +379,10 @@ std::optional<Frame> FrameReader::Next() {
     if (flags & HAS_HTTP) {
       size_t n = c.Count(MAX_HTTP_EVENTS, "HTTP events");
       for (size_t i = 0; i < n; ++i) f.http.push_back(ReadHttp(c));
+    }
+    if (flags & HAS_DEVICE_FRAMES) {
+      f.deviceFrames = c.Varint();
+      if (f.deviceFrames > 48'000'000) c.Fail("more sound device frames than 1000 s of output");
     }
     for (uint16_t& h : f.hash) h = static_cast<uint16_t>(c.Fixed(2));
     lastSecondsBits = bits;

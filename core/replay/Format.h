@@ -113,6 +113,7 @@ struct Frame {
   std::optional<Check> check;
   std::vector<std::string> results;       // level result lines (JSON) reported in the frame
   std::vector<double> clock;              // the audio clock's readings in the frame (a sound device)
+  uint64_t deviceFrames = 0;              // output frames the sound device took since the last frame began
   std::vector<HttpEvent> http;            // what the HTTP client did in the frame
 };
 

@@ -1,5 +1,6 @@
 #include "core/replay/Player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -52,13 +53,14 @@ std::string NameDiffering(Platform::Engine& e, const std::map<uint32_t, uint32_t
 }
 
 // Stands in for the recording's sound device: its rate and buffer as the game read them, the
-// voices moved by the frames, the clock given back from the recording.
+// voices moved by the output the device took at each frame, the clock given back from the
+// recording.
 class RecordedDevice : public Platform::AudioDevice {
  public:
   RecordedDevice(int r, int b) : rate(r), buffer(b) {}
   const char* Name() const override { return "recorded"; }
   int SampleRate() const override { return rate; }
-  bool DrivenByFrames() const override { return true; }
+  bool DrivenByFrames() const override { return false; }
   int BufferFrames() const override { return buffer; }
 
  private:
@@ -100,6 +102,16 @@ void Player::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<Pl
   }
   const Frame& f = file.frames[next];
   if (taps) taps->BeginFrame(next);
+  if (f.deviceFrames > 0) {
+    // In the device's buffers, as it took them, so the voices step exactly as they did.
+    Platform::AudioSystem& audio = Platform::Audio(e);
+    int rate = file.header.deviceRate, buffer = file.header.deviceBuffer > 0 ? file.header.deviceBuffer : 1 << 30;
+    for (uint64_t left = f.deviceFrames; left > 0;) {
+      int n = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(buffer)));
+      audio.GetMixer().Advance(n, rate);
+      left -= static_cast<uint64_t>(n);
+    }
+  }
   // The focus changes and console lines came before the frame's input was complete (a command
   // may queue or drop input itself), so they run first and the recorded input then stands.
   injecting = true;

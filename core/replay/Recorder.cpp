@@ -126,6 +126,7 @@ void Recorder::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<
   pendingLifecycle.clear();
   current.console = std::move(pendingConsole);
   pendingConsole.clear();
+  taps->NoteDevice(current);
   Platform::Vector2 size = e.ScreenSize();
   if (static_cast<int>(size.x) != lastWidth || static_cast<int>(size.y) != lastHeight) {
     lastWidth = current.screenWidth = static_cast<int>(size.x);

@@ -59,6 +59,7 @@ struct RecordTaps::Tee : Platform::DownloadSink {
 RecordTaps::RecordTaps(Platform::Engine& e, bool clockToo)
     : engine(e), client(Platform::HttpClient::Of(e)), deviceClock(clockToo) {
   client.tap = this;
+  outputFrames = Platform::Audio(engine).GetMixer().OutputFrames();
   Platform::Audio(engine).clockTap = [this](double t) {
     Platform::AudioDevice& device = Platform::Audio(engine).Device();
     if (!deviceClock && device.DrivenByFrames()) return t;  // the frames' clock replays as it is
@@ -75,6 +76,14 @@ RecordTaps::RecordTaps(Platform::Engine& e, bool clockToo)
 RecordTaps::~RecordTaps() {
   if (client.tap == this) client.tap = nullptr;
   Platform::Audio(engine).clockTap = nullptr;
+}
+
+void RecordTaps::NoteDevice(Frame& f) {
+  Platform::AudioSystem& audio = Platform::Audio(engine);
+  long long now = audio.GetMixer().OutputFrames();
+  // The voices move as the device takes output; a replay moves them by as much at the same frame.
+  if (!audio.Device().DrivenByFrames() && now > outputFrames) f.deviceFrames = static_cast<uint64_t>(now - outputFrames);
+  outputFrames = now;
 }
 
 void RecordTaps::Take(Frame& f) {

@@ -32,6 +32,8 @@ class RecordTaps : public Platform::HttpTap {
   RecordTaps& operator=(const RecordTaps&) = delete;
   // Moves what was noted since the last frame into this one.
   void Take(Frame& frame);
+  // At a frame's start: the output a sound device took since the last frame began.
+  void NoteDevice(Frame& frame);
   // Whether the clock's readings were noted, and the device's rate and buffer then.
   bool DeviceClock() const { return deviceClock; }
   int DeviceRate() const { return rate; }
@@ -48,6 +50,7 @@ class RecordTaps : public Platform::HttpTap {
   Platform::HttpClient& client;
   bool deviceClock;
   int rate = 0, buffer = 0;
+  long long outputFrames = 0;  // the mixer's output at the last frame's start
   uint32_t nextNumber = 0;
   // Keyed by the operation's address: looked up, never walked, so the order cannot leak.
   std::map<const Platform::HttpOperation*, std::pair<uint32_t, std::shared_ptr<Tee>>> inFlight;
