@@ -72,8 +72,8 @@ TEST(ReplayWindow, ARhythmLevelTimedByTheSoundDeviceReplaysHeadless) {
 }
 
 // A window run keeps its play from the start (boot, home screen, levels); save_replay's file,
-// with the data folder the run started from, replays headless. The run is offline: a server's
-// answers are not part of a recording.
+// with the data folder the run started from, replays headless. The run is offline so the test
+// reaches for no network (the online replay tests record a server's answers).
 TEST(ReplayWindow, TheKeptPlayOfAWindowRunReplaysHeadless) {
   if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
   TestSupport::TempDir dir;
