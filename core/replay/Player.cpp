@@ -105,7 +105,8 @@ void Player::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<Pl
   if (f.deviceFrames > 0) {
     // In the device's buffers, as it took them, so the voices step exactly as they did.
     Platform::AudioSystem& audio = Platform::Audio(e);
-    int rate = file.header.deviceRate, buffer = file.header.deviceBuffer > 0 ? file.header.deviceBuffer : 1 << 30;
+    // (A buffer under 64 frames is taken as 64, so a damaged file cannot make a frame crawl.)
+    int rate = file.header.deviceRate, buffer = file.header.deviceBuffer > 0 ? std::max(64, file.header.deviceBuffer) : 1 << 30;
     for (uint64_t left = f.deviceFrames; left > 0;) {
       int n = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(buffer)));
       audio.GetMixer().Advance(n, rate);
