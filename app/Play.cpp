@@ -13,6 +13,7 @@
 #include "app/Options.h"
 #include "app/ReplayTool.h"
 #include "platform/device/Device.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/audio/SdlAudio.h"
 #include "app/Registry.h"
 #include "audio/SoundSystem.h"
@@ -84,9 +85,12 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   Binding::InstallContextServices(*engine);
   // The desktop is online; a headless run is offline unless it names a server, so tests and CI
   // never reach for the network.
-  // A recording or a replay runs offline: a server's answers are not part of the file.
-  engine->GetBackend().internetReachable = !options.offline && options.record.empty() && !options.replay &&
-                                           (options.window || !options.server.empty());
+  // A replay reaches no server: the recorded answers stand in for it (a recording of format 1
+  // has none, so it replays offline).
+  if (options.replay)
+    engine->GetBackend().internetReachable = options.replay->header.online && options.replay->header.version >= 2;
+  else
+    engine->GetBackend().internetReachable = !options.offline && (options.window || !options.server.empty());
   if (!options.server.empty()) Corvane::SDK::BuildSettings::Current().serverAddress = options.server;
   Monetisation::InstallHaptics(*engine);
   // The debug console keeps the log from the start, so a tester sees what led up to debug mode.
@@ -105,9 +109,9 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
   }
   // A player hears the game; measured runs (screenshots, frame-rate reports) stay silent.
   bool measuredRun = !options.screenshot.empty() || options.fpsReport || options.steadyClock;
-  // A sound device times the songs by its own clock; a recording (and its replay) times them by
-  // the frames, so it plays silent and replays exactly.
-  bool deviceAudio = window && !measuredRun && options.record.empty() && !options.replay;
+  // A sound device times the songs by its own clock; a recording notes its readings and a replay
+  // gives them back, silent.
+  bool deviceAudio = window && !measuredRun && !options.replay;
   if (deviceAudio) deviceAudio = Platform::OpenSdlAudioDevice(*engine);
   if (options.replay) {
     player = std::make_unique<Replay::Player>(*engine, *options.replay);
@@ -117,8 +121,14 @@ PlaySession::PlaySession(const PlayOptions& o) : options(o) {
     h.clock = Platform::Device::Current().UnixTimeSeconds();
     nlohmann::json play{{"level", options.level}, {"ads", options.ads}, {"bonus", options.bonus},
                         {"autoplay", options.autoplay}};
+    // The requests name the server; a replay sends the same ones to nobody.
+    if (!options.server.empty()) play["server"] = options.server;
     h.play = play.dump();
     h.deviceAudio = deviceAudio;
+    if (deviceAudio) {
+      h.deviceRate = Platform::Audio(*engine).Device().SampleRate();
+      h.deviceBuffer = Platform::Audio(*engine).Device().BufferFrames();
+    }
     h.online = engine->GetBackend().internetReachable;
     h.dataFolder = !dataDir.empty();
     h.files = std::move(startFiles);
@@ -643,10 +653,9 @@ int RunPlay(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     return 1;
   }
   if (!o.screenshot.empty() && o.frames < 0) o.frames = 60;
-  if (!o.record.empty() && (!replayPath.empty() || !o.console.empty() || !o.levelDataFile.empty() || !o.server.empty())) {
-    // The console script and a level-data file act outside the pointer input; a server's
-    // answers are not recorded.
-    err << "minicars play: --record goes with neither --replay, --console, --level-data nor --server\n";
+  if (!o.record.empty() && (!replayPath.empty() || !o.console.empty() || !o.levelDataFile.empty())) {
+    // The console script and a level-data file act outside the pointer input.
+    err << "minicars play: --record goes with neither --replay, --console nor --level-data\n";
     return 1;
   }
   if (!replayPath.empty()) {

@@ -62,8 +62,10 @@ int PrepareReplay(const std::string& path, PlayOptions& o, std::ostream& err) {
   if (h.build != Replay::BuildId())
     err << "replay: warning: recorded by build " << h.build << ", this is " << Replay::BuildId()
         << "; it may part from the recording\n";
-  if (h.online) err << "replay: warning: the run was online; the server's answers are not in the replay\n";
-  if (h.deviceAudio)
+  // From format 2 on the server's answers and the sound device's clock are in the frames.
+  if (h.version < 2 && h.online)
+    err << "replay: warning: the run was online; the server's answers are not in the replay\n";
+  if (h.version < 2 && h.deviceAudio)
     err << "replay: warning: the songs were timed by a sound device; rhythm levels may part from the recording\n";
   o.seed = h.seed;
   o.level = play.value("level", std::string());
@@ -71,7 +73,8 @@ int PrepareReplay(const std::string& path, PlayOptions& o, std::ostream& err) {
   o.bonus = play.value("bonus", true);
   o.windowWidth = h.screenWidth;
   o.windowHeight = h.screenHeight;
-  o.offline = true;
+  o.offline = !(h.online && h.version >= 2);
+  o.server = play.value("server", std::string());
   if (h.dataFolder) {
     std::error_code ec;
     if (o.dataDir.empty()) {
@@ -127,13 +130,19 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
     out << (i ? ", " : "") << h.files[i].name << " (" << h.files[i].bytes.size() << " bytes)";
   out << "\n";
   double seconds = 0;
-  size_t actions = 0, console = 0;
+  size_t actions = 0, console = 0, sent = 0, answered = 0, digestOnly = 0, readings = 0;
   std::vector<std::string> levels;
   std::vector<std::string> results;
   for (auto& fr : f.frames) {
     seconds += fr.seconds;
     actions += fr.actions.size();
     console += fr.console.size();
+    readings += fr.clock.size();
+    for (auto& e : fr.http) {
+      sent += e.kind == Replay::HttpEvent::SENT;
+      answered += e.kind == Replay::HttpEvent::DONE;
+      digestOnly += e.kind == Replay::HttpEvent::DONE && !e.bodyKept;
+    }
     if (fr.check && !fr.check->level.empty() && (levels.empty() || levels.back() != fr.check->level))
       levels.push_back(fr.check->level);
     for (auto& r : fr.results) results.push_back(r);
@@ -141,6 +150,9 @@ int Info(const std::string& path, std::ostream& out, std::ostream& err) {
   out << "frames: " << f.frames.size() << ", " << std::fixed << std::setprecision(2) << seconds << " s, "
       << actions << " pointer actions, " << console << " console lines"
       << (f.truncated ? " (cut short: the run ended while writing)" : "") << "\n";
+  out << "requests: " << sent << " sent, " << answered << " answered";
+  if (digestOnly > 0) out << " (" << digestOnly << " answer bodies kept as their digest only)";
+  out << "; audio clock readings: " << readings << "\n";
   if (h.watchFrom > 0) out << "watched from frame: " << h.watchFrom + 1 << "\n";
   out << "levels played: ";
   for (size_t i = 0; i < levels.size(); ++i) out << (i ? ", " : "") << levels[i];

@@ -15,7 +15,7 @@ namespace Replay {
 
 namespace {
 
-enum : uint8_t {
+enum : uint32_t {
   HAS_SECONDS = 0x01,
   HAS_ACTIONS = 0x02,
   HAS_BACK = 0x04,
@@ -24,6 +24,10 @@ enum : uint8_t {
   HAS_SCREEN = 0x20,
   HAS_CHECK = 0x40,
   HAS_RESULTS = 0x80,
+  // Format 2 on: the flags are a varint.
+  HAS_CLOCK = 0x100,
+  HAS_HTTP = 0x200,
+  HAS_DEVICE_FRAMES = 0x400,
 };
 constexpr uint8_t TOUCH_ID = 0x04;  // action byte: a finger id follows (else the mouse)
 
@@ -36,6 +40,17 @@ float FromBits(uint32_t b) {
   float f;
   std::memcpy(&f, &b, 4);
   return f;
+}
+
+uint64_t DoubleBits(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, 8);
+  return b;
+}
+double FromDoubleBits(uint64_t b) {
+  double d;
+  std::memcpy(&d, &b, 8);
+  return d;
 }
 
 void PutVarint(std::string& out, uint64_t v) {
@@ -90,8 +105,8 @@ class Cursor {
     if (n > max) Fail(std::string("more ") + what + " than the " + std::to_string(max) + " allowed");
     return static_cast<size_t>(n);
   }
-  std::string Text() {
-    size_t n = Count(MAX_TEXT, "text bytes");
+  std::string Text() { return Bytes(Count(MAX_TEXT, "text bytes")); }
+  std::string Bytes(size_t n) {
     if (data.size() - at < n) throw CutShort{};
     std::string s = data.substr(at, n);
     at += n;
@@ -108,7 +123,81 @@ class Cursor {
   size_t frameNo;
 };
 
+constexpr uint8_t HTTP_NETWORK_ERROR = 0x01, HTTP_ERROR = 0x02, HTTP_BODY_KEPT = 0x04;
+
+void WriteHttp(const HttpEvent& e, std::string& out) {
+  out.push_back(static_cast<char>(e.kind));
+  PutVarint(out, e.request);
+  if (e.kind == HttpEvent::SENT) {
+    PutText(out, e.method);
+    PutText(out, e.url);
+    PutVarint(out, e.bodySize);
+    PutFixed(out, e.bodyDigest, 8);
+    return;
+  }
+  PutZigzag(out, e.downloaded);
+  PutZigzag(out, e.expected);
+  if (e.kind == HttpEvent::PROGRESS) return;
+  PutVarint(out, static_cast<uint64_t>(e.status));
+  bool kept = e.bodyKept && e.body.size() <= MAX_HTTP_BODY;
+  out.push_back(static_cast<char>((e.networkError ? HTTP_NETWORK_ERROR : 0) | (e.httpError ? HTTP_ERROR : 0) |
+                                  (kept ? HTTP_BODY_KEPT : 0)));
+  PutText(out, e.error);
+  if (kept) {
+    PutVarint(out, e.body.size());
+    out += e.body;
+  } else {
+    PutVarint(out, e.bodyKept ? e.body.size() : e.answerSize);
+    PutFixed(out, e.bodyKept ? Digest(e.body) : e.answerDigest, 8);
+  }
+}
+
+HttpEvent ReadHttp(Cursor& c) {
+  HttpEvent e;
+  uint8_t kind = c.Byte();
+  if (kind > HttpEvent::DONE) c.Fail("an unknown HTTP event " + std::to_string(kind));
+  e.kind = static_cast<HttpEvent::Kind>(kind);
+  uint64_t request = c.Varint();
+  if (request > 0xFFFFFFFFu) c.Fail("an HTTP request number out of range");
+  e.request = static_cast<uint32_t>(request);
+  if (e.kind == HttpEvent::SENT) {
+    e.method = c.Text();
+    e.url = c.Text();
+    e.bodySize = c.Varint();
+    e.bodyDigest = c.Fixed(8);
+    return e;
+  }
+  e.downloaded = c.Zigzag();
+  e.expected = c.Zigzag();
+  if (e.kind == HttpEvent::PROGRESS) return e;
+  uint64_t status = c.Varint();
+  if (status > 999) c.Fail("an HTTP status out of range");
+  e.status = static_cast<long>(status);
+  uint8_t flags = c.Byte();
+  if (flags & ~0x07) c.Fail("unknown HTTP answer flags");
+  e.networkError = flags & HTTP_NETWORK_ERROR;
+  e.httpError = flags & HTTP_ERROR;
+  e.bodyKept = flags & HTTP_BODY_KEPT;
+  e.error = c.Text();
+  if (e.bodyKept) {
+    e.body = c.Bytes(c.Count(MAX_HTTP_BODY, "answer body bytes"));
+    e.answerSize = e.body.size();
+  } else {
+    e.answerSize = c.Varint();
+    e.answerDigest = c.Fixed(8);
+  }
+  return e;
+}
+
 }  // namespace
+
+uint64_t Digest(const char* bytes, size_t size, uint64_t h) {
+  for (size_t i = 0; i < size; ++i) {
+    h ^= static_cast<unsigned char>(bytes[i]);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
 
 uint16_t StateHash::Short(int part) const {
   uint64_t v = part == 0 ? poses : part == 1 ? level : app;
@@ -123,7 +212,7 @@ bool StateHash::ShortEquals(const StateHash& o) const {
 
 void FrameWriter::Write(const Frame& f, std::string& out) {
   uint32_t bits = Bits(f.seconds);
-  uint8_t flags = 0;
+  uint32_t flags = 0;
   if (bits != lastSecondsBits) flags |= HAS_SECONDS;
   if (!f.actions.empty()) flags |= HAS_ACTIONS;
   if (f.back) flags |= HAS_BACK;
@@ -132,7 +221,10 @@ void FrameWriter::Write(const Frame& f, std::string& out) {
   if (f.screenWidth > 0) flags |= HAS_SCREEN;
   if (f.check) flags |= HAS_CHECK;
   if (!f.results.empty()) flags |= HAS_RESULTS;
-  out.push_back(static_cast<char>(flags));
+  if (!f.clock.empty()) flags |= HAS_CLOCK;
+  if (!f.http.empty()) flags |= HAS_HTTP;
+  if (f.deviceFrames > 0) flags |= HAS_DEVICE_FRAMES;
+  PutVarint(out, flags);
   if (flags & HAS_SECONDS) {
     // Frame times of one run are close to each other, so their bit patterns' difference is short.
     PutZigzag(out, static_cast<int64_t>(bits) - static_cast<int64_t>(lastSecondsBits));
@@ -180,6 +272,22 @@ void FrameWriter::Write(const Frame& f, std::string& out) {
     PutVarint(out, f.results.size());
     for (auto& r : f.results) PutText(out, r);
   }
+  if (flags & HAS_CLOCK) {
+    size_t n = std::min(f.clock.size(), MAX_CLOCK_READINGS);
+    PutVarint(out, n);
+    for (size_t i = 0; i < n; ++i) {
+      // Readings move on by a fraction of a second, so their bit patterns' difference is short.
+      uint64_t b = DoubleBits(f.clock[i]);
+      PutZigzag(out, static_cast<int64_t>(b - lastClockBits));
+      lastClockBits = b;
+    }
+  }
+  if (flags & HAS_HTTP) {
+    size_t n = std::min(f.http.size(), MAX_HTTP_EVENTS);
+    PutVarint(out, n);
+    for (size_t i = 0; i < n; ++i) WriteHttp(f.http[i], out);
+  }
+  if (flags & HAS_DEVICE_FRAMES) PutVarint(out, f.deviceFrames);
   for (uint16_t h : f.hash) PutFixed(out, h, 2);
 }
 
@@ -191,7 +299,8 @@ std::optional<Frame> FrameReader::Next() {
   Cursor c(data, at, file, framesRead);
   Frame f;
   try {
-    uint8_t flags = c.Byte();
+    uint64_t flags = version >= 2 ? c.Varint() : c.Byte();
+    if (flags & ~uint64_t{0x7FF}) c.Fail("unknown frame flags");
     uint32_t bits = lastSecondsBits;
     if (flags & HAS_SECONDS) {
       int64_t v = static_cast<int64_t>(bits) + c.Zigzag();
@@ -257,8 +366,27 @@ std::optional<Frame> FrameReader::Next() {
       size_t n = c.Count(64, "results");
       for (size_t i = 0; i < n; ++i) f.results.push_back(c.Text());
     }
+    uint64_t clockBits = lastClockBits;
+    if (flags & HAS_CLOCK) {
+      size_t n = c.Count(MAX_CLOCK_READINGS, "audio clock readings");
+      for (size_t i = 0; i < n; ++i) {
+        clockBits += static_cast<uint64_t>(c.Zigzag());
+        double t = FromDoubleBits(clockBits);
+        if (!(t >= 0 && t < 1e9)) c.Fail("an audio clock reading out of range");
+        f.clock.push_back(t);
+      }
+    }
+    if (flags & HAS_HTTP) {
+      size_t n = c.Count(MAX_HTTP_EVENTS, "HTTP events");
+      for (size_t i = 0; i < n; ++i) f.http.push_back(ReadHttp(c));
+    }
+    if (flags & HAS_DEVICE_FRAMES) {
+      f.deviceFrames = c.Varint();
+      if (f.deviceFrames > 48'000'000) c.Fail("more sound device frames than 1000 s of output");
+    }
     for (uint16_t& h : f.hash) h = static_cast<uint16_t>(c.Fixed(2));
     lastSecondsBits = bits;
+    lastClockBits = clockBits;
   } catch (const CutShort&) {
     at = start;
     truncated = true;
@@ -285,13 +413,16 @@ bool ValidDataFileName(const std::string& name) {
 
 std::string WriteHeader(const Header& h) {
   std::ostringstream o;
-  o << "minicars replay " << h.version << "\n";
+  o << "minicars replay " << FORMAT_VERSION << "\n";
   o << "build " << h.build << "\n";
   o << "seed " << h.seed << "\n";
   o << "clock " << h.clock << "\n";
   o << "screen " << h.screenWidth << " " << h.screenHeight << "\n";
   o << "play " << h.play << "\n";
-  o << "audio " << (h.deviceAudio ? "device" : "frames") << "\n";
+  if (h.deviceAudio)
+    o << "audio device " << h.deviceRate << " " << h.deviceBuffer << "\n";
+  else
+    o << "audio frames\n";
   o << "network " << (h.online ? "online" : "offline") << "\n";
   o << "watch " << h.watchFrom << "\n";
   o << "data " << (h.dataFolder ? "folder" : "none") << "\n";
@@ -331,8 +462,9 @@ Header ReadHeader(const std::string& bytes, const std::string& file, size_t& fra
   const std::string magic = "minicars replay ";
   if (first.rfind(magic, 0) != 0) throw fail("not a minicars replay (it starts with \"minicars replay N\")");
   h.version = static_cast<int>(number(first.substr(magic.size()), 1, 1000000, "the format version"));
-  if (h.version != FORMAT_VERSION)
-    throw fail("format version " + std::to_string(h.version) + "; this build reads version " + std::to_string(FORMAT_VERSION));
+  if (h.version < OLDEST_FORMAT_VERSION || h.version > FORMAT_VERSION)
+    throw fail("format version " + std::to_string(h.version) + "; this build reads versions " +
+               std::to_string(OLDEST_FORMAT_VERSION) + " to " + std::to_string(FORMAT_VERSION));
   size_t total = 0;
   for (;;) {
     std::string l = line();
@@ -359,8 +491,18 @@ Header ReadHeader(const std::string& bytes, const std::string& file, size_t& fra
     } else if (key == "play") {
       h.play = value;
     } else if (key == "audio") {
-      if (value != "device" && value != "frames") throw fail("audio is \"device\" or \"frames\"");
-      h.deviceAudio = value == "device";
+      // "device RATE BUFFER" from format 2 on; format 1 wrote "device" alone.
+      size_t sp = value.find(' ');
+      std::string kind = value.substr(0, sp);
+      if (kind != "device" && kind != "frames") throw fail("audio is \"device\" or \"frames\"");
+      h.deviceAudio = kind == "device";
+      if (h.deviceAudio && sp != std::string::npos) {
+        std::string rest = value.substr(sp + 1);
+        size_t sp2 = rest.find(' ');
+        if (sp2 == std::string::npos) throw fail("audio device takes RATE BUFFER");
+        h.deviceRate = static_cast<int>(number(rest.substr(0, sp2), 0, 1'000'000, "the device rate"));
+        h.deviceBuffer = static_cast<int>(number(rest.substr(sp2 + 1), 0, 1'000'000, "the device buffer"));
+      }
     } else if (key == "network") {
       if (value != "online" && value != "offline") throw fail("network is \"online\" or \"offline\"");
       h.online = value == "online";
@@ -403,7 +545,7 @@ File ReadFile(const std::string& path) {
   File f;
   size_t at = 0;
   f.header = ReadHeader(*bytes, path, at);
-  FrameReader r(*bytes, at, path);
+  FrameReader r(*bytes, at, path, f.header.version);
   while (auto frame = r.Next()) f.frames.push_back(std::move(*frame));
   f.truncated = r.truncated;
   return f;

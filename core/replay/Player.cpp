@@ -1,11 +1,13 @@
 #include "core/replay/Player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include "core/replay/Recorder.h"
 #include "core/replay/StateHash.h"
 #include "platform/console/DebugConsole.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/HeadlessBackend.h"
 
 namespace Replay {
@@ -50,6 +52,21 @@ std::string NameDiffering(Platform::Engine& e, const std::map<uint32_t, uint32_t
   return out;
 }
 
+// Stands in for the recording's sound device: its rate and buffer as the game read them, the
+// voices moved by the output the device took at each frame, the clock given back from the
+// recording.
+class RecordedDevice : public Platform::AudioDevice {
+ public:
+  RecordedDevice(int r, int b) : rate(r), buffer(b) {}
+  const char* Name() const override { return "recorded"; }
+  int SampleRate() const override { return rate; }
+  bool DrivenByFrames() const override { return false; }
+  int BufferFrames() const override { return buffer; }
+
+ private:
+  int rate, buffer;
+};
+
 const char* PART_NAMES[3] = {"scene object poses", "level state", "game state (cash, level position, game time)"};
 
 }  // namespace
@@ -59,9 +76,17 @@ Player::Player(Platform::Engine& e, const File& f) : engine(e), file(f) {
     headless->screen = {static_cast<float>(file.header.screenWidth), static_cast<float>(file.header.screenHeight)};
   SetDeviceClock(engine, file.header.clock);
   engine.SetFrameObserver(this);
+  if (file.header.version >= 2) {
+    if (file.header.deviceAudio && file.header.deviceRate > 0)
+      Platform::Audio(engine).SetDevice(std::make_unique<RecordedDevice>(file.header.deviceRate, file.header.deviceBuffer));
+    taps = std::make_unique<ReplayTaps>(engine, file, [this](size_t frameNo, const std::string& what) {
+      Differ(frameNo, "frame " + std::to_string(frameNo) + ": " + what);
+    });
+  }
 }
 
 Player::~Player() {
+  taps.reset();
   if (engine.GetFrameObserver() == this) engine.SetFrameObserver(nullptr);
 }
 
@@ -76,6 +101,18 @@ void Player::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<Pl
     return;
   }
   const Frame& f = file.frames[next];
+  if (taps) taps->BeginFrame(next);
+  if (f.deviceFrames > 0) {
+    // In the device's buffers, as it took them, so the voices step exactly as they did.
+    Platform::AudioSystem& audio = Platform::Audio(e);
+    // (A buffer under 64 frames is taken as 64, so a damaged file cannot make a frame crawl.)
+    int rate = file.header.deviceRate, buffer = file.header.deviceBuffer > 0 ? std::max(64, file.header.deviceBuffer) : 1 << 30;
+    for (uint64_t left = f.deviceFrames; left > 0;) {
+      int n = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(buffer)));
+      audio.GetMixer().Advance(n, rate);
+      left -= static_cast<uint64_t>(n);
+    }
+  }
   // The focus changes and console lines came before the frame's input was complete (a command
   // may queue or drop input itself), so they run first and the recorded input then stands.
   injecting = true;
@@ -107,6 +144,7 @@ void Player::Differ(size_t frame, const std::string& report) {
 
 void Player::AfterFrame(Platform::Engine& e) {
   if (Done()) return;
+  if (taps) taps->EndFrame();
   const Frame& f = file.frames[next];
   size_t frameNo = ++next;
   if (f.check)

@@ -1,15 +1,18 @@
 #pragma once
 // Plays a recording back on an engine: each frame gets the recorded real seconds, pointer
 // actions, back press, focus changes and console lines (the live ones are dropped), and the
-// state after it is checked against the recorded hashes. The first frame that differs stops
+// state after it is checked against the recorded hashes. The recorded server answers and sound
+// device clock are given back at their frames (format 2 on): nothing reaches the network. The first frame that differs stops
 // the replay with a report of both hashes and the parts that differ.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/replay/Format.h"
+#include "core/replay/Taps.h"
 #include "platform/engine/Engine.h"
 
 namespace Replay {
@@ -60,6 +63,7 @@ class Player : public Platform::FrameObserver {
   std::map<uint32_t, uint32_t> recordedNamed;  // the recording's object hashes at its last check
   std::optional<Check> lastCheck;    // the last recorded check that matched
   int screenChangesIgnored = 0;
+  std::unique_ptr<ReplayTaps> taps;  // the recorded server answers and sound device clock
 };
 
 }  // namespace Replay

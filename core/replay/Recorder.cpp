@@ -91,6 +91,7 @@ Recorder::Recorder(Platform::Engine& e, Header h) : engine(e), header(std::move(
   if (header.build.empty()) header.build = BuildId();
   SetDeviceClock(engine, header.clock);
   engine.SetFrameObserver(this);
+  taps = std::make_unique<RecordTaps>(engine, header.deviceAudio);
   // Lines typed into the debug console change the game, so they are part of the play; the
   // command that writes a replay is left out (a replay of it writes nothing).
   Platform::DebugConsole& console = Platform::DebugConsole::Install(engine);
@@ -111,6 +112,7 @@ Recorder::~Recorder() {
   if (KeptRecorder(engine) == this) engine.Singleton<KeptSlot>().recorder = nullptr;
   if (auto* c = Platform::DebugConsole::Find(engine)) c->RemoveChangedListener(consoleListener);
   if (engine.GetFrameObserver() == this) engine.SetFrameObserver(nullptr);
+  taps.reset();
 }
 
 void Recorder::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<Platform::PointerAction>& actions,
@@ -124,6 +126,7 @@ void Recorder::BeforeFrame(Platform::Engine& e, float& realSeconds, std::vector<
   pendingLifecycle.clear();
   current.console = std::move(pendingConsole);
   pendingConsole.clear();
+  taps->NoteDevice(current);
   Platform::Vector2 size = e.ScreenSize();
   if (static_cast<int>(size.x) != lastWidth || static_cast<int>(size.y) != lastHeight) {
     lastWidth = current.screenWidth = static_cast<int>(size.x);
@@ -158,6 +161,7 @@ void Recorder::AfterFrame(Platform::Engine& e) {
   }
   current.results = std::move(pendingResults);
   pendingResults.clear();
+  taps->Take(current);
   writer.Write(current, stream);
   ++frames;
 }
@@ -174,6 +178,11 @@ bool Recorder::OnLifecycle(Platform::Engine&, bool focus, bool value) {
 
 std::string Recorder::Bytes(double watchLast) const {
   Header h = header;
+  if (taps->DeviceClock()) {
+    h.deviceAudio = true;
+    h.deviceRate = taps->DeviceRate();
+    h.deviceBuffer = taps->DeviceBuffer();
+  }
   h.watchFrom = 0;
   if (watchLast > 0 && !seconds.empty()) {
     double from = seconds.back().second - watchLast;

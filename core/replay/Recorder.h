@@ -5,11 +5,13 @@
 // "save_replay", or on a crash or an unhandled error, to the data folder's "replays" folder.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/replay/Format.h"
+#include "core/replay/Taps.h"
 #include "platform/engine/Engine.h"
 
 namespace Replay {
@@ -65,6 +67,7 @@ class Recorder : public Platform::FrameObserver {
   int consoleListener = 0;
   std::string folder;
   std::string crashHeader, crashPath;
+  std::unique_ptr<RecordTaps> taps;  // the server's answers and the sound device's clock
 };
 
 // The kept recording of the running engine (null when it keeps none: headless runs).

@@ -3,6 +3,7 @@
 // whether another application is playing audio. Headless (and until a window build opens the
 // SDL device) a null device advances the voices by each frame's real time, so which players are
 // playing, and for how long, is the same as with real output.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,7 +38,13 @@ class AudioSystem {
   void SetDevice(std::unique_ptr<AudioDevice> d);
   // The audio clock: seconds of output the device has taken so far. With a real device it runs
   // on between buffers (at most one buffer ahead); the null device's clock moves with the frames.
-  double DspTime() const { return device->DrivenByFrames() ? mixer.OutputSeconds() : mixer.OutputSecondsNow(); }
+  double DspTime() const {
+    double t = device->DrivenByFrames() ? mixer.OutputSeconds() : mixer.OutputSecondsNow();
+    return clockTap ? clockTap(t) : t;
+  }
+  // Sees every reading of the audio clock and gives the value read instead (a recording notes
+  // the device's readings, a replay gives them back); null: the device's clock as it is.
+  std::function<double(double)> clockTap;
   // Once per engine frame: the null device advances the voices by the frame's real seconds.
   void Tick(int frameCount, float realSeconds);
   // The clip "Sounds/Name" (content file Sounds/Name.wav), cached; null when there is no file;

@@ -174,6 +174,7 @@ HttpClient& HttpClient::Current() { return Of(Engine::Current()); }
 std::shared_ptr<HttpOperation> HttpClient::Send(const HttpRequest& request, std::shared_ptr<DownloadSink> sink) {
   auto op = std::make_shared<HttpOperation>();
   op->request = request;
+  if (tap && tap->Sending(op, sink)) return op;
   auto t = std::make_unique<Transfer>();
   t->op = op;
   t->sink = std::move(sink);
@@ -273,8 +274,10 @@ void HttpClient::Pump() {
       log("[Http] " + t.op->request.method + " " + url + ": " + r.error);
     }
     t.op->isDone = true;
+    if (tap) tap->Completed(*t.op);
   };
 
+  if (tap) tap->Pumping();
   for (auto& t : impl->unsent) finish(*t, t->refusal, true);
   impl->unsent.clear();
 
@@ -293,7 +296,17 @@ void HttpClient::Pump() {
   int running = 0;
   if (settings.pumpWaitMilliseconds > 0 && !impl->transfers.empty())
     curl_multi_poll(impl->multi, nullptr, 0, settings.pumpWaitMilliseconds, nullptr);
+  std::vector<std::pair<int64_t, int64_t>> before;
+  if (tap)
+    for (auto& [easy, t] : impl->transfers) before.emplace_back(t->op->downloadedBytes, t->op->expectedBytes);
   curl_multi_perform(impl->multi, &running);
+  if (tap) {
+    size_t i = 0;
+    for (auto& [easy, t] : impl->transfers) {
+      auto [got, expected] = before[i++];
+      if (t->op->downloadedBytes != got || t->op->expectedBytes != expected) tap->Progressed(*t->op);
+    }
+  }
   int left = 0;
   while (CURLMsg* m = curl_multi_info_read(impl->multi, &left)) {
     if (m->msg != CURLMSG_DONE) continue;

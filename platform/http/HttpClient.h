@@ -66,6 +66,21 @@ struct HttpOperation {
   bool abortRequested = false;
 };
 
+// Watches what the client delivers, or delivers in its place (a replay gives recorded answers).
+class HttpTap {
+ public:
+  virtual ~HttpTap() = default;
+  // A request is being sent (the tap may put a sink of its own around the request's). True: the
+  // tap answers it itself and nothing goes on the network.
+  virtual bool Sending(const std::shared_ptr<HttpOperation>& op, std::shared_ptr<DownloadSink>& sink) = 0;
+  // The start of every pump, before the network's answers are taken.
+  virtual void Pumping() {}
+  // A request's received or announced bytes changed during a pump.
+  virtual void Progressed(const HttpOperation& op) { (void)op; }
+  // The network completed a request (response filled in, isDone set, the sink completed).
+  virtual void Completed(const HttpOperation& op) { (void)op; }
+};
+
 struct HttpClientSettings {
   // An extra trusted CA certificate file (PEM), beside the system's; default from
   // MINICARS_HTTP_CA_FILE. The development server's generated certificate is named here.
@@ -110,6 +125,8 @@ class HttpClient {
   std::function<bool()> reachable;
   // Where failure entries go (never with secret values); null: nowhere.
   std::function<void(const std::string&)> log;
+  // Sees every request and answer (not owned; null: none).
+  HttpTap* tap = nullptr;
 
   struct Impl;
 

@@ -242,7 +242,7 @@ TEST(Replay, InfoPrintsTheHeaderLevelsFramesAndResults) {
   ASSERT_EQ(Play({"--level", "Amaze_03", "--autoplay", "--seed", "3", "--record", file}).code, 0);
   Outcome info = Info(file);
   ASSERT_EQ(info.code, 0) << info.err;
-  for (const char* line : {"format: 1\n", "seed: 3\n", "screen: 720x1280\n", "\"level\":\"Amaze_03\"", "levels played: Amaze_03",
+  for (const char* line : {"format: 2\n", "seed: 3\n", "screen: 720x1280\n", "\"level\":\"Amaze_03\"", "levels played: Amaze_03",
                            "frames: ", "\"result\":\"win\""})
     EXPECT_NE(info.out.find(line), std::string::npos) << line << "\n" << info.out;
 }
@@ -261,7 +261,7 @@ TEST(Replay, DamagedFilesAreRefusedNamingThePlace) {
   std::string badAction = bytes.substr(0, framesAt) + std::string("\x02\x01\x0b", 3) + std::string(8, '\0');
   std::vector<Case> cases = {
       {"not a replay", "hello\n", "line 1: not a minicars replay"},
-      {"a later version", "minicars replay 2\nframes\n", "line 1: format version 2"},
+      {"a later version", "minicars replay 3\nframes\n", "line 1: format version 3"},
       {"a path as a file name", "minicars replay 1\nfile ../game.bin 1\nx\nframes\n", "line 2: the data file name \"../game.bin\""},
       {"a file larger than allowed", "minicars replay 1\nfile game.bin 99999999\n", "line 2: the file size"},
       {"no frames line", "minicars replay 1\nseed 1\n", "line 3: the header ends"},

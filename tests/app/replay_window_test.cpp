@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/Play.h"
+#include "core/replay/Format.h"
 #include "core/replay/Recorder.h"
 #include "platform/storage/Files.h"
 #include "platform/window/Window.h"
@@ -46,9 +47,33 @@ INSTANTIATE_TEST_SUITE_P(Replay, WindowKind,
                          ::testing::Values("Sample_01", "GetOut_05", "Amaze_03", "RoadBuild_03", "RoadFill_03",
                                            "ParkingJam_03", "Overtake_05", "DriveGame"));
 
+// A rhythm level in the window with a sound device whose own thread takes the buffers (SDL's
+// "dummy" driver, present everywhere): the songs keep the device's time, and the headless replay,
+// with no device, gives the level the same clock.
+TEST(ReplayWindow, ARhythmLevelTimedByTheSoundDeviceReplaysHeadless) {
+  if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
+  TestSupport::TempDir dir;
+  std::string file = Platform::JoinPath(dir.Path(), "song.mcreplay");
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Outcome rec = Play({"--level", "DriveGame", "--autoplay", "--seed", "5", "--frames", "420", "--record", file});
+  if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_AUDIODRIVER");
+  ASSERT_EQ(rec.code, 0) << rec.err;
+  Replay::File f = Replay::ReadFile(file);
+  ASSERT_TRUE(f.header.deviceAudio) << "the window opened no sound device";
+  size_t readings = 0;
+  for (auto& frame : f.frames) readings += frame.clock.size();
+  EXPECT_GT(readings, 0u);
+  Outcome rep = Play({"--replay", file, "--headless"});
+  EXPECT_EQ(rep.code, 0) << rep.err << rep.out;
+  EXPECT_EQ(rep.err.find("warning"), std::string::npos) << rep.err;
+}
+
 // A window run keeps its play from the start (boot, home screen, levels); save_replay's file,
-// with the data folder the run started from, replays headless. The run is offline: a server's
-// answers are not part of a recording.
+// with the data folder the run started from, replays headless. The run is offline so the test
+// reaches for no network (the online replay tests record a server's answers).
 TEST(ReplayWindow, TheKeptPlayOfAWindowRunReplaysHeadless) {
   if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
   TestSupport::TempDir dir;
