@@ -53,4 +53,14 @@ void LevelTouchSurface::OnDrag(Platform::BaseEventData& e) {
 
 void RegisterLevelComponents() { Platform::TypeRegistry::Global().Register<LevelTouchSurface>("LevelTouchSurface"); }
 
+void SoundLoop::Play(const std::string& soundId, float volume) {
+  if (auto* s = Services::Get<Services::ISound>()) handle = s->PlayLoop(soundId, volume);
+}
+
+void SoundLoop::Stop() {
+  if (handle)
+    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(handle);
+  handle = 0;
+}
+
 }  // namespace Base

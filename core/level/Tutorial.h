@@ -69,6 +69,15 @@ class Tutorial {
   bool ViewAlive() const;
 };
 
+// Script words a level reads for its own commands; each advances `pos` past the words it read.
+// True when the word at `pos` is `name` and `count` integers follow it (into `out`). The name is
+// passed even when it differs; an integer that does not read stops there, unread.
+bool ReadTutorialWait(const std::vector<std::string>& words, int& pos, const std::string& name, int* out, int count);
+// The two numbers at `pos` (x, y); a missing one keeps its fallback, an unreadable one is passed.
+Platform::Vector2 ReadTutorialPair(const std::vector<std::string>& words, int& pos, Platform::Vector2 fallback);
+// Where the ground point (x, 0, z) shows on the screen, in pixels; (0, 0) without a camera.
+Platform::Vector2 GroundToScreen(const Platform::Camera* camera, float x, float z);
+
 // The check `levels check` makes of a level's tutorial: "none" names none; else the script must
 // be a resource, and `wait(words, line)` is asked of each line that begins with "Wait" (its words
 // as the tutorial splits them) and answers "" or what is wrong. The first fault, or "":

@@ -165,7 +165,7 @@ bool Level::IsPainted(int cx, int cy) const {
 
 void Level::BeginLevel(bool isRefresh) {
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   state = State::IDLE;
   isDragging = false;
   newFill = false;
@@ -174,9 +174,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 Vector3 Level::GetGroundPosition(Platform::Vector2 screenPosition) const {

@@ -477,7 +477,7 @@ void Level::BeginLevel(bool isRefresh) {
       if (GameCamera* cam = gameCamera.Get()) cam->SetCar(car);
     }
   }
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   AssignPathDistances();
   isPressing = false;
   lastLeftTrafficCarDistance = lastRightTrafficCarDistance = 0;
@@ -489,9 +489,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::AssignPathDistances() {
@@ -797,18 +795,15 @@ void Level::ProcessPointerUp(Platform::PointerEventData& e) {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (pos >= static_cast<int>(words.size())) return nullptr;
-  if (words[static_cast<size_t>(pos++)] != "Tap") return nullptr;
+  if (!Base::ReadTutorialWait(words, pos, "Tap", nullptr, 0)) return nullptr;
   return std::make_unique<TutorialWaitTapCommand>(tutorial.get(), this);
 }
 
 Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
   // Two fractions of the screen, from the bottom left.
-  float a = 0.5f, b = 0.3f;
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
-  Vector2 screen = Engine::Current().ScreenSize();
-  return {a * screen.x, b * screen.y};
+  const Vector2 at = Base::ReadTutorialPair(words, pos, {0.5f, 0.3f});
+  const Vector2 screen = Engine::Current().ScreenSize();
+  return {at.x * screen.x, at.y * screen.y};
 }
 
 void Level::RunTutorialCommand(const std::string& commandName, const std::vector<std::string>&, int&) {

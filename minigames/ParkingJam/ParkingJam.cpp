@@ -430,15 +430,13 @@ void Level::GenerateRoads() {
 
 void Level::BeginLevel(bool isRefresh) {
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   hasFinished = false;
 }
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::RegisterCar(Car* car) {
@@ -514,21 +512,14 @@ Car* Level::GetCar(int index) const {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (pos >= static_cast<int>(words.size()) || words[static_cast<size_t>(pos++)] != "Car") return nullptr;
   int id = 0;
-  if (pos >= static_cast<int>(words.size()) || !Base::ParseInt(words[static_cast<size_t>(pos)], id)) return nullptr;
-  ++pos;
+  if (!Base::ReadTutorialWait(words, pos, "Car", &id, 1)) return nullptr;
   return std::make_unique<TutorialWaitCarCommand>(tutorial.get(), this, id);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  float a = 0, b = 0;
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
-  Platform::Camera* cam = gameCamera.Get();
-  if (!cam) return {};
-  const Vector3 p = cam->WorldToScreenPoint({a * cellSize, 0, b * cellSize});
-  return {p.x, p.y};
+  const Platform::Vector2 at = Base::ReadTutorialPair(words, pos, {0, 0});
+  return Base::GroundToScreen(gameCamera.Get(), at.x * cellSize, at.y * cellSize);
 }
 
 bool TutorialWaitCarCommand::Step(float) {

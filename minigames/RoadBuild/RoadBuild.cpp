@@ -426,7 +426,7 @@ void Level::BeginLevel(bool isRefresh) {
   sinks.clear();
   roadBlocks.clear();
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   turnCount = 0;
   state = State::WORKING;
   numCars = 0;
@@ -452,9 +452,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::NotifyBeginTurn(RoadBlock*) { ++turnCount; }
@@ -575,24 +573,14 @@ void Level::NotifyCarFinish(Car*) {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (pos >= static_cast<int>(words.size())) return nullptr;
-  if (words[static_cast<size_t>(pos++)] != "Block") return nullptr;
   int v[3];
-  for (int& k : v) {
-    if (pos >= static_cast<int>(words.size()) || !Base::ParseInt(words[static_cast<size_t>(pos)], k)) return nullptr;
-    ++pos;
-  }
+  if (!Base::ReadTutorialWait(words, pos, "Block", v, 3)) return nullptr;
   return std::make_unique<TutorialWaitBlockCommand>(tutorial.get(), this, v[0], v[1], v[2]);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  float a = 0, b = 0;
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
-  Platform::Camera* cam = gameCamera.Get();
-  if (!cam) return {};
-  Vector3 s = cam->WorldToScreenPoint({a, 0, b});
-  return {s.x, s.y};
+  const Platform::Vector2 at = Base::ReadTutorialPair(words, pos, {0, 0});
+  return Base::GroundToScreen(gameCamera.Get(), at.x, at.y);
 }
 
 bool TutorialWaitBlockCommand::Step(float) { return level->GetBlockDirection(x, y) == dir; }

@@ -438,7 +438,7 @@ void Level::ReturnPiece(RoadBlock* piece) {
 
 void Level::BeginLevel(bool isRefresh) {
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   roadBlocks.clear();
   endRoadBlock = nullptr;
   ReportProgress();
@@ -446,9 +446,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::ProcessPointerDown(Platform::PointerEventData& e) {
