@@ -63,4 +63,11 @@ void SoundLoop::Stop() {
   handle = 0;
 }
 
+Services::IEngineSound* EngineSoundOf(const Platform::GameObject* o) {
+  if (!o) return nullptr;
+  for (auto& c : o->GetComponents())
+    if (auto* e = dynamic_cast<Services::IEngineSound*>(c.get())) return e;
+  return nullptr;
+}
+
 }  // namespace Base

@@ -12,6 +12,10 @@
 #include "core/level/Tutorial.h"
 #include "platform/engine/Engine.h"
 
+namespace Services {
+class IEngineSound;
+}
+
 namespace Base {
 
 // What a level sees of the session controller that runs it.
@@ -88,6 +92,10 @@ class SoundLoop {
  private:
   int handle = 0;
 };
+
+// The engine loop an object carries: its first component that offers Services::IEngineSound,
+// or null (also for a null object).
+Services::IEngineSound* EngineSoundOf(const Platform::GameObject* o);
 
 // A car look a level may spawn: a group name and the prefab path of its model.
 struct CarGroupEntry {

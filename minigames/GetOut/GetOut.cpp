@@ -134,13 +134,7 @@ void TargetCar::SetGridPosition(int gx, int gy, int gdir) {
   moveVector = cachedTransform->Forward();
 }
 
-Services::IEngineSound* TargetCar::EngineLoop() const {
-  Platform::GameObject* o = engineSound.Get();
-  if (!o) return nullptr;
-  for (auto& c : o->GetComponents())
-    if (auto* e = dynamic_cast<Services::IEngineSound*>(c.get())) return e;
-  return nullptr;
-}
+Services::IEngineSound* TargetCar::EngineLoop() const { return Base::EngineSoundOf(engineSound.Get()); }
 
 void TargetCar::BeginLevel() {
   LevelItem::BeginLevel();

@@ -124,13 +124,7 @@ void Car::OnCreated() {
   zRange = MeasureZRange(cachedTransform, boxCollider.Get());
 }
 
-Services::IEngineSound* Car::EngineLoop() const {
-  GameObject* o = engineSound.Get();
-  if (!o) return nullptr;
-  for (auto& c : o->GetComponents())
-    if (auto* e = dynamic_cast<Services::IEngineSound*>(c.get())) return e;
-  return nullptr;
-}
+Services::IEngineSound* Car::EngineLoop() const { return Base::EngineSoundOf(engineSound.Get()); }
 
 void Car::BeginLevel() {
   LevelItem::BeginLevel();
