@@ -173,6 +173,12 @@ Platform::Vector2 ReadTutorialPair(const std::vector<std::string>& words, int& p
   return fallback;
 }
 
+Platform::Vector2 ReadTutorialGroundPoint(const std::vector<std::string>& words, int& pos,
+                                          const Platform::Camera* camera, float cellSize) {
+  const Platform::Vector2 at = ReadTutorialPair(words, pos, {0, 0});
+  return GroundToScreen(camera, at.x * cellSize, at.y * cellSize);
+}
+
 Platform::Vector2 GroundToScreen(const Platform::Camera* camera, float x, float z) {
   if (!camera) return {};
   const Platform::Vector3 s = camera->WorldToScreenPoint({x, 0, z});

@@ -280,14 +280,11 @@ void Level::EndLevel(bool isRefresh) {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  int v[3];
-  if (!Base::ReadTutorialWait(words, pos, "Car", v, 3)) return nullptr;
-  return std::make_unique<TutorialWaitCarCommand>(tutorial.get(), this, v[0], v[1], v[2]);
+  return Base::ReadTutorialWaitCommand<TutorialWaitCarCommand, 3>(words, pos, "Car", tutorial.get(), this);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  const Platform::Vector2 at = Base::ReadTutorialPair(words, pos, {0, 0});
-  return Base::GroundToScreen(gameCamera.Get(), at.x, at.y);
+  return Base::ReadTutorialGroundPoint(words, pos, gameCamera.Get());
 }
 
 Base::Bounds Level::BoardBounds() const {

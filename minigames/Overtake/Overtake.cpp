@@ -789,8 +789,7 @@ void Level::ProcessPointerUp(Platform::PointerEventData& e) {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (!Base::ReadTutorialWait(words, pos, "Tap", nullptr, 0)) return nullptr;
-  return std::make_unique<TutorialWaitTapCommand>(tutorial.get(), this);
+  return Base::ReadTutorialWaitCommand<TutorialWaitTapCommand, 0>(words, pos, "Tap", tutorial.get(), this);
 }
 
 Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {

@@ -512,14 +512,11 @@ Car* Level::GetCar(int index) const {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  int id = 0;
-  if (!Base::ReadTutorialWait(words, pos, "Car", &id, 1)) return nullptr;
-  return std::make_unique<TutorialWaitCarCommand>(tutorial.get(), this, id);
+  return Base::ReadTutorialWaitCommand<TutorialWaitCarCommand, 1>(words, pos, "Car", tutorial.get(), this);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  const Platform::Vector2 at = Base::ReadTutorialPair(words, pos, {0, 0});
-  return Base::GroundToScreen(gameCamera.Get(), at.x * cellSize, at.y * cellSize);
+  return Base::ReadTutorialGroundPoint(words, pos, gameCamera.Get(), cellSize);
 }
 
 bool TutorialWaitCarCommand::Step(float) {

@@ -573,14 +573,11 @@ void Level::NotifyCarFinish(Car*) {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  int v[3];
-  if (!Base::ReadTutorialWait(words, pos, "Block", v, 3)) return nullptr;
-  return std::make_unique<TutorialWaitBlockCommand>(tutorial.get(), this, v[0], v[1], v[2]);
+  return Base::ReadTutorialWaitCommand<TutorialWaitBlockCommand, 3>(words, pos, "Block", tutorial.get(), this);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  const Platform::Vector2 at = Base::ReadTutorialPair(words, pos, {0, 0});
-  return Base::GroundToScreen(gameCamera.Get(), at.x, at.y);
+  return Base::ReadTutorialGroundPoint(words, pos, gameCamera.Get());
 }
 
 bool TutorialWaitBlockCommand::Step(float) { return level->GetBlockDirection(x, y) == dir; }
