@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/Amaze/Bot.h"
 #include "minigames/Amaze/Check.h"
 #include "minigames/Amaze/puzzle/Maze.h"
@@ -281,11 +282,11 @@ void Level::UpdateSlide(float dt) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("Amaze.Level");
-  r.Register<Car>("Amaze.Car");
-  r.Register<FillBlock>("Amaze.FillBlock");
-  r.Register<BlockItem>("Amaze.BlockItem");
+  Base::GameTypes("Amaze")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<FillBlock>("FillBlock")
+      .Add<BlockItem>("BlockItem");
   RegisterBot();
   RegisterLevelTools();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/GetOut/Bot.h"
 #include "minigames/GetOut/Check.h"
 #include "minigames/GetOut/puzzle/Board.h"
@@ -362,10 +363,10 @@ bool TutorialWaitCarCommand::Step(float) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("GetOut.Level");
-  r.Register<Car>("GetOut.Car");
-  r.Register<TargetCar>("GetOut.TargetCar");
+  Base::GameTypes("GetOut")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<TargetCar>("TargetCar");
   RegisterBot();
   RegisterLevelTools();
 }

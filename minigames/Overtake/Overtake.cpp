@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/shared/Emoji/Emoji.h"
 
 namespace Overtake {
@@ -809,14 +810,14 @@ void Level::RunTutorialCommand(const std::string& commandName, const std::vector
 bool TutorialWaitTapCommand::Step(float) { return level && level->HasTouched(); }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("Overtake.Level");
-  r.Register<Car>("Overtake.Car");
-  r.Register<TrafficCar>("Overtake.TrafficCar");
-  r.Register<GameCamera>("Overtake.GameCamera");
-  r.Register<RoadSegment>("Overtake.RoadSegment");
-  r.Register<StraightRoadPiece>("Overtake.StraightRoadPiece");
-  r.Register<CurveRoadPiece>("Overtake.CurveRoadPiece");
+  Base::GameTypes("Overtake")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<TrafficCar>("TrafficCar")
+      .Add<GameCamera>("GameCamera")
+      .Add<RoadSegment>("RoadSegment")
+      .Add<StraightRoadPiece>("StraightRoadPiece")
+      .Add<CurveRoadPiece>("CurveRoadPiece");
   RegisterBot();
   RegisterLevelTools();
 }

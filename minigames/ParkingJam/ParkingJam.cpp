@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/level/GameTypes.h"
 #include "minigames/ParkingJam/Bot.h"
 #include "minigames/ParkingJam/Check.h"
 #include "minigames/ParkingJam/puzzle/Lot.h"
@@ -525,10 +526,10 @@ bool TutorialWaitCarCommand::Step(float) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("ParkingJam.Level");
-  r.Register<Car>("ParkingJam.Car");
-  r.Register<Obstacle>("ParkingJam.Obstacle");
+  Base::GameTypes("ParkingJam")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<Obstacle>("Obstacle");
   RegisterBot();
   RegisterLevelTools();
 }

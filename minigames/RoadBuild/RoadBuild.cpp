@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/RoadBuild/Bot.h"
 #include "minigames/RoadBuild/Check.h"
 #include "minigames/RoadBuild/puzzle/Board.h"
@@ -583,14 +584,14 @@ Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string
 bool TutorialWaitBlockCommand::Step(float) { return level->GetBlockDirection(x, y) == dir; }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("RoadBuild.Level");
-  r.Register<RoadBlock>("RoadBuild.RoadBlock");
-  r.Register<Source>("RoadBuild.Source");
-  r.Register<Sink>("RoadBuild.Sink");
-  r.Register<Car>("RoadBuild.Car");
-  r.Register<StraightPath>("RoadBuild.StraightPath");
-  r.Register<CurvePath>("RoadBuild.CurvePath");
+  Base::GameTypes("RoadBuild")
+      .Add<Level>("Level")
+      .Add<RoadBlock>("RoadBlock")
+      .Add<Source>("Source")
+      .Add<Sink>("Sink")
+      .Add<Car>("Car")
+      .Add<StraightPath>("StraightPath")
+      .Add<CurvePath>("CurvePath");
   RegisterBot();
   RegisterLevelTools();
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/RoadFill/Bot.h"
 #include "minigames/RoadFill/Check.h"
 
@@ -535,14 +536,14 @@ void Level::SetState(State newState) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("RoadFill.Level");
-  r.Register<Car>("RoadFill.Car");
-  r.Register<Target>("RoadFill.Target");
-  r.Register<StraightRoadBlock>("RoadFill.StraightRoadBlock");
-  r.Register<CurveRoadBlock>("RoadFill.CurveRoadBlock");
-  r.Register<EndRoadBlock>("RoadFill.EndRoadBlock");
-  r.Register<BlockItem>("RoadFill.BlockItem");
+  Base::GameTypes("RoadFill")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<Target>("Target")
+      .Add<StraightRoadBlock>("StraightRoadBlock")
+      .Add<CurveRoadBlock>("CurveRoadBlock")
+      .Add<EndRoadBlock>("EndRoadBlock")
+      .Add<BlockItem>("BlockItem");
   RegisterBot();
   RegisterLevelTools();
 }
