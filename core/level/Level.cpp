@@ -53,4 +53,21 @@ void LevelTouchSurface::OnDrag(Platform::BaseEventData& e) {
 
 void RegisterLevelComponents() { Platform::TypeRegistry::Global().Register<LevelTouchSurface>("LevelTouchSurface"); }
 
+void SoundLoop::Play(const std::string& soundId, float volume) {
+  if (auto* s = Services::Get<Services::ISound>()) handle = s->PlayLoop(soundId, volume);
+}
+
+void SoundLoop::Stop() {
+  if (handle)
+    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(handle);
+  handle = 0;
+}
+
+Services::IEngineSound* EngineSoundOf(const Platform::GameObject* o) {
+  if (!o) return nullptr;
+  for (auto& c : o->GetComponents())
+    if (auto* e = dynamic_cast<Services::IEngineSound*>(c.get())) return e;
+  return nullptr;
+}
+
 }  // namespace Base

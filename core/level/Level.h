@@ -12,6 +12,10 @@
 #include "core/level/Tutorial.h"
 #include "platform/engine/Engine.h"
 
+namespace Services {
+class IEngineSound;
+}
+
 namespace Base {
 
 // What a level sees of the session controller that runs it.
@@ -76,6 +80,31 @@ class Level : public Platform::Component {
 };
 
 class LevelItem : public Platform::Component {};
+
+// A looping sound a level keeps while it runs (its ambience): Play at BeginLevel, Stop at
+// EndLevel; stopping what does not play is harmless.
+class SoundLoop {
+ public:
+  // Starts `soundId` at `volume` (0..1) when the game has sound.
+  void Play(const std::string& soundId, float volume);
+  void Stop();
+
+ private:
+  int handle = 0;
+};
+
+// The engine loop an object carries: its first component that offers Services::IEngineSound,
+// or null (also for a null object).
+Services::IEngineSound* EngineSoundOf(const Platform::GameObject* o);
+
+// A car look a level may spawn: a group name and the prefab path of its model.
+struct CarGroupEntry {
+  std::string groupName;
+  std::string path;
+  static void Describe(Platform::Fields<CarGroupEntry>& f) {
+    f("groupName", &CarGroupEntry::groupName)("path", &CarGroupEntry::path);
+  }
+};
 
 // Generic level base: TLevel is the concrete level, TItem its item base.
 template <class TLevel, class TItem>

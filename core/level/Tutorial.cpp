@@ -156,4 +156,33 @@ std::string CheckTutorialWaits(
   return "";
 }
 
+bool ReadTutorialWait(const std::vector<std::string>& words, int& pos, const std::string& name, int* out, int count) {
+  const int n = static_cast<int>(words.size());
+  if (pos >= n || words[static_cast<size_t>(pos++)] != name) return false;
+  for (int k = 0; k < count; ++k) {
+    if (pos >= n || !ParseInt(words[static_cast<size_t>(pos)], out[k])) return false;
+    ++pos;
+  }
+  return true;
+}
+
+Platform::Vector2 ReadTutorialPair(const std::vector<std::string>& words, int& pos, Platform::Vector2 fallback) {
+  const int n = static_cast<int>(words.size());
+  if (pos < n) ParseFloat(words[static_cast<size_t>(pos++)], fallback.x);
+  if (pos < n) ParseFloat(words[static_cast<size_t>(pos++)], fallback.y);
+  return fallback;
+}
+
+Platform::Vector2 ReadTutorialGroundPoint(const std::vector<std::string>& words, int& pos,
+                                          const Platform::Camera* camera, float cellSize) {
+  const Platform::Vector2 at = ReadTutorialPair(words, pos, {0, 0});
+  return GroundToScreen(camera, at.x * cellSize, at.y * cellSize);
+}
+
+Platform::Vector2 GroundToScreen(const Platform::Camera* camera, float x, float z) {
+  if (!camera) return {};
+  const Platform::Vector3 s = camera->WorldToScreenPoint({x, 0, z});
+  return {s.x, s.y};
+}
+
 }  // namespace Base

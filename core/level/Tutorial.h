@@ -1,9 +1,12 @@
 #pragma once
 // Tutorial scripts: a text resource of commands that move a pointing hand over the play field,
 // pause the game and wait for the player's move. The level runs its tutorial after its items.
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -68,6 +71,32 @@ class Tutorial {
   void RunLine(const std::vector<std::string>& words);
   bool ViewAlive() const;
 };
+
+// Script words a level reads for its own commands; each advances `pos` past the words it read.
+// True when the word at `pos` is `name` and `count` integers follow it (into `out`). The name is
+// passed even when it differs; an integer that does not read stops there, unread.
+bool ReadTutorialWait(const std::vector<std::string>& words, int& pos, const std::string& name, int* out, int count);
+// The two numbers at `pos` (x, y); a missing one keeps its fallback, an unreadable one is passed.
+Platform::Vector2 ReadTutorialPair(const std::vector<std::string>& words, int& pos, Platform::Vector2 fallback);
+// Where the ground point (x, 0, z) shows on the screen, in pixels; (0, 0) without a camera.
+Platform::Vector2 GroundToScreen(const Platform::Camera* camera, float x, float z);
+// The hand's point of a board level: two numbers (x z, in cells of `cellSize` world units,
+// missing ones 0) read at `pos`, on the screen through `camera`.
+Platform::Vector2 ReadTutorialGroundPoint(const std::vector<std::string>& words, int& pos,
+                                          const Platform::Camera* camera, float cellSize = 1);
+
+// A level's wait "NAME i1 .. iN" as TCommand(tutorial, level, i1, .., iN), or null when the
+// words are not that (ReadTutorialWait's rules).
+template <class TCommand, int N, class TLevel>
+std::unique_ptr<TutorialWaitCommand> ReadTutorialWaitCommand(const std::vector<std::string>& words, int& pos,
+                                                             const std::string& name, Tutorial* tutorial,
+                                                             TLevel* level) {
+  std::array<int, N> v{};
+  if (!ReadTutorialWait(words, pos, name, v.data(), N)) return nullptr;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::make_unique<TCommand>(tutorial, level, v[I]...);
+  }(std::make_index_sequence<N>());
+}
 
 // The check `levels check` makes of a level's tutorial: "none" names none; else the script must
 // be a resource, and `wait(words, line)` is asked of each line that begins with "Wait" (its words

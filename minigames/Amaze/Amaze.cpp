@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/Amaze/Bot.h"
 #include "minigames/Amaze/Check.h"
 #include "minigames/Amaze/puzzle/Maze.h"
@@ -165,7 +166,7 @@ bool Level::IsPainted(int cx, int cy) const {
 
 void Level::BeginLevel(bool isRefresh) {
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   state = State::IDLE;
   isDragging = false;
   newFill = false;
@@ -174,9 +175,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 Vector3 Level::GetGroundPosition(Platform::Vector2 screenPosition) const {
@@ -283,11 +282,11 @@ void Level::UpdateSlide(float dt) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("Amaze.Level");
-  r.Register<Car>("Amaze.Car");
-  r.Register<FillBlock>("Amaze.FillBlock");
-  r.Register<BlockItem>("Amaze.BlockItem");
+  Base::GameTypes("Amaze")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<FillBlock>("FillBlock")
+      .Add<BlockItem>("BlockItem");
   RegisterBot();
   RegisterLevelTools();
 }

@@ -97,7 +97,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   State state = State::IDLE;
   bool isDragging = false;
   Platform::Vector3 startDragPosition;
-  int ambienceSound = 0;
+  Base::SoundLoop ambience;
 
   static void Describe(Platform::Fields<Level>& f) {
     DescribeLevel(f);

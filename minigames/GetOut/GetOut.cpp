@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/GetOut/Bot.h"
 #include "minigames/GetOut/Check.h"
 #include "minigames/GetOut/puzzle/Board.h"
@@ -134,13 +135,7 @@ void TargetCar::SetGridPosition(int gx, int gy, int gdir) {
   moveVector = cachedTransform->Forward();
 }
 
-Services::IEngineSound* TargetCar::EngineLoop() const {
-  Platform::GameObject* o = engineSound.Get();
-  if (!o) return nullptr;
-  for (auto& c : o->GetComponents())
-    if (auto* e = dynamic_cast<Services::IEngineSound*>(c.get())) return e;
-  return nullptr;
-}
+Services::IEngineSound* TargetCar::EngineLoop() const { return Base::EngineSoundOf(engineSound.Get()); }
 
 void TargetCar::BeginLevel() {
   LevelItem::BeginLevel();
@@ -274,38 +269,23 @@ void Level::SpawnBarrier(float bx, float bz, int bdir, float length) {
 
 void Level::BeginLevel(bool isRefresh) {
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   if (TargetCar* t = targetCar.Get()) t->UpdateRunDistance(width, height);
   state = State::WORKING;
 }
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (pos >= static_cast<int>(words.size())) return nullptr;
-  if (words[static_cast<size_t>(pos++)] != "Car") return nullptr;
-  int v[3];
-  for (int& k : v) {
-    if (pos >= static_cast<int>(words.size()) || !Base::ParseInt(words[static_cast<size_t>(pos)], k)) return nullptr;
-    ++pos;
-  }
-  return std::make_unique<TutorialWaitCarCommand>(tutorial.get(), this, v[0], v[1], v[2]);
+  return Base::ReadTutorialWaitCommand<TutorialWaitCarCommand, 3>(words, pos, "Car", tutorial.get(), this);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  float a = 0, b = 0;
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
-  Platform::Camera* cam = gameCamera.Get();
-  if (!cam) return {};
-  Vector3 s = cam->WorldToScreenPoint({a, 0, b});
-  return {s.x, s.y};
+  return Base::ReadTutorialGroundPoint(words, pos, gameCamera.Get());
 }
 
 Base::Bounds Level::BoardBounds() const {
@@ -383,10 +363,10 @@ bool TutorialWaitCarCommand::Step(float) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("GetOut.Level");
-  r.Register<Car>("GetOut.Car");
-  r.Register<TargetCar>("GetOut.TargetCar");
+  Base::GameTypes("GetOut")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<TargetCar>("TargetCar");
   RegisterBot();
   RegisterLevelTools();
 }

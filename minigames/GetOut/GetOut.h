@@ -15,13 +15,7 @@ namespace GetOut {
 class Level;
 class LevelItem : public Base::LevelItemGeneric<Level, LevelItem> {};
 
-struct CarGroupEntry {
-  std::string groupName;
-  std::string path;
-  static void Describe(Platform::Fields<CarGroupEntry>& f) {
-    f("groupName", &CarGroupEntry::groupName)("path", &CarGroupEntry::path);
-  }
-};
+using CarGroupEntry = Base::CarGroupEntry;
 
 class Car : public LevelItem {
  public:
@@ -111,7 +105,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   std::vector<Platform::Handle<Car>> cars;
   std::vector<std::vector<bool>> markers;  // [column][row]
   State state = State::WORKING;
-  int ambienceSound = 0;
+  Base::SoundLoop ambience;
   Platform::TemplateRef emojiTemplate;
 
   static void Describe(Platform::Fields<Level>& f) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/shared/Emoji/Emoji.h"
 
 namespace Overtake {
@@ -124,13 +125,7 @@ void Car::OnCreated() {
   zRange = MeasureZRange(cachedTransform, boxCollider.Get());
 }
 
-Services::IEngineSound* Car::EngineLoop() const {
-  GameObject* o = engineSound.Get();
-  if (!o) return nullptr;
-  for (auto& c : o->GetComponents())
-    if (auto* e = dynamic_cast<Services::IEngineSound*>(c.get())) return e;
-  return nullptr;
-}
+Services::IEngineSound* Car::EngineLoop() const { return Base::EngineSoundOf(engineSound.Get()); }
 
 void Car::BeginLevel() {
   LevelItem::BeginLevel();
@@ -477,7 +472,7 @@ void Level::BeginLevel(bool isRefresh) {
       if (GameCamera* cam = gameCamera.Get()) cam->SetCar(car);
     }
   }
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   AssignPathDistances();
   isPressing = false;
   lastLeftTrafficCarDistance = lastRightTrafficCarDistance = 0;
@@ -489,9 +484,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::AssignPathDistances() {
@@ -797,18 +790,14 @@ void Level::ProcessPointerUp(Platform::PointerEventData& e) {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (pos >= static_cast<int>(words.size())) return nullptr;
-  if (words[static_cast<size_t>(pos++)] != "Tap") return nullptr;
-  return std::make_unique<TutorialWaitTapCommand>(tutorial.get(), this);
+  return Base::ReadTutorialWaitCommand<TutorialWaitTapCommand, 0>(words, pos, "Tap", tutorial.get(), this);
 }
 
 Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
   // Two fractions of the screen, from the bottom left.
-  float a = 0.5f, b = 0.3f;
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
-  Vector2 screen = Engine::Current().ScreenSize();
-  return {a * screen.x, b * screen.y};
+  const Vector2 at = Base::ReadTutorialPair(words, pos, {0.5f, 0.3f});
+  const Vector2 screen = Engine::Current().ScreenSize();
+  return {at.x * screen.x, at.y * screen.y};
 }
 
 void Level::RunTutorialCommand(const std::string& commandName, const std::vector<std::string>&, int&) {
@@ -821,14 +810,14 @@ void Level::RunTutorialCommand(const std::string& commandName, const std::vector
 bool TutorialWaitTapCommand::Step(float) { return level && level->HasTouched(); }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("Overtake.Level");
-  r.Register<Car>("Overtake.Car");
-  r.Register<TrafficCar>("Overtake.TrafficCar");
-  r.Register<GameCamera>("Overtake.GameCamera");
-  r.Register<RoadSegment>("Overtake.RoadSegment");
-  r.Register<StraightRoadPiece>("Overtake.StraightRoadPiece");
-  r.Register<CurveRoadPiece>("Overtake.CurveRoadPiece");
+  Base::GameTypes("Overtake")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<TrafficCar>("TrafficCar")
+      .Add<GameCamera>("GameCamera")
+      .Add<RoadSegment>("RoadSegment")
+      .Add<StraightRoadPiece>("StraightRoadPiece")
+      .Add<CurveRoadPiece>("CurveRoadPiece");
   RegisterBot();
   RegisterLevelTools();
 }

@@ -257,7 +257,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   float endTime = 1.5f;  // seconds from a crash to the loss
   State state = State::RUN;
   float targetWin = 0;
-  int ambienceSound = 0;
+  Base::SoundLoop ambience;
   bool justTouch = false;
   Platform::TemplateRef emojiTemplate;
   Handle<Platform::GameObject> finishSign;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/level/GameTypes.h"
 #include "minigames/ParkingJam/Bot.h"
 #include "minigames/ParkingJam/Check.h"
 #include "minigames/ParkingJam/puzzle/Lot.h"
@@ -430,15 +431,13 @@ void Level::GenerateRoads() {
 
 void Level::BeginLevel(bool isRefresh) {
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   hasFinished = false;
 }
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::RegisterCar(Car* car) {
@@ -514,21 +513,11 @@ Car* Level::GetCar(int index) const {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (pos >= static_cast<int>(words.size()) || words[static_cast<size_t>(pos++)] != "Car") return nullptr;
-  int id = 0;
-  if (pos >= static_cast<int>(words.size()) || !Base::ParseInt(words[static_cast<size_t>(pos)], id)) return nullptr;
-  ++pos;
-  return std::make_unique<TutorialWaitCarCommand>(tutorial.get(), this, id);
+  return Base::ReadTutorialWaitCommand<TutorialWaitCarCommand, 1>(words, pos, "Car", tutorial.get(), this);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  float a = 0, b = 0;
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
-  Platform::Camera* cam = gameCamera.Get();
-  if (!cam) return {};
-  const Vector3 p = cam->WorldToScreenPoint({a * cellSize, 0, b * cellSize});
-  return {p.x, p.y};
+  return Base::ReadTutorialGroundPoint(words, pos, gameCamera.Get(), cellSize);
 }
 
 bool TutorialWaitCarCommand::Step(float) {
@@ -537,10 +526,10 @@ bool TutorialWaitCarCommand::Step(float) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("ParkingJam.Level");
-  r.Register<Car>("ParkingJam.Car");
-  r.Register<Obstacle>("ParkingJam.Obstacle");
+  Base::GameTypes("ParkingJam")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<Obstacle>("Obstacle");
   RegisterBot();
   RegisterLevelTools();
 }

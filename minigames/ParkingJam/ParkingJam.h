@@ -13,13 +13,7 @@ namespace ParkingJam {
 class Level;
 class LevelItem : public Base::LevelItemGeneric<Level, LevelItem> {};
 
-struct CarGroupEntry {
-  std::string groupName;
-  std::string path;
-  static void Describe(Platform::Fields<CarGroupEntry>& f) {
-    f("groupName", &CarGroupEntry::groupName)("path", &CarGroupEntry::path);
-  }
-};
+using CarGroupEntry = Base::CarGroupEntry;
 
 // The cells x0..x1, y0..y1 (inclusive) of the occupancy grid, ring included.
 struct Zone {
@@ -139,7 +133,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   Platform::TemplateRef roadCurveTemplate, roadStraightTemplate;
   Platform::Handle<Platform::GameObject> parkingLotObject, parkingLotTopObject;
   Platform::Handle<Platform::GameObject> obstacleRoot;
-  int ambienceSound = 0;
+  Base::SoundLoop ambience;
   // The lot data text (its resource path) that opens with the tutorial of that name: the lot
   // data has no tutorial word of its own.
   std::string tutorialData, tutorialName;

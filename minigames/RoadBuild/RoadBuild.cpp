@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/RoadBuild/Bot.h"
 #include "minigames/RoadBuild/Check.h"
 #include "minigames/RoadBuild/puzzle/Board.h"
@@ -426,7 +427,7 @@ void Level::BeginLevel(bool isRefresh) {
   sinks.clear();
   roadBlocks.clear();
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   turnCount = 0;
   state = State::WORKING;
   numCars = 0;
@@ -452,9 +453,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::NotifyBeginTurn(RoadBlock*) { ++turnCount; }
@@ -575,37 +574,24 @@ void Level::NotifyCarFinish(Car*) {
 
 std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
                                                                            int& pos) {
-  if (pos >= static_cast<int>(words.size())) return nullptr;
-  if (words[static_cast<size_t>(pos++)] != "Block") return nullptr;
-  int v[3];
-  for (int& k : v) {
-    if (pos >= static_cast<int>(words.size()) || !Base::ParseInt(words[static_cast<size_t>(pos)], k)) return nullptr;
-    ++pos;
-  }
-  return std::make_unique<TutorialWaitBlockCommand>(tutorial.get(), this, v[0], v[1], v[2]);
+  return Base::ReadTutorialWaitCommand<TutorialWaitBlockCommand, 3>(words, pos, "Block", tutorial.get(), this);
 }
 
 Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  float a = 0, b = 0;
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], a);
-  if (pos < static_cast<int>(words.size())) Base::ParseFloat(words[static_cast<size_t>(pos++)], b);
-  Platform::Camera* cam = gameCamera.Get();
-  if (!cam) return {};
-  Vector3 s = cam->WorldToScreenPoint({a, 0, b});
-  return {s.x, s.y};
+  return Base::ReadTutorialGroundPoint(words, pos, gameCamera.Get());
 }
 
 bool TutorialWaitBlockCommand::Step(float) { return level->GetBlockDirection(x, y) == dir; }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("RoadBuild.Level");
-  r.Register<RoadBlock>("RoadBuild.RoadBlock");
-  r.Register<Source>("RoadBuild.Source");
-  r.Register<Sink>("RoadBuild.Sink");
-  r.Register<Car>("RoadBuild.Car");
-  r.Register<StraightPath>("RoadBuild.StraightPath");
-  r.Register<CurvePath>("RoadBuild.CurvePath");
+  Base::GameTypes("RoadBuild")
+      .Add<Level>("Level")
+      .Add<RoadBlock>("RoadBlock")
+      .Add<Source>("Source")
+      .Add<Sink>("Sink")
+      .Add<Car>("Car")
+      .Add<StraightPath>("StraightPath")
+      .Add<CurvePath>("CurvePath");
   RegisterBot();
   RegisterLevelTools();
 }

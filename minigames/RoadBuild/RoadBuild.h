@@ -233,7 +233,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   std::vector<std::vector<int>> sourceCarIds;
   std::vector<float> sourceWaitingTimers;
   std::vector<SearchState> stack;
-  int ambienceSound = 0;
+  Base::SoundLoop ambience;
 
   static void Describe(Platform::Fields<Level>& f) {
     DescribeLevel(f);

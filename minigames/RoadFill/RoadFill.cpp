@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/level/GameTypes.h"
 #include "minigames/RoadFill/Bot.h"
 #include "minigames/RoadFill/Check.h"
 
@@ -438,7 +439,7 @@ void Level::ReturnPiece(RoadBlock* piece) {
 
 void Level::BeginLevel(bool isRefresh) {
   LevelGeneric::BeginLevel(isRefresh);
-  if (auto* s = Services::Get<Services::ISound>()) ambienceSound = s->PlayLoop("AMBIENCE_CITY", 1);
+  ambience.Play("AMBIENCE_CITY", 1);
   roadBlocks.clear();
   endRoadBlock = nullptr;
   ReportProgress();
@@ -446,9 +447,7 @@ void Level::BeginLevel(bool isRefresh) {
 
 void Level::EndLevel(bool isRefresh) {
   LevelGeneric::EndLevel(isRefresh);
-  if (ambienceSound)
-    if (auto* s = Services::Get<Services::ISound>()) s->StopLoop(ambienceSound);
-  ambienceSound = 0;
+  ambience.Stop();
 }
 
 void Level::ProcessPointerDown(Platform::PointerEventData& e) {
@@ -537,14 +536,14 @@ void Level::SetState(State newState) {
 }
 
 void RegisterComponents() {
-  auto& r = Platform::TypeRegistry::Global();
-  r.Register<Level>("RoadFill.Level");
-  r.Register<Car>("RoadFill.Car");
-  r.Register<Target>("RoadFill.Target");
-  r.Register<StraightRoadBlock>("RoadFill.StraightRoadBlock");
-  r.Register<CurveRoadBlock>("RoadFill.CurveRoadBlock");
-  r.Register<EndRoadBlock>("RoadFill.EndRoadBlock");
-  r.Register<BlockItem>("RoadFill.BlockItem");
+  Base::GameTypes("RoadFill")
+      .Add<Level>("Level")
+      .Add<Car>("Car")
+      .Add<Target>("Target")
+      .Add<StraightRoadBlock>("StraightRoadBlock")
+      .Add<CurveRoadBlock>("CurveRoadBlock")
+      .Add<EndRoadBlock>("EndRoadBlock")
+      .Add<BlockItem>("BlockItem");
   RegisterBot();
   RegisterLevelTools();
 }

@@ -191,7 +191,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   EndRoadBlock* endRoadBlock = nullptr;
   std::vector<RoadBlock*> roadBlocks;
   int totalBlocks = 0;
-  int ambienceSound = 0;
+  Base::SoundLoop ambience;
 
   static void Describe(Platform::Fields<Level>& f) {
     DescribeLevel(f);

@@ -62,3 +62,41 @@ TEST(Tutorial, AMissingScriptMeansNoTutorialAndAnUnknownWaitDoesNotBlock) {
   EXPECT_TRUE(f.level->tutorial->IsFinished());
   EXPECT_EQ(f.views.lastView->calls, std::vector<std::string>{"hide"});
 }
+
+// A level's own wait words: the name is passed even when it differs, an integer that does not
+// read stops the read there, and what follows stays for the next command.
+TEST(Tutorial, AWaitReadsItsNameAndIntegersAndStopsAtTheFirstBadWord) {
+  struct Case {
+    std::vector<std::string> words;
+    bool read;
+    int pos;
+    int first;
+  };
+  const std::vector<Case> cases = {
+      {{"Car", "3", "1", "2", "Next"}, true, 4, 3},
+      {{"Block", "3", "1", "2"}, false, 1, 0},
+      {{"Car", "3", "x", "2"}, false, 2, 3},
+      {{"Car", "3"}, false, 2, 3},
+      {{}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int pos = 0, v[3] = {0, 0, 0};
+    EXPECT_EQ(Base::ReadTutorialWait(c.words, pos, "Car", v, 3), c.read) << c.words.size();
+    EXPECT_EQ(pos, c.pos) << c.words.size();
+    EXPECT_EQ(v[0], c.first);
+  }
+}
+
+// A screen point's two numbers each fall back when missing; a bad one is passed over.
+TEST(Tutorial, APointKeepsItsFallbackForAMissingNumber) {
+  const std::vector<std::string> words = {"Hand", "0.25", "oops"};
+  int pos = 1;
+  const Vector2 both = Base::ReadTutorialPair(words, pos, {0.5f, 0.3f});
+  EXPECT_FLOAT_EQ(both.x, 0.25f);
+  EXPECT_FLOAT_EQ(both.y, 0.3f);
+  EXPECT_EQ(pos, 3);
+  const Vector2 none = Base::ReadTutorialPair(words, pos, {0.5f, 0.3f});
+  EXPECT_FLOAT_EQ(none.x, 0.5f);
+  EXPECT_EQ(pos, 3);
+  EXPECT_EQ(Base::GroundToScreen(nullptr, 1, 2).x, 0);
+}
