@@ -303,9 +303,11 @@ std::optional<Frame> FrameReader::Next() {
     if (flags & ~uint64_t{0x7FF}) c.Fail("unknown frame flags");
     uint32_t bits = lastSecondsBits;
     if (flags & HAS_SECONDS) {
-      int64_t v = static_cast<int64_t>(bits) + c.Zigzag();
-      if (v < 0 || v > std::numeric_limits<uint32_t>::max()) c.Fail("the frame time is out of range");
-      bits = static_cast<uint32_t>(v);
+      // The change is checked before it is added, so a damaged file's huge step cannot overflow.
+      int64_t d = c.Zigzag();
+      if (d < -static_cast<int64_t>(bits) || d > static_cast<int64_t>(std::numeric_limits<uint32_t>::max() - bits))
+        c.Fail("the frame time is out of range");
+      bits = static_cast<uint32_t>(static_cast<int64_t>(bits) + d);
     }
     f.seconds = FromBits(bits);
     if (!(f.seconds >= 0 && f.seconds < 3600)) c.Fail("the frame time is not a number of seconds from 0 to 3600");
