@@ -15,25 +15,13 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/SaveWriter.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/Run.h"
 
 namespace {
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using TestSupport::Outcome;
+using TestSupport::Play;
 
-Outcome Play(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  args.push_back("--headless");
-  int code = App::RunPlay(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-Outcome SaveShow(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = App::RunSaveShow(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome SaveShow(const std::vector<std::string>& args) { return TestSupport::Run(App::RunSaveShow, args); }
 }  // namespace
 
 TEST(Play, ALevelOfTheCollectionPlaysToItsResultLine) {

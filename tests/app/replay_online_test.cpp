@@ -12,23 +12,15 @@
 #include "platform/storage/Files.h"
 #include "sdk/gameinfo/GameInfo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/Run.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
 
 const char* TOKEN = "replay-dev-token";
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome Play(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  args.push_back("--headless");
-  int code = App::RunPlay(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using TestSupport::Outcome;
+using TestSupport::Play;
 
 std::string Fixtures() {
   return (std::filesystem::path(MINICARS_CONTENT_DIR).parent_path() / "tools" / "devserver" / "fixtures").string();

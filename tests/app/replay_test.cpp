@@ -15,26 +15,14 @@
 #include "platform/console/DebugConsole.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/Run.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using TestSupport::Outcome;
+using TestSupport::Play;
 
-Outcome Play(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  args.push_back("--headless");
-  int code = App::RunPlay(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-Outcome Info(const std::string& file) {
-  std::ostringstream out, err;
-  int code = App::RunReplay({"info", file}, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome Info(const std::string& file) { return TestSupport::Run(App::RunReplay, {"info", file}); }
 
 std::string Path(const TestSupport::TempDir& dir, const std::string& name) { return Platform::JoinPath(dir.Path(), name); }
 

@@ -11,21 +11,15 @@
 #include "platform/storage/Files.h"
 #include "platform/window/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/app/Run.h"
 
 namespace {
 
 bool NoDisplay() { return std::getenv("MINICARS_NO_DISPLAY") != nullptr || !Platform::DisplayAvailable(); }
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using TestSupport::Outcome;
 
-Outcome Play(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = App::RunPlay(args, out, err);
-  return {code, out.str(), err.str()};
-}
+Outcome Play(const std::vector<std::string>& args) { return TestSupport::Run(App::RunPlay, args); }
 
 }  // namespace
 
