@@ -6,48 +6,14 @@
 #include <functional>
 
 #include "platform/engine/Engine.h"
+#include "tests/platform/physics/TestCar.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
 
 namespace {
 
-struct Car {
-  GameObject* root;
-  Rigidbody* body;
-  std::vector<WheelCollider*> wheels;  // front left, front right, rear left, rear right
-  Car(Engine& e, Vector3 at, float yaw = 0) {
-    root = e.CreateGameObject("car");
-    root->localPosition = at;
-    root->localRotation = Quaternion::Euler(0, yaw, 0);
-    root->AddComponent<BoxCollider>()->size = {1.6f, 0.5f, 3.6f};
-    body = root->AddComponent<Rigidbody>();
-    body->mass = 1000;
-    body->centerOfMass = {0, -0.3f, 0};
-    for (Vector3 p : {Vector3{-0.8f, -0.2f, 1.5f}, Vector3{0.8f, -0.2f, 1.5f}, Vector3{-0.8f, -0.2f, -1.5f},
-                      Vector3{0.8f, -0.2f, -1.5f}}) {
-      GameObject* w = e.CreateGameObject("wheel", root);
-      w->localPosition = p;
-      wheels.push_back(w->AddComponent<WheelCollider>());
-    }
-  }
-  void Motor(float torque) {
-    for (auto* w : wheels) w->motorTorque = torque;
-  }
-  void Brake(float torque) {
-    for (auto* w : wheels) w->brakeTorque = torque;
-  }
-  void Steer(float degrees) { wheels[0]->steerAngle = wheels[1]->steerAngle = degrees; }
-  int Grounded() const {
-    int n = 0;
-    for (auto* w : wheels) n += w->IsGrounded() ? 1 : 0;
-    return n;
-  }
-  float Up() const { return Vector3::Dot(body->GetRotation() * Vector3{0, 1, 0}, {0, 1, 0}); }
-  float Speed() const { return body->GetVelocity().Magnitude(); }
-  // Forward speed along the car's own heading.
-  float Forward() const { return Vector3::Dot(body->GetVelocity(), body->GetRotation() * Vector3{0, 0, 1}); }
-};
+using Car = TestSupport::Car;
 
 // Plays a program in the fixed steps, as game code does, reading the car through its transform.
 struct Driver : Component {

@@ -1,38 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "tests/platform/physics/TestCar.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
 
 namespace {
 
-// A 1000 kg car body on four wheels, the axles 1.5 ahead and behind, 0.8 to the sides.
-struct Car {
-  GameObject* root;
-  Rigidbody* body;
-  std::vector<WheelCollider*> wheels;
-  Car(Engine& e, Vector3 at) {
-    root = e.CreateGameObject("car");
-    root->localPosition = at;
-    root->AddComponent<BoxCollider>()->size = {1.6f, 0.5f, 3.6f};
-    body = root->AddComponent<Rigidbody>();
-    body->mass = 1000;
-    body->centerOfMass = {0, -0.3f, 0};
-    for (Vector3 p : {Vector3{-0.8f, -0.2f, 1.5f}, Vector3{0.8f, -0.2f, 1.5f}, Vector3{-0.8f, -0.2f, -1.5f},
-                      Vector3{0.8f, -0.2f, -1.5f}}) {
-      GameObject* w = e.CreateGameObject("wheel", root);
-      w->localPosition = p;
-      wheels.push_back(w->AddComponent<WheelCollider>());
-    }
-  }
-  void Motor(float torque) {
-    for (auto* w : wheels) w->motorTorque = torque;
-  }
-  void Brake(float torque) {
-    for (auto* w : wheels) w->brakeTorque = torque;
-  }
-};
+using Car = TestSupport::Car;
 
 struct Road {
   TestSupport::TestEngine t;
