@@ -16,11 +16,13 @@ std::string LevelName(const std::string& game, int number) {
   return game + "_" + (digits.size() < 2 ? "0" : "") + digits;
 }
 
-std::string LevelListJson(const std::string& game, const std::vector<std::string>& names) {
+std::string LevelListJson(const std::string& game, const std::vector<std::string>& names,
+                          const std::vector<std::string>& scenes) {
   std::ostringstream json;
   json << "{\n  \"items\": [\n";
   for (std::size_t i = 0; i < names.size(); ++i)
-    json << "    {\"name\": \"" << names[i] << "\", \"scene\": \"" << game << "\", \"data\": \"Levels/" << game << "/"
+    json << "    {\"name\": \"" << names[i] << "\", \"scene\": \""
+         << (i < scenes.size() && !scenes[i].empty() ? scenes[i] : game) << "\", \"data\": \"Levels/" << game << "/"
          << names[i] << "\"}" << (i + 1 < names.size() ? "," : "") << '\n';
   json << "  ]\n}\n";
   return json.str();
@@ -75,13 +77,14 @@ bool WriteLevelSet(const std::string& game, const std::vector<LevelRecipe>& leve
   }
   const std::filesystem::path levelDir = contentDir / "Levels" / game;
   if (!CreateFolder(game, levelDir, log)) return false;
-  std::vector<std::string> names;
+  std::vector<std::string> names, scenes;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     if (!Write(levelDir / (levels[i].name + ".txt"), made[i].text, log)) return false;
     log << levels[i].name << ": " << made[i].summary << '\n';
     names.push_back(levels[i].name);
+    scenes.push_back(made[i].scene);
   }
-  if (!Write(contentDir / (game + "Levels.json"), LevelListJson(game, names), log)) return false;
+  if (!Write(contentDir / (game + "Levels.json"), LevelListJson(game, names, scenes), log)) return false;
   for (const MadeLevel& level : made)
     for (const ExtraFile& extra : level.files) {
       const std::filesystem::path path = contentDir / extra.path;

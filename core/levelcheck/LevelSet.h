@@ -27,6 +27,8 @@ struct MadeLevel {
   std::string error;    // why no level was made, when !ok
   // Further files the level brings (its tutorial script), written with the set.
   std::vector<ExtraFile> files = {};
+  // The scene the level plays in ("OvertakeCity"); empty: the game's own scene.
+  std::string scene = {};
 };
 
 // One level of a shipped set: its name (the data file's base name) and how to make it. Each
@@ -60,8 +62,10 @@ std::vector<Spec> SpecsFromTable(const std::string& game, const Row (&rows)[N], 
 }
 
 
-// The list of a set (the level collection includes "<game>Levels"), in play order.
-std::string LevelListJson(const std::string& game, const std::vector<std::string>& names);
+// The list of a set (the level collection includes "<game>Levels"), in play order: each name with
+// its scene (`scenes[i]`, or the game's own when that is missing or empty).
+std::string LevelListJson(const std::string& game, const std::vector<std::string>& names,
+                          const std::vector<std::string>& scenes = {});
 
 // The faults of a set as a whole (two levels alike, an order the grading does not rise in), from
 // the made levels in play order; empty when the set may be written.

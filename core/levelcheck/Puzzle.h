@@ -87,6 +87,9 @@ struct Puzzle {
   std::function<Solution(const Model& model)> solve;
   // `levels generate`; a generator without `make` registers no command.
   Generator generator;
+  // The game's further level scenes ("OvertakeCoast"), whose levels this checker takes too; a
+  // generated level names its own in `MadeLevel::scene`.
+  std::vector<std::string> scenes = {};
 };
 
 // Prints a solver's answer as `levels solve` does; returns 0, or 3 when the search gave up.
@@ -97,6 +100,7 @@ template <class Model>
 void Register(const Puzzle<Model>& p) {
   Game game;
   game.scenes = {p.game};
+  game.scenes.insert(game.scenes.end(), p.scenes.begin(), p.scenes.end());
   game.grading = p.grading;
   game.check = [p](Platform::Resources& resources, const std::string& file, const std::string& text) {
     try {

@@ -3,8 +3,6 @@
 // comes into view within a few seconds in every Overtake scene.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -117,42 +115,17 @@ LevelCheck::Verdict Judge(Platform::Resources& resources, const Road::LevelText&
   return v;
 }
 
-// `levels generate --write-set DIR` writes the list with the game's one scene; the shipped levels
-// are shared out over Overtake's scenes, so the list is written again with each level's own.
-int Generate(const LevelCheck::Game::Generate& generate, const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
-  const int result = generate(args, out, err);
-  auto flag = std::find(args.begin(), args.end(), "--write-set");
-  if (result != 0 || flag == args.end() || flag + 1 == args.end()) return result;
-  const std::filesystem::path list = std::filesystem::path(*(flag + 1)) / "OvertakeLevels.json";
-  const std::filesystem::path temporary = list.string() + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << Road::ShippedLevelList();
-    if (!file.flush()) {
-      err << "minicars levels generate: cannot write " << temporary.string() << "\n";
-      return 1;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, list, ec);
-  if (ec) {
-    err << "minicars levels generate: cannot write " << list.string() << ": " << ec.message() << "\n";
-    return 1;
-  }
-  return 0;
-}
 }  // namespace
 
 void RegisterLevelTools() {
-  const LevelCheck::Puzzle<Road::LevelText> p{"Overtake", {"target overtakes", 0}, Road::LoadLevelText, Judge,
-                                              nullptr,    Road::MakeGenerator()};
-  LevelCheck::Register(p);
-  LevelCheck::Game& game = LevelCheck::Games()[p.game];
-  game.scenes = Road::SceneNames();
-  if (game.generate)
-    game.generate = [generate = game.generate](const std::vector<std::string>& args, std::ostream& out,
-                                               std::ostream& err) { return Generate(generate, args, out, err); };
+  const std::vector<std::string>& scenes = Road::SceneNames();
+  LevelCheck::Register(LevelCheck::Puzzle<Road::LevelText>{"Overtake",
+                                                            {"target overtakes", 0},
+                                                            Road::LoadLevelText,
+                                                            Judge,
+                                                            nullptr,
+                                                            Road::MakeGenerator(),
+                                                            {scenes.begin() + 1, scenes.end()}});
 }
 
 }  // namespace Overtake

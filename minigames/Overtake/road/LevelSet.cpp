@@ -24,18 +24,6 @@ const std::string& ShippedScene(int index) {
   return names[std::clamp(index / perScene, 0, static_cast<int>(names.size()) - 1)];
 }
 
-std::string ShippedLevelList() {
-  std::ostringstream json;
-  json << "{\n  \"items\": [\n";
-  for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
-    const std::string name = LevelCheck::LevelName("Overtake", i + 1);
-    json << "    {\"name\": \"" << name << "\", \"scene\": \"" << ShippedScene(i) << "\", \"data\": \"Levels/Overtake/"
-         << name << "\"}" << (i + 1 < SHIPPED_LEVEL_COUNT ? "," : "") << '\n';
-  }
-  json << "  ]\n}\n";
-  return json.str();
-}
-
 LevelText ShippedLevel(int index) {
   const double t = index / double(SHIPPED_LEVEL_COUNT - 1);
   LevelText l;
@@ -89,7 +77,11 @@ LevelCheck::Generator MakeGenerator() {
   g.shippedLevels = [] {
     std::vector<LevelCheck::LevelRecipe> levels;
     for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
-      levels.push_back({LevelCheck::LevelName("Overtake", i + 1), [i] { return MakeLevel(ShippedLevel(i)); }});
+      levels.push_back({LevelCheck::LevelName("Overtake", i + 1), [i] {
+                          LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
+                          made.scene = ShippedScene(i);
+                          return made;
+                        }});
     }
     return levels;
   };

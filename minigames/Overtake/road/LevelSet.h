@@ -20,9 +20,6 @@ const std::vector<std::string>& SceneNames();
 // each, in the order of SceneNames.
 const std::string& ShippedScene(int index);
 
-// The "OvertakeLevels" list: the shipped levels in play order, each with its scene.
-std::string ShippedLevelList();
-
 // The shipped level at index 0..SHIPPED_LEVEL_COUNT-1 (play order).
 LevelText ShippedLevel(int index);
 

@@ -246,7 +246,12 @@ TEST(OvertakeRoad, TheShippedListPlaysEachThirdOfTheSetInItsOwnScene) {
   std::ifstream in(TestSupport::ContentDir() + "/OvertakeLevels.json");
   std::stringstream list;
   list << in.rdbuf();
-  EXPECT_EQ(list.str(), ShippedLevelList());
+  std::vector<std::string> names, scenes;
+  for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
+    names.push_back(LevelCheck::LevelName("Overtake", i + 1));
+    scenes.push_back(ShippedScene(i));
+  }
+  EXPECT_EQ(list.str(), LevelCheck::LevelListJson("Overtake", names, scenes));
   EXPECT_EQ(ShippedScene(0), "Overtake");
   EXPECT_EQ(ShippedScene(8), "OvertakeCoast");
   EXPECT_EQ(ShippedScene(SHIPPED_LEVEL_COUNT - 1), "OvertakeCity");
