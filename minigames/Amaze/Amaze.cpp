@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/Framing.h"
 #include "core/level/GameTypes.h"
 #include "minigames/Amaze/Bot.h"
 #include "minigames/Amaze/Check.h"
@@ -89,8 +90,9 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   Engine& engine = Engine::Current();
   if (!colors.empty()) fillColor = colors[static_cast<std::size_t>(engine.GetRandom().Range(0, static_cast<int>(colors.size())))];
   if (Platform::Camera* cam = gameCamera.Get()) {
-    Platform::GameObject* co = cam->GetGameObject();
-    co->SetPosition(co->GetPosition() + Vector3{width * 0.5f, 0, height * 0.5f});
+    // The camera keeps the scene's tilt but its distance comes from the board, so a wide board
+    // is never cut at the sides and the hint banner never covers its bottom row.
+    Base::FrameBounds(*cam, BoardBounds(), Base::HudSafeArea());
   }
   markers.assign(static_cast<std::size_t>(width), std::vector<bool>(static_cast<std::size_t>(height), false));
   fillBlocks.assign(static_cast<std::size_t>(width), std::vector<Platform::Handle<FillBlock>>(static_cast<std::size_t>(height)));
@@ -289,6 +291,18 @@ void RegisterComponents() {
       .Add<BlockItem>("BlockItem");
   RegisterBot();
   RegisterLevelTools();
+}
+
+Base::Bounds Level::BoardBounds() const {
+  // The walls fill the ring of border cells; a car is about half a unit tall.
+  constexpr float CAR_HEIGHT = 0.6f;
+  return {{0, 0, 0}, {static_cast<float>(width), CAR_HEIGHT, static_cast<float>(height)}};
+}
+
+bool Level::GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const {
+  camera = gameCamera.Get();
+  bounds = BoardBounds();
+  return camera != nullptr;
 }
 
 }  // namespace Amaze

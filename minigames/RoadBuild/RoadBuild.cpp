@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/level/Framing.h"
 #include "core/level/GameTypes.h"
 #include "minigames/RoadBuild/Bot.h"
 #include "minigames/RoadBuild/Check.h"
@@ -339,8 +340,9 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   backtrackLinks.assign(markers.size(), {});
   if (Platform::Camera* cam = gameCamera.Get()) {
     cam->fieldOfView = static_cast<float>(board.fov);
-    Platform::GameObject* co = cam->GetGameObject();
-    co->SetPosition(co->GetPosition() + Vector3{width * 0.5f, 0, height * 0.5f});
+    // The camera keeps the scene's tilt but its distance comes from the board, so a wide board
+    // is never cut at the sides and the hint banner never covers its bottom row.
+    Base::FrameBounds(*cam, BoardBounds(), Base::HudSafeArea());
   }
   for (const Puzzle::Corner& c : board.corners) {
     Vector3 corner = c.id == 0   ? Vector3{0, 0, 0}
@@ -594,6 +596,18 @@ void RegisterComponents() {
       .Add<CurvePath>("CurvePath");
   RegisterBot();
   RegisterLevelTools();
+}
+
+Base::Bounds Level::BoardBounds() const {
+  // Road blocks and their sources and sinks stay on the grid; cars are about half a unit tall.
+  constexpr float EDGE = 0.1f, CAR_HEIGHT = 0.6f;
+  return {{-EDGE, 0, -EDGE}, {width + EDGE, CAR_HEIGHT, height + EDGE}};
+}
+
+bool Level::GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const {
+  camera = gameCamera.Get();
+  bounds = BoardBounds();
+  return camera != nullptr;
 }
 
 }  // namespace RoadBuild

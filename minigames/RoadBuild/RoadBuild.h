@@ -244,6 +244,9 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   }
   void OnCreated() override;
   void LoadData(const std::vector<std::string>& words, int numTokens) override;
+  // The board with its edge pieces, which the camera frames between the HUD's bars.
+  Base::Bounds BoardBounds() const;
+  bool GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const override;
   void BeginLevel(bool isRefresh) override;
   void EndLevel(bool isRefresh) override;
   void UpdateLevel(float dt) override;

@@ -1,7 +1,9 @@
 #include "minigames/RoadFill/RoadFill.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/level/Framing.h"
 #include "core/level/GameTypes.h"
 #include "minigames/RoadFill/Bot.h"
 #include "minigames/RoadFill/Check.h"
@@ -323,8 +325,9 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   blockPathIds.assign(static_cast<size_t>(width), std::vector<int>(static_cast<size_t>(height), 0));
   if (Platform::Camera* cam = gameCamera.Get()) {
     cam->fieldOfView = static_cast<float>(grid.fov);
-    Platform::GameObject* co = cam->GetGameObject();
-    co->SetPosition(co->GetPosition() + Vector3{width * 0.5f, 0, height * 0.5f});
+    // The camera keeps the scene's tilt but its distance comes from the board, so a wide board
+    // is never cut at the sides and the hint banner never covers its bottom row.
+    Base::FrameBounds(*cam, BoardBounds(), Base::HudSafeArea());
   }
   for (const Puzzle::Decoration& d : grid.decorations)
     SpawnObject(d.name, GetAnchorPosition(d.anchor), Quaternion::Identity(), objectRoot.Get());
@@ -546,6 +549,30 @@ void RegisterComponents() {
       .Add<BlockItem>("BlockItem");
   RegisterBot();
   RegisterLevelTools();
+}
+
+Base::Bounds Level::BoardBounds() const {
+  // The barriers stand just outside the grid; the car is about half a unit tall. A decoration
+  // (a row of houses along the top) reaches up to DECOR_REACH units out from its anchor's edge
+  // and stands under a unit tall, and is framed with the board so the title bar never covers it.
+  constexpr float EDGE = BARRIER_OFFSET + 0.1f, CAR_HEIGHT = 0.6f, DECOR_REACH = 1.4f, DECOR_HEIGHT = 0.9f;
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Base::Bounds b{{-EDGE, 0, -EDGE}, {w + EDGE, CAR_HEIGHT, h + EDGE}};
+  for (const Puzzle::Decoration& d : grid.decorations) {
+    const Vector3 a = GetAnchorPosition(d.anchor);
+    b.max.y = std::max(b.max.y, DECOR_HEIGHT);
+    if (a.x <= 0) b.min.x = std::min(b.min.x, -DECOR_REACH);
+    if (a.x >= w) b.max.x = std::max(b.max.x, w + DECOR_REACH);
+    if (a.z <= 0) b.min.z = std::min(b.min.z, -DECOR_REACH);
+    if (a.z >= h) b.max.z = std::max(b.max.z, h + DECOR_REACH);
+  }
+  return b;
+}
+
+bool Level::GetFramedContent(Platform::Camera*& camera, Base::Bounds& bounds) const {
+  camera = gameCamera.Get();
+  bounds = BoardBounds();
+  return camera != nullptr;
 }
 
 }  // namespace RoadFill

@@ -19,6 +19,9 @@ struct FramedGame {
 const FramedGame FRAMED_GAMES[] = {
     {"GetOut", "GetOut"},
     {"ParkingJam", "ParkingJam"},
+    {"Amaze", "Amaze"},
+    {"RoadFill", "RoadFill"},
+    {"RoadBuild", "RoadBuild"},
 };
 
 // The share of the safe area's width or height the board takes, whichever is larger.
