@@ -110,6 +110,7 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   // crossing it again adds nothing to the count.
   fillBlocks[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = SpawnFillBlock(x, y, maze.startDir);
   numFillBlocks = 1;
+  if (!tutorialName.empty() && data.path == tutorialData) LoadTutorial(tutorialName);
 
   for (int gx = 0; gx < width; ++gx) {
     SpawnBlock(blockTemplate, gx, 0);
@@ -291,6 +292,19 @@ void RegisterComponents() {
       .Add<BlockItem>("BlockItem");
   RegisterBot();
   RegisterLevelTools();
+}
+
+std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
+                                                                           int& pos) {
+  return Base::ReadTutorialWaitCommand<TutorialWaitCellCommand, 2>(words, pos, "Cell", tutorial.get(), this);
+}
+
+Platform::Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
+  return Base::ReadTutorialGroundPoint(words, pos, gameCamera.Get());
+}
+
+bool TutorialWaitCellCommand::Step(float) {
+  return level->x == x && level->y == y && level->state != Level::State::SLIDE;
 }
 
 Base::Bounds Level::BoardBounds() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Amaze: a car slides through a walled maze until the next cell is a wall, painting every cell it
 // crosses; the level is won once the whole floor is painted.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,13 +99,16 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   bool isDragging = false;
   Platform::Vector3 startDragPosition;
   Base::SoundLoop ambience;
+  // The tutorial script (`tutorialName`) the level with data `tutorialData` opens with.
+  std::string tutorialData, tutorialName;
 
   static void Describe(Platform::Fields<Level>& f) {
     DescribeLevel(f);
     f("slideSpeed", &Level::slideSpeed)("blockTemplate", &Level::blockTemplate)(
         "floorBlockTemplate", &Level::floorBlockTemplate)("blockRoot", &Level::blockRoot)("objectRoot", &Level::objectRoot)(
         "fillBlockTemplate", &Level::fillBlockTemplate)("carNames", &Level::carNames)("colors", &Level::colors)(
-        "gameCamera", &Level::gameCamera)("itemRoot", &Level::itemRoot);
+        "gameCamera", &Level::gameCamera)("itemRoot", &Level::itemRoot)("tutorialData", &Level::tutorialData)(
+        "tutorialName", &Level::tutorialName);
   }
   void OnCreated() override;
   void LoadData(const std::vector<std::string>& words, int numTokens) override;
@@ -127,11 +131,24 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void SetState(State s);
   bool IsWall(int cx, int cy) const;
   bool IsPainted(int cx, int cy) const;
+  // Tutorial words: "Wait Cell x y" waits until the car stands still on cell (x, y) (the walls'
+  // ring included); a screen position is two ground coordinates in cells ("2.5 4.5").
+  std::unique_ptr<Base::TutorialWaitCommand> CreateTutorialWaitCommand(const std::vector<std::string>& words,
+                                                                     int& pos) override;
+  Platform::Vector2 GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) override;
 
  private:
   void SpawnBlock(const Platform::TemplateRef& t, int cx, int cy);
   FillBlock* SpawnFillBlock(int cx, int cy, int dir);
   void UpdateSlide(float dt);
+};
+
+class TutorialWaitCellCommand : public Base::TutorialWaitCommand {
+ public:
+  TutorialWaitCellCommand(Base::Tutorial* t, Level* l, int cx, int cy) : TutorialWaitCommand(t), level(l), x(cx), y(cy) {}
+  bool Step(float dt) override;
+  Level* level;
+  int x, y;
 };
 
 void RegisterComponents();

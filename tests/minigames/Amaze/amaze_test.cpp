@@ -6,6 +6,7 @@
 #include "app/Play.h"
 #include "minigames/Amaze/Amaze.h"
 #include "platform/storage/Files.h"
+#include "tests/core/Fakes.h"
 #include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
@@ -343,6 +344,29 @@ TEST(Amaze, TheSolverCountsTheSwipeThatWinsAMazeOfOnlyTheStartCell) {
   AmazeSession s("3 3 50 0 1 1 2 111 101 111", true);
   for (int i = 0; i < 200 && s.session->Results().empty(); ++i) s.Frames(1);
   EXPECT_TRUE(s.Won());
+}
+
+TEST(Amaze, TheFirstMazeOpensWithItsHintAndASwipeHandForEachOfItsTwoSlides) {
+  const TestSupport::ShippedText first = TestSupport::ShippedLevelTexts("Amaze").front();
+  Fakes::Views views;
+  AmazeSession s(first.text);
+  s.session->GetEngine().SetService<Services::IViewManager>(&views);
+  Level* l = s.L();
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->hintId, "HINT_AMAZE");
+  ASSERT_EQ(l->tutorialData, "Levels/Amaze/" + first.name);
+  l->LoadTutorial(l->tutorialName);  // again, now that a view stack exists
+  s.Frames(1);
+  ASSERT_NE(views.lastView, nullptr);
+  EXPECT_EQ(views.lastView->calls, std::vector<std::string>{"swipe"});
+  s.Frames(10);  // the hand waits while the car stands
+  EXPECT_EQ(views.lastView->calls, std::vector<std::string>{"swipe"});
+  s.SwipeAndSettle(1);
+  s.Frames(1);
+  EXPECT_EQ(views.lastView->calls, (std::vector<std::string>{"swipe", "hide", "swipe"}));
+  s.SwipeAndSettle(3);  // the second slide paints the last cell: the level ends with its tutorial
+  EXPECT_TRUE(s.Won());
+  s.session->GetEngine().SetService<Services::IViewManager>(nullptr);
 }
 
 TEST(Amaze, TheBotWinsTheFirstAMiddleAndTheHardestShippedLevel) {
