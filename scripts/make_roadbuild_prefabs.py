@@ -139,7 +139,7 @@ def blocks():
 
 
 def cars():
-    # The model is 1.85 long inside "Model", which shrinks it to a road block's lane.
+    # The model is 1.85 long inside "Model", which shrinks it to about two thirds of a road block.
     models = {"Car_Red": ("classic", "#d9483b"), "Car_Blue": ("muscle", "#3f73d9"),
               "Car_Green": ("pickup", "#3fae55"), "Car_Orange": ("sport", "#ff8a1e")}
     out = {}
@@ -147,9 +147,9 @@ def cars():
         kids = placed_car(model, color, 1.85)
         kids.append({"template": "Prefabs/Shared/EngineSound", "id": "engine", "position": [0, 0.4, 0.6]})
         out[name] = {"name": name, "components": [
-            {"type": "RoadBuild.Car", "speed": 2.2, "checkLength": 0.4, "wheels": ["#w0", "#w1", "#w2", "#w3"],
+            {"type": "RoadBuild.Car", "speed": 2.2, "checkLength": 0.55, "wheels": ["#w0", "#w1", "#w2", "#w3"],
              "engineSound": "#engine"}],
-            "children": [{"name": "Model", "position": [0, 0, 0], "scale": [0.26, 0.26, 0.26], "children": kids}]}
+            "children": [{"name": "Model", "position": [0, 0, 0], "scale": [0.34, 0.34, 0.34], "children": kids}]}
     return out
 
 

@@ -57,18 +57,28 @@ float HeightCurve::Slope(float t) const {
 void Path::OnCreated() {
   materials = renderers;
   baseColors.clear();
-  for (auto& r : materials) baseColors.push_back(r ? r->color : Platform::Color{1, 1, 1, 1});
+  baseHeights.clear();
+  for (auto& r : materials) {
+    baseColors.push_back(r ? r->color : Platform::Color{1, 1, 1, 1});
+    baseHeights.push_back(r ? r->GetGameObject()->localPosition.y : 0.0f);
+  }
   pathLength = GetPathLength();
 }
 
 void Path::Mark(Platform::Color color) {
-  for (auto& r : materials)
-    if (Platform::MeshRenderer* m = r.Get()) m->color = color;
+  for (size_t i = 0; i < materials.size(); ++i)
+    if (Platform::MeshRenderer* m = materials[i].Get()) {
+      m->color = color;
+      m->GetGameObject()->localPosition.y = baseHeights[i] + MARK_LIFT;
+    }
 }
 
 void Path::Unmark() {
   for (size_t i = 0; i < materials.size(); ++i)
-    if (Platform::MeshRenderer* m = materials[i].Get()) m->color = baseColors[i];
+    if (Platform::MeshRenderer* m = materials[i].Get()) {
+      m->color = baseColors[i];
+      m->GetGameObject()->localPosition.y = baseHeights[i];
+    }
 }
 
 float Path::GetPitch(float progress) const {

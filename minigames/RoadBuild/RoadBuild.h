@@ -42,7 +42,12 @@ class Path : public Platform::Component {
   std::vector<Platform::Handle<Platform::MeshRenderer>> renderers;
   std::vector<Platform::Handle<Platform::MeshRenderer>> materials;  // the renderers whose colour is marked
   std::vector<Platform::Color> baseColors;
+  std::vector<float> baseHeights;  // each marked renderer's local height, unmarked
   HeightCurve heightCurve;
+  // How far a marked path's road rises over the block's other roads (world units): the roads of
+  // a junction overlap in one plane, so a coloured road drawn at the same height would flicker
+  // with the grey one it crosses.
+  static constexpr float MARK_LIFT = 0.004f;
   float pathLength = 0;  // world units
 
   void OnCreated() override;

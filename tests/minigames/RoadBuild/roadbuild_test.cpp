@@ -46,6 +46,11 @@ const char* BOARD = "none 4 2 50 1 0 Decor/Tree 0 0 1 Source 0 1 0 0 Straight 2 
 const char* SOLVED = "none 4 2 50 0 0 0 1 Source 0 1 0 1 Straight 2 0 2 Curve 2 1 0 Curve 3 1 3 Sink 0";
 
 Color PathColor(RoadBuild::BlockItem* b, int path) { return b->paths[static_cast<size_t>(path)]->renderers[0]->color; }
+// How far a path's first road piece stands over its unmarked height.
+float PathLift(RoadBuild::BlockItem* b, int path) {
+  const RoadBuild::Path& p = *b->paths[static_cast<size_t>(path)].Get();
+  return p.renderers[0]->GetGameObject()->localPosition.y - p.baseHeights[0];
+}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
@@ -102,6 +107,13 @@ TEST(RoadBuild, ATapTurnsTheLogicAtOnceAndThePictureOverTime) {
   EXPECT_FALSE(straight->isTurning);
   EXPECT_NEAR(straight->cachedTransform->localRotation.EulerAngles().y, 90, 1e-3);
   EXPECT_EQ(PathColor(straight, 0), l->colors[0]);  // now the red road runs through it
+  // A coloured road rises over the block's grey ones, so where a junction's roads overlap it never
+  // flickers with them; it sinks back when the colour goes.
+  EXPECT_NEAR(PathLift(straight, 0), RoadBuild::Path::MARK_LIFT, 1e-6);
+  s.Tap(1, 0);
+  s.Frames(30);
+  EXPECT_NE(PathColor(straight, 0), l->colors[0]);
+  EXPECT_NEAR(PathLift(straight, 0), 0, 1e-6);
   EXPECT_EQ(l->state, RoadBuild::Level::State::WORKING);
 }
 
