@@ -20,11 +20,12 @@ trap 'rm -rf "$work"' EXIT
 # the software renderer.
 export MINICARS_SAMPLES=4
 
-# shot NAME FRAMES [play options...]: a fresh data folder per picture, so every run starts new.
+# [SIZE=WxH] shot NAME FRAMES [play options...]: a fresh data folder per picture, so every run
+# starts new; SIZE is the window's (360x640 unless given).
 shot() {
   local name="$1" frames="$2"
   shift 2
-  "$here/with_display.sh" "$game" play --offline --seed 7 --data-dir "$work/$name" --window-size 360x640 \
+  "$here/with_display.sh" "$game" play --offline --seed 7 --data-dir "$work/$name" --window-size "${SIZE:-360x640}" \
     --frames "$frames" --screenshot "$out/$name.png" "$@" > "$work/$name.log" 2>&1 ||
     { echo "make_gallery: $name failed:" >&2; tail -5 "$work/$name.log" >&2; exit 1; }
   echo "$out/$name.png"
@@ -53,4 +54,7 @@ shot result 376 --autoplay --no-bonus
 shot endgame 600
 shot getout 40 --level GetOut_05
 shot getout_hard 40 --level GetOut_43
+# Windows of other shapes show more of the scene around the 9:16 game area.
+SIZE=800x600 shot getout_wide 60 --level GetOut_05
+SIZE=360x780 shot getout_tall 60 --level GetOut_05
 shot parkingjam 40 --level ParkingJam_12

@@ -281,7 +281,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::MeshFor(Engine& engine, const std::
   return &meshes.emplace(name, std::move(m)).first->second;
 }
 
-void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
+void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh, const int* gameArea) {
   drawCalls = 0;
   std::vector<Camera*> cameras;
   for (Camera* c : engine.FindObjectsOfType<Camera>())
@@ -305,7 +305,8 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   const int viewport[4] = {vx, vy, vw, vh};
-  for (Camera* c : cameras) DrawCamera(engine, *c, viewport, cameras.size() == 1);
+  const int* area = gameArea ? gameArea : viewport;
+  for (Camera* c : cameras) DrawCamera(engine, *c, viewport, area, cameras.size() == 1);
   glDisable(GL_SCISSOR_TEST);
   glow->Apply(engine, vx, vy, vw, vh);
 }
@@ -528,10 +529,23 @@ void SceneRenderer::Clear(Camera& camera) {
   }
 }
 
-void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewport[4], bool alone) {
-  float aspect = static_cast<float>(viewport[2]) / static_cast<float>(std::max(viewport[3], 1));
+// The clip-space map from the game area's projection to the whole viewport's: the game area's
+// pixels keep exactly their view, and the viewport around them continues it.
+static Matrix4 SurroundMatrix(const int viewport[4], const int area[4]) {
+  Matrix4 s;
+  const float vw = static_cast<float>(std::max(viewport[2], 1)), vh = static_cast<float>(std::max(viewport[3], 1));
+  s.At(0, 0) = static_cast<float>(area[2]) / vw;
+  s.At(1, 1) = static_cast<float>(area[3]) / vh;
+  s.At(0, 3) = (2.0f * static_cast<float>(area[0] - viewport[0]) + static_cast<float>(area[2])) / vw - 1;
+  s.At(1, 3) = (2.0f * static_cast<float>(area[1] - viewport[1]) + static_cast<float>(area[3])) / vh - 1;
+  return s;
+}
+
+void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewport[4], const int gameArea[4],
+                               bool alone) {
+  float aspect = static_cast<float>(gameArea[2]) / static_cast<float>(std::max(gameArea[3], 1));
   Matrix4 view = camera.ViewMatrix();
-  Matrix4 viewProj = camera.ProjectionMatrix(aspect) * view;
+  Matrix4 viewProj = SurroundMatrix(viewport, gameArea) * camera.ProjectionMatrix(aspect) * view;
   Vector3 eye = camera.GetGameObject()->GetPosition();
 
   const ShaderGlobals* globals = engine.FindSingleton<ShaderGlobals>();

@@ -29,8 +29,11 @@ class SceneRenderer {
  public:
   SceneRenderer(Engine& engine, TextureCache& textures);
   ~SceneRenderer();
-  // Draws into the viewport (pixels of the default framebuffer).
-  void Draw(Engine& engine, int viewportX, int viewportY, int viewportWidth, int viewportHeight);
+  // Draws into the viewport (pixels of the default framebuffer). `gameArea` (x, y, width,
+  // height, pixels; null: the viewport) is the part the cameras' views are authored for: it shows
+  // exactly what it would alone, and the rest of the viewport shows more of the scene around it.
+  void Draw(Engine& engine, int viewportX, int viewportY, int viewportWidth, int viewportHeight,
+            const int* gameArea = nullptr);
   int DrawCalls() const { return drawCalls; }
   int StillFramesDrawn() const { return still.drawn; }
   // The physics debug view (F3): collider wireframes, contacts, triggers and wheel rays on top.
@@ -71,7 +74,7 @@ class SceneRenderer {
   void CollectPieces(Engine& engine, Vector3 eye);
   void Bake(Batch& batch, const StaticBatches::Group& group, Vector3 eye);
   // Draws one camera into the viewport; alone says it is the only camera this frame.
-  void DrawCamera(Engine& engine, Camera& camera, const int viewport[4], bool alone);
+  void DrawCamera(Engine& engine, Camera& camera, const int viewport[4], const int gameArea[4], bool alone);
   void Clear(Camera& camera);
   // A rectangle of the still frame, in its pixels.
   struct Area {

@@ -132,9 +132,13 @@ struct WindowBackend::Impl {
     UpdateViewport();
     glViewport(0, 0, dw, dh);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);  // the letterbox bars
+    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->Draw(engine, vx, vy, vw, vh);
+    // The scene fills the whole window: a window of another shape than the authored one shows
+    // more of the scenery around the game area instead of bars. Touches and the UI stay inside
+    // the game area.
+    const int area[4] = {vx, vy, vw, vh};
+    scene->Draw(engine, 0, 0, dw, dh, area);
     CollectUIDrawList(uiItems);
     AddToasts();
     if (DebugConsole* c = Console())
@@ -424,12 +428,12 @@ Bitmap WindowBackend::Capture(Engine& engine) {
   impl->DrawFrame(engine);
   glFinish();
   Bitmap image;
-  image.width = impl->vw;
-  image.height = impl->vh;
+  image.width = impl->dw;
+  image.height = impl->dh;
   image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(impl->vx, impl->vy, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   FlipRows(image);
   for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;  // the screen is opaque
   return image;

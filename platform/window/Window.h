@@ -1,7 +1,8 @@
 #pragma once
 // The window back end: an SDL2 window with an OpenGL 3.3 core renderer. The game area keeps the
-// portrait aspect the scenes were authored for (720 x 1280) and is letterboxed inside the
-// window; the engine's screen is that area, in pixels. The mouse acts as pointer -1, touches as
+// portrait aspect the scenes were authored for (720 x 1280) and is centred in the window; the
+// engine's screen is that area, in pixels. The scene is drawn over the whole window (a wider or
+// taller window shows more scenery around the area), the UI and touches stay inside the area. The mouse acts as pointer -1, touches as
 // pointers 0..n, Escape as the phone's back button; focus changes reach the game as
 // application focus and pause, and closing the window pauses the game before the run ends.
 #include <memory>

@@ -344,10 +344,14 @@ TEST(Window, TheBackquoteOpensTheDebugConsoleWhoseLineIsTypedAndRunInTheWindow) 
   EXPECT_TRUE(rec->seen.empty());
 }
 
-TEST(Window, AWideWindowLetterboxesTheGameAreaAndMapsTheMouseIntoIt) {
+TEST(Window, AWideWindowShowsTheSceneAroundTheGameAreaAndMapsTheMouseIntoIt) {
   SKIP_WITHOUT_DISPLAY();
   auto engine = WindowEngine(800, 640);
   EXPECT_EQ(engine->ScreenSize(), (Vector2{360, 640}));
+  GameObject* cam = engine->CreateGameObject("cam");
+  auto* camera = cam->AddComponent<Camera>();
+  camera->clearFlags = Camera::SOLID_COLOR;
+  camera->backgroundColor = {0, 1, 0, 1};
   // The game area starts 220 pixels in; window y runs down from the top.
   SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
@@ -366,7 +370,15 @@ TEST(Window, AWideWindowLetterboxesTheGameAreaAndMapsTheMouseIntoIt) {
   EXPECT_EQ(engine->GetInput().GetTouch(0).position, (Vector2{10, 20}));
   auto* window = dynamic_cast<WindowBackend*>(&engine->GetBackend());
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Capture(*engine).width, 360);
+  // The scene fills the window beside the game area: no black bars.
+  const Bitmap frame = window->Capture(*engine);
+  ASSERT_EQ(frame.width, 800);
+  ASSERT_EQ(frame.height, 640);
+  for (int x : {5, 400, 795}) {
+    const std::size_t i = (static_cast<std::size_t>(320) * 800 + static_cast<std::size_t>(x)) * 4;
+    EXPECT_EQ(frame.rgba[i], 0) << x;
+    EXPECT_GT(frame.rgba[i + 1], 200) << x;
+  }
 }
 
 TEST(Window, AuthoredMeshesTexturesAndParticlesAreDrawn) {
