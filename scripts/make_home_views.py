@@ -224,8 +224,9 @@ def shop_view():
                             [{"type": "Text", "text": "0", "fontSize": 38, "color": "#ffffff", "alignment": 3,
                               "raycastTarget": False, "materialName": "shadow", "bestFit": True, "minFontSize": 24,
                               "maxFontSize": 38}], id="cashAmount")], id="cashPanel")
+    # Opaque: the car on the turntable behind it never shows through the figures.
     result = node("Result", rect((0.5, 0.5), (0.5, 0.5), (0, 60), (600, 420)),
-                  [{"type": "Image", "color": "#1f2a44e8", "raycastTarget": False, "sprite": "UI/Sprites/Panel",
+                  [{"type": "Image", "color": "#1f2a44", "raycastTarget": False, "sprite": "UI/Sprites/Panel",
                     "imageType": 1}],
                   [label("RESULT_CASH_EARNED", rect((0.5, 1), (0.5, 1), (0, -50), (560, 60)), 40),
                    image("CashIcon", rect((0.5, 1), (0.5, 1), (-90, -140), (76, 76)), "#ffffff", sprite="UI/Icons/Cash",
@@ -246,7 +247,7 @@ def shop_view():
                None, "#3a4a6b", id="settings", icon_name="Settings", round_=True),
         # The home screen says the game's name; "Garage" is the button that opens the shop.
         label("GAME_TITLE", rect((0.5, 1), (0.5, 1), (0, -60), (300, 70)), 48),
-        node("LevelTitle", rect((0.5, 1), (0.5, 1), (0, -130), (400, 60)),
+        node("LevelTitle", rect((0.5, 1), (0.5, 1), (0, -130), (340, 60)),
              [{"type": "Text", "text": "LEVEL_TITLE", "fontSize": 36, "color": "#ffffff", "raycastTarget": False},
               {"type": "ContextText", "text": "#levelTitle", "sourceText": "[/s.LEVEL_TITLE]"}], id="levelTitle"),
         # Top left under the settings button, clear of the level title and the result panel.
@@ -273,13 +274,16 @@ def shop_view():
                               [{"type": "Text", "text": "+0", "fontSize": 32, "color": "#ffffff", "raycastTarget": False,
                                 "materialName": "shadow", "bestFit": True, "minFontSize": 20, "maxFontSize": 32}],
                               id="cashVideoText")]),
-        button("BonusGame", rect((1, 0.5), (1, 0.5), (-110, 200), (180, 140)), call(V, "ShopView", "PlayBonusGame"),
+        # Top right under the cash pill, clear of the level title and of the result panel below.
+        button("BonusGame", rect((1, 1), (1, 1), (-100, -205), (170, 150)), call(V, "ShopView", "PlayBonusGame"),
                None, "#9b59b6", id="bonus",
-               children=[label("SHOP_BONUS_GAME", rect((0, 0.5), (1, 1), (0, 0), (0, 0)), 24),
-                         image("StaminaBack", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#00000080"),
-                         image("StaminaFill", rect((0.1, 0.15), (0.9, 0.35), (0, 0), (0, 0)), "#ffd43b",
+               # The name takes the top half (two lines in the longer languages), the count and
+               # the bar the bottom half, so they never overlap.
+               children=[label("SHOP_BONUS_GAME", rect((0, 0.5), (1, 1), (0, -3), (-12, -6)), 24),
+                         image("StaminaBack", rect((0.1, 0.12), (0.9, 0.3), (0, 0), (0, 0)), "#00000080"),
+                         image("StaminaFill", rect((0.1, 0.12), (0.9, 0.3), (0, 0), (0, 0)), "#ffd43b",
                                id="staminaFill", extra={"imageType": 3, "fillMethod": 0, "fillAmount": 1}),
-                         node("StaminaText", rect((0, 0.33), (1, 0.6), (0, 0), (0, 0)),
+                         node("StaminaText", rect((0, 0.3), (1, 0.5), (0, 0), (0, 0)),
                               [{"type": "Text", "text": "3/3", "fontSize": 24, "color": "#ffffff",
                                 "raycastTarget": False, "bestFit": True, "minFontSize": 20,
                                 "maxFontSize": 24}], id="staminaText")]),
