@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "core/application/LevelCollection.h"
 #include "core/leveldata/LevelData.h"
 #include "core/levelcheck/LevelCheck.h"
+#include "core/levelcheck/Sequence.h"
 #include "platform/storage/Files.h"
 
 extern char** environ;
@@ -259,13 +261,36 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
     if (json) out << Json{{"game", gameName}, {"ok", false}, {"error", what}}.dump() << "\n";
     else out << gameName << ": BROKEN: " << what;
   }
-  // Every name of the shipped order must be a level of the collection.
+  // Every name of the shipped order must be a level of the collection, and the order keeps the
+  // sequence's rules over every kind that has levels there.
   if (auto order = only.empty() ? resources.LoadText("LevelList") : nullptr) {
     std::vector<std::string> names;
     Base::Tokenize(order->text, names);
-    for (auto& n : names)
-      if (!collection->GetItem(n))
+    std::map<std::string, int> rankOf;  // each level's place in its kind's set
+    std::map<std::string, int> setSize;
+    std::vector<std::string> kinds;
+    for (auto& item : collection->items) {
+      const std::string kind = LevelCheck::GameNameForScene(item.scene);
+      const LevelCheck::Game* game = LevelCheck::GameForScene(item.scene);
+      if (kind.empty() || game->bonus) continue;
+      if (!setSize.contains(kind)) kinds.push_back(kind);
+      rankOf[item.name] = setSize[kind]++;
+    }
+    std::vector<LevelCheck::SequenceLevel> sequence;
+    for (auto& n : names) {
+      const LevelItem* item = collection->GetItem(n);
+      if (!item) {
         report(n, "", {false, -1, order->file + ": \"" + n + "\" is not in the level collection", {}});
+        continue;
+      }
+      const std::string kind = LevelCheck::GameNameForScene(item->scene);
+      sequence.push_back({n, kind.empty() ? item->scene : kind, rankOf.contains(n) ? rankOf[n] : 0});
+    }
+    for (const std::string& problem : LevelCheck::SequenceProblems(sequence, kinds, order->file)) {
+      ++broken;
+      if (json) out << Json{{"ok", false}, {"error", problem}}.dump() << "\n";
+      else out << "BROKEN: " << problem << "\n";
+    }
   }
   if (!json) {
     out << checked << " levels checked, " << broken << " broken";

@@ -18,6 +18,12 @@ const Game* GameForScene(const std::string& scene) {
   return nullptr;
 }
 
+std::string GameNameForScene(const std::string& scene) {
+  for (auto& [name, game] : Games())
+    if (std::find(game.scenes.begin(), game.scenes.end(), scene) != game.scenes.end()) return name;
+  return "";
+}
+
 std::string OrderProblems(const std::vector<Graded>& levels, const Grading& grading) {
   std::ostringstream problems;
   const Graded* highest = nullptr;

@@ -57,6 +57,8 @@ struct Game {
   Generate generate;
   // How the shipped levels are graded; an empty measure: no order is asked.
   Grading grading;
+  // A bonus game is played from the home screen, not in the level sequence.
+  bool bonus = false;
 };
 
 // The registered games by name ("GetOut").
@@ -64,6 +66,8 @@ std::map<std::string, Game>& Games();
 
 // The game whose checker takes levels of this scene, or null.
 const Game* GameForScene(const std::string& scene);
+// The name of that game, or "".
+std::string GameNameForScene(const std::string& scene);
 
 // One checked level of a set, in play order.
 struct Graded {

@@ -82,6 +82,7 @@ void RegisterLevelTools() {
   LevelCheck::Game game;
   game.scenes = {"DriveGame"};
   game.check = Check;
+  game.bonus = true;  // the home screen's bonus level
   LevelCheck::Games()["DriveGame"] = game;
 }
 

@@ -6,6 +6,7 @@
 #include "app/LevelsTool.h"
 #include "core/levelcheck/LevelCheck.h"
 #include "core/levelcheck/LevelSet.h"
+#include "core/levelcheck/Sequence.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
 
@@ -77,6 +78,42 @@ TEST(LevelsTool, OrderProblemsAllowTheStatedTolerance) {
       {{{"a", 3}, {"b", 5}, {"c", 4}}, 0, "c: m 4 falls below 5 of b (tolerance 0 %)\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelCheck::OrderProblems(c.levels, {"m", c.tolerance}), c.problems);
+}
+
+// The level sequence's rules, each broken once by an order otherwise kept.
+TEST(LevelsTool, TheSequenceRulesNameTheRuleAndTheLine) {
+  // Kinds A, B, C: each brings its first level, a new one every 2 levels, runs of two after 20.
+  auto make = [](const std::string& kinds) {
+    std::vector<LevelCheck::SequenceLevel> order;
+    std::map<char, int> next;
+    for (char k : kinds) order.push_back({std::string(1, k) + std::to_string(next[k]), std::string(1, k), next[k]++});
+    return order;
+  };
+  const std::string good = "AABBCC" + std::string("ABCABCABCABCAB") + "CCAABBCAB";
+  ASSERT_TRUE(LevelCheck::SequenceProblems(make(good), {"A", "B", "C"}, "L").empty());
+  struct Case {
+    std::vector<LevelCheck::SequenceLevel> order;
+    std::vector<std::string> kinds;
+    std::string problem;  // the first line expected
+  };
+  auto late = make(good);
+  late[2].rank = 1;  // B first appears with its second level
+  auto swapped = make(good);
+  std::swap(swapped[6].rank, swapped[9].rank);  // A's levels out of their set's order
+  std::vector<Case> cases = {
+      {late, {"A", "B", "C"}, "L line 3 'B0': B first appears with its level 2, not its first"},
+      {swapped, {"A", "B", "C"}, "L line 10 'A3': comes after A's level 4 (a kind's levels come in their set's order, each once)"},
+      {make("AAAAAAB"), {"A", "B"},
+       "L line 7 'B0': no new kind for 5 levels before it (a new kind at least every 5 levels until every kind has appeared)"},
+      {make(std::string(20, 'A').replace(0, 2, "AB") + "BBB"), {"A", "B"},
+       "L line 23 'B3': more than 2 B levels in a row (at most 2 after the opening 20 levels)"},
+      {make("AB"), {"A", "B", "C"}, "L: no C level (every kind must appear)"},
+  };
+  for (const Case& c : cases) {
+    const auto problems = LevelCheck::SequenceProblems(c.order, c.kinds, "L");
+    ASSERT_FALSE(problems.empty()) << c.problem;
+    EXPECT_EQ(problems.front(), c.problem);
+  }
 }
 
 // The kit's level-set writer: every level and the list, or, when one level cannot be made, nothing.

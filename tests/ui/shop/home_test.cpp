@@ -139,7 +139,13 @@ TEST(HomeLoop, AutoplayPlaysThroughTheHomeScreenAndARestartContinues) {
     for (int i = 0; i < 20000 && again.session->Results().empty(); ++i) again.session->Frame();
     ASSERT_FALSE(again.session->Results().empty());
     EXPECT_EQ(again.session->Results()[0].number, 4);
-    EXPECT_EQ(again.session->Results()[0].level, "GetOut_04");
+    // The fourth level of the shipped sequence.
+    auto order = Platform::ReadFile(Platform::JoinPath(TestSupport::ContentDir(), "LevelList.txt"));
+    ASSERT_TRUE(order);
+    std::istringstream names(*order);
+    std::string fourth;
+    for (int i = 0; i < 4; ++i) names >> fourth;
+    EXPECT_EQ(again.session->Results()[0].level, fourth);
   }
 }
 
