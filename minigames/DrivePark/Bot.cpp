@@ -4,6 +4,8 @@
 // of the gap, until the car has stopped.
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "core/autoplay/Bot.h"
 #include "minigames/DrivePark/DrivePark.h"
@@ -43,7 +45,7 @@ class DriveParkBot : public Autoplay::Bot {
     for (RoadBlock* b : engine.FindObjectsOfType<RoadBlock>()) {
       Gap g;
       if (!SeeGap(*b, g) || Taken(engine, *car, g)) continue;
-      const Park::Window w = Park::PressWindow(b->StreetOf(*car), g.cells);
+      const Park::Window w = WindowOf(*b, *car, g.cells);
       if (w.Length() <= 0) continue;
       const float at = 0.5f * (g.start + g.end) + 0.5f * (w.lo + w.hi);
       if (at < z - 0.05f || at >= pressZ) continue;
@@ -93,7 +95,15 @@ class DriveParkBot : public Autoplay::Bot {
     return false;
   }
 
+  // The press window of a gap, worked out once for each street and gap size.
+  Park::Window WindowOf(const RoadBlock& b, const Car& car, int cells) {
+    const auto key = std::make_pair(&b, cells);
+    if (auto it = windows.find(key); it != windows.end()) return it->second;
+    return windows[key] = Park::PressWindow(b.StreetOf(car), cells);
+  }
+
   bool holding = false;
+  std::map<std::pair<const RoadBlock*, int>, Park::Window> windows;
 };
 }  // namespace
 
