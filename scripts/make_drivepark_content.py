@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_car_models import MODELS, placed_car  # noqa: E402  the shared low-poly car models
 import synth_sounds  # noqa: E402  the game's sound synthesiser
 
-CELL_OFFSET = 4.0
+CELL_OFFSET = 0.5
 CELL_DEPTH = 4.0    # a no-parking detector across the street, centred on the kerb line
 CELL_INSET = 0.1    # the detector stops this short of the cell's ends
 CAR_LENGTH, CAR_WIDTH = 2.2, 1.1
@@ -32,15 +32,15 @@ PARKED_WIDTH = 1.15
 THEMES = {
     "DrivePark": {  # the suburb: lawns, houses and trees, wide cells, an easy pace
         "cell": 3.4, "cells": 6, "width": 9.0, "side": 2.4, "speed": 9, "drift": [3.3, 0, 2.5], "spin": 300,
-        "block": 28.0, "blocks": 5, "ground": "#7dbb5c", "sky": "#a9dcf5", "walk": "#d8d2c4", "scenery": "houses",
+        "block": 21.4, "blocks": 6, "ground": "#7dbb5c", "sky": "#a9dcf5", "walk": "#d8d2c4", "scenery": "houses",
         "ambient": 0.5},
     "DriveParkDowntown": {  # downtown: towers close to a narrower street, shorter cells, faster
         "cell": 3.2, "cells": 6, "width": 8.4, "side": 2.4, "speed": 10, "drift": [3.0, 0, 2.2], "spin": 320,
-        "block": 26.0, "blocks": 5, "ground": "#8d9099", "sky": "#f4c8a0", "walk": "#c4c0b8", "scenery": "towers",
+        "block": 20.2, "blocks": 6, "ground": "#8d9099", "sky": "#f4c8a0", "walk": "#c4c0b8", "scenery": "towers",
         "ambient": 0.5},
     "DriveParkHarbour": {  # the harbour quay: containers and cranes by the water, long cells, fastest
         "cell": 3.6, "cells": 5, "width": 10.0, "side": 2.8, "speed": 11, "drift": [3.6, 0, 2.8], "spin": 300,
-        "block": 26.0, "blocks": 5, "ground": "#9a9488", "sky": "#c4e4f4", "walk": "#b5aa96", "scenery": "harbour",
+        "block": 19.0, "blocks": 6, "ground": "#9a9488", "sky": "#c4e4f4", "walk": "#b5aa96", "scenery": "harbour",
         "ambient": 0.55},
 }
 
@@ -177,17 +177,17 @@ def scenery(th, block, rng):
     kids = []
     if th["scenery"] == "houses":
         for side in (-1, 1):
-            for i in range(3):
+            for i in range(int(L // 9)):
                 kids.append(house("House%d_%d" % (side + 1, i), [side * (half + 7), 0, 4 + i * 9], rng))
                 kids.append(tree("Tree%d_%d" % (side + 1, i), [side * (half + 3.2), 0, 1.5 + i * 9 + rng.uniform(0, 3)], rng))
     elif th["scenery"] == "towers":
         for side in (-1, 1):
-            for i in range(3):
-                kids.append(tower("Tower%d_%d" % (side + 1, i), [side * (half + 7.5), 0, 4.5 + i * 8.5], rng))
+            for i in range(int(L // 8)):
+                kids.append(tower("Tower%d_%d" % (side + 1, i), [side * (half + 7.5), 0, 4 + i * 8], rng))
     else:
         kids.append(box("Water", [-(half + 22), -0.3, L / 2], [36, 0.1, L + 0.1], "#2f7fc0"))
         kids.append(box("QuayEdge", [-(half + 3.9), 0.0, L / 2], [0.4, 0.5, L + 0.05], "#e8d24a"))
-        for i in range(3):
+        for i in range(int(L // 7.5)):
             kids.append(container("Container%d" % i, [half + 5, 0, 4 + i * 8], rng))
         if block % 2 == 0:
             kids.append({"name": "Crane", "position": [half + 9.5, 0, L / 2], "children": [
@@ -201,13 +201,13 @@ def road_block(th, index, rng):
     bid = "block%d" % index
     kids = [
         # The asphalt is what the wheels stand on; the pavements beyond are drawn only.
+        # It reaches back over the block before, so the street has ground where the first car starts.
         {"name": "Asphalt", "layer": "Road", "position": [0, -0.05, L / 2], "components": [
-            {"type": "MeshRenderer", "mesh": "box", "color": "#4a4a52"},
-            {"type": "BoxCollider", "size": [w + 1, 0.1, L + 0.02]}], "scale": [1, 1, 1]},
+            {"type": "BoxCollider", "center": [0, 0, -1.5], "size": [w + 1, 0.1, L + 3]}]},
         box("Paint", [0, 0.003, L / 2], [w + 1, 0.002, L + 0.02], "#4a4a52"),
         box("WalkL", [-(w / 2 + 1.6), 0.06, L / 2], [2.2, 0.12, L + 0.02], th["walk"]),
         box("WalkR", [w / 2 + 1.6, 0.06, L / 2], [2.2, 0.12, L + 0.02], th["walk"]),
-        box("Crossing", [0, 0.006, 1.6], [w, 0.01, 2.2], "#e9e6dc"),
+        box("Crossing", [0, 0.006, 0.25], [w, 0.01, 0.5], "#e9e6dc"),
         {"id": bid + "cells", "name": "Cells"},
         {"id": bid + "cars", "name": "ParkedCars"},
         {"id": bid + "arrow", "name": "TurnArrow", "position": [0, 0.03, CELL_OFFSET + cell / 2], "children": [
@@ -240,7 +240,7 @@ def scene(name, th, rng):
     objects = [
         {"name": "Light", "rotation": [55, -30, 0], "components": [{"type": "Light", "ambient": th["ambient"]}]},
         {"name": "TouchSurface", "components": [{"type": "LevelTouchSurface"}]},
-        {"id": "rig", "name": "GameCamera", "components": [{"type": "DrivePark.GameCamera", "viewCamera": "#camera"}],
+        {"id": "rig", "name": "GameCamera", "position": [0, 0, -1.5], "components": [{"type": "DrivePark.GameCamera", "viewCamera": "#camera"}],
          "children": [
              {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 17, -5.5], "rotation": [64, 0, 0],
               "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 200, "backgroundColor": th["sky"]}]},

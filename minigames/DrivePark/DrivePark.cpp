@@ -411,10 +411,11 @@ void NoParkingDetector::OnTriggerEnter(Platform::Collider& other) {
 }
 
 void NoParkingDetector::OnTriggerExit(Platform::Collider& other) {
+  // A car destroyed on the cell leaves it too: its handle no longer resolves, and it is
+  // forgotten rather than kept.
   Car* c = PlayerCarOf(other);
-  if (!c) return;
-  c->ExitNoParkingZone(this);
-  if (c == currentCar.Get()) currentCar.Reset();
+  if (c) c->ExitNoParkingZone(this);
+  if (c == currentCar.Get() || !currentCar.Get()) currentCar.Reset();
 }
 
 void NoParkingDetector::OnDestroy() {

@@ -30,13 +30,13 @@ std::string FormatLevelText(const LevelText& level);
 
 // What a level scene sets for its road blocks and its player's car (world units, seconds).
 struct Street {
-  float cellOffset = 4;     // z of the first cell in the block
+  float cellOffset = 0.5f;  // z of the first cell in the block
   float cellLength = 3;     // cell size along the street
   int numCellPerSide = 6;
   float width = 9;          // kerb to kerb
   float parkingCarSideDistance = 2.4f;
   float blockStart = 0;     // z of the first block
-  float carStartZ = 0;      // where the first car starts
+  float carStartZ = -1.5f;  // where the first car starts
   float maxSpeed = 9;       // the car's cruising speed
   float driftOffsetX = 3.3f, driftOffsetZ = 2.5f;  // where a drift ends, from the press point
   float driftRotateSpeed = 300;                     // degrees per second
