@@ -25,7 +25,7 @@ CELL_OFFSET = 0.5
 CELL_DEPTH = 4.0    # a no-parking detector across the street, centred on the kerb line
 CELL_INSET = 0.1    # the detector stops this short of the cell's ends
 CAR_LENGTH, CAR_WIDTH = 2.2, 1.1
-PARKED = [("Blue", "classic", "#3f73d9", 2.2), ("Green", "pickup", "#3fae4a", 2.3), ("Taxi", "taxi", "#f7c325", 2.2),
+PARKED = [("Blue", "classic", "#3f73d9", 2.2), ("Green", "pickup", "#3fae4a", 2.3), ("Taxi", "classic", "#f7c325", 2.2),
           ("White", "classic", "#eef0f2", 2.1), ("Purple", "muscle", "#8e5bd1", 2.25)]
 PARKED_WIDTH = 1.15
 
@@ -242,7 +242,7 @@ def scene(name, th, rng):
         {"name": "TouchSurface", "components": [{"type": "LevelTouchSurface"}]},
         {"id": "rig", "name": "GameCamera", "position": [0, 0, -1.5], "components": [{"type": "DrivePark.GameCamera", "viewCamera": "#camera"}],
          "children": [
-             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 17, -5.5], "rotation": [64, 0, 0],
+             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 19.5, -6.5], "rotation": [63, 0, 0],
               "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 200, "backgroundColor": th["sky"]}]},
              # The land around the street, carried along with the view (drawn only).
              {"name": "Land", "position": [0, -0.12, 10], "scale": [12, 1, 12],

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -27,8 +28,9 @@ Street SceneStreet(const std::string& scene) {
 
 double Difficulty(const LevelText& level, const std::vector<Street>& streets) {
   float tightest = 1e9f;
+  const std::set<int> gaps(level.parkGaps.begin(), level.parkGaps.end());
   for (const Street& street : streets)
-    for (int g : level.parkGaps) tightest = std::min(tightest, PressWindowSeconds(street, g));
+    for (int g : gaps) tightest = std::min(tightest, PressWindowSeconds(street, g));
   if (tightest <= 0) return 1e9;
   return std::round(level.numCars / static_cast<double>(tightest) * 10) / 10;
 }
@@ -56,11 +58,12 @@ const std::vector<ShippedEntry>& ShippedLevels() {
     std::vector<Street> streets;
     for (const std::string& scene : SceneNames()) streets.push_back(SceneStreet(scene));
     // Play order is the order of difficulty.
-    std::stable_sort(table.begin(), table.end(), [&](const LevelText& a, const LevelText& b) {
-      return Difficulty(a, streets) < Difficulty(b, streets);
-    });
+    std::vector<std::pair<double, size_t>> order;
+    for (size_t i = 0; i < table.size(); ++i) order.push_back({Difficulty(table[i], streets), i});
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<ShippedEntry> set;
-    for (size_t i = 0; i < table.size(); ++i) set.push_back({SceneNames()[i % SceneNames().size()], table[i]});
+    for (size_t i = 0; i < order.size(); ++i)
+      set.push_back({SceneNames()[i % SceneNames().size()], table[order[i].second]});
     return set;
   }();
   return levels;

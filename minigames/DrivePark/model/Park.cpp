@@ -94,12 +94,26 @@ bool ParksClean(const Street& s, int gap, float pressOffset) {
 
 Window PressWindow(const Street& s, int gap) {
   const float best = -s.driftOffsetZ;
-  constexpr float STEP = 0.005f, REACH = 6;
+  constexpr float STEP = 0.1f, REACH = 8, PRECISION = 0.002f;
   Window w;
   if (!ParksClean(s, gap, best)) return w;
-  w.lo = w.hi = best;
-  while (w.lo - best > -REACH && ParksClean(s, gap, w.lo - STEP)) w.lo -= STEP;
-  while (w.hi - best < REACH && ParksClean(s, gap, w.hi + STEP)) w.hi += STEP;
+  // Out in coarse steps to the first press that fails, then halving back to the edge.
+  auto edge = [&](float direction) {
+    float ok = best, bad = best;
+    while (std::fabs(ok - best) < REACH) {
+      bad = ok + direction * STEP;
+      if (!ParksClean(s, gap, bad)) break;
+      ok = bad;
+    }
+    if (std::fabs(ok - best) >= REACH) return ok;
+    while (std::fabs(bad - ok) > PRECISION) {
+      const float mid = 0.5f * (ok + bad);
+      (ParksClean(s, gap, mid) ? ok : bad) = mid;
+    }
+    return ok;
+  };
+  w.lo = edge(-1);
+  w.hi = edge(1);
   return w;
 }
 
