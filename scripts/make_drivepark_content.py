@@ -32,15 +32,15 @@ PARKED_WIDTH = 1.15
 THEMES = {
     "DrivePark": {  # the suburb: lawns, houses and trees, wide cells, an easy pace
         "cell": 3.4, "cells": 6, "width": 9.0, "side": 2.4, "speed": 9, "drift": [3.3, 0, 2.5], "spin": 300,
-        "block": 21.4, "blocks": 6, "ground": "#7dbb5c", "sky": "#a9dcf5", "walk": "#d8d2c4", "scenery": "houses",
+        "block": 21.4, "blocks": 6, "ground": "#7dbb5c", "sky": "#a9dcf5", "walk": "#d8d2c4", "asphalt": "#55575f", "scenery": "houses",
         "ambient": 0.5},
     "DriveParkDowntown": {  # downtown: towers close to a narrower street, shorter cells, faster
         "cell": 3.2, "cells": 6, "width": 8.4, "side": 2.4, "speed": 10, "drift": [3.0, 0, 2.2], "spin": 320,
-        "block": 20.2, "blocks": 6, "ground": "#8d9099", "sky": "#f4c8a0", "walk": "#c4c0b8", "scenery": "towers",
+        "block": 20.2, "blocks": 6, "ground": "#8d9099", "sky": "#f4c8a0", "walk": "#c4c0b8", "asphalt": "#3b3d44", "scenery": "towers",
         "ambient": 0.5},
     "DriveParkHarbour": {  # the harbour quay: containers and cranes by the water, long cells, fastest
         "cell": 3.6, "cells": 5, "width": 10.0, "side": 2.8, "speed": 11, "drift": [3.6, 0, 2.8], "spin": 300,
-        "block": 19.0, "blocks": 6, "ground": "#9a9488", "sky": "#c4e4f4", "walk": "#b5aa96", "scenery": "harbour",
+        "block": 19.0, "blocks": 6, "ground": "#9a9488", "sky": "#c4e4f4", "walk": "#b5aa96", "asphalt": "#7a7873", "scenery": "harbour",
         "ambient": 0.55},
 }
 
@@ -184,9 +184,16 @@ def scenery(th, block, rng):
         for side in (-1, 1):
             for i in range(int(L // 8)):
                 kids.append(tower("Tower%d_%d" % (side + 1, i), [side * (half + 7.5), 0, 4 + i * 8], rng))
+            for i in range(int(L // 7)):  # street lamps and planters along the kerb
+                kids.append(box("Lamp%d_%d" % (side + 1, i), [side * (half + 0.9), 1.8, 2 + i * 7], [0.15, 3.6, 0.15], "#2d3036", mesh="cylinder"))
+                kids.append(box("LampHead%d_%d" % (side + 1, i), [side * (half + 0.7), 3.6, 2 + i * 7], [0.5, 0.18, 0.3], "#fff2b0"))
+                kids.append(box("Planter%d_%d" % (side + 1, i), [side * (half + 1.9), 0.35, 5.5 + i * 7], [0.9, 0.5, 0.9], "#5aa05a"))
     else:
-        kids.append(box("Water", [-(half + 22), -0.3, L / 2], [36, 0.1, L + 0.1], "#2f7fc0"))
-        kids.append(box("QuayEdge", [-(half + 3.9), 0.0, L / 2], [0.4, 0.5, L + 0.05], "#e8d24a"))
+        # The quay's edge just beyond the left pavement, the water below it.
+        kids.append(box("Water", [-(half + 2.9 + 18), -0.3, L / 2], [36, 0.1, L + 0.1], "#2f7fc0"))
+        kids.append(box("QuayEdge", [-(half + 2.8), 0.1, L / 2], [0.3, 0.3, L + 0.05], "#e8d24a"))
+        for i in range(int(L // 6)):
+            kids.append(box("Bollard%d" % i, [-(half + 2.3), 0.3, 2 + i * 6], [0.35, 0.6, 0.35], "#2d3238", mesh="cylinder"))
         for i in range(int(L // 7.5)):
             kids.append(container("Container%d" % i, [half + 5, 0, 4 + i * 8], rng))
         if block % 2 == 0:
@@ -204,7 +211,7 @@ def road_block(th, index, rng):
         # It reaches back over the block before, so the street has ground where the first car starts.
         {"name": "Asphalt", "layer": "Road", "position": [0, -0.05, L / 2], "components": [
             {"type": "BoxCollider", "center": [0, 0, -1.5], "size": [w + 1, 0.1, L + 3]}]},
-        box("Paint", [0, 0.003, L / 2], [w + 1, 0.002, L + 0.02], "#4a4a52"),
+        box("Paint", [0, 0.003, L / 2], [w + 1, 0.002, L + 0.02], th["asphalt"]),
         box("WalkL", [-(w / 2 + 1.6), 0.06, L / 2], [2.2, 0.12, L + 0.02], th["walk"]),
         box("WalkR", [w / 2 + 1.6, 0.06, L / 2], [2.2, 0.12, L + 0.02], th["walk"]),
         box("Crossing", [0, 0.006, 0.25], [w, 0.01, 0.5], "#e9e6dc"),
