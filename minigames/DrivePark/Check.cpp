@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/levelcheck/Puzzle.h"
+#include "core/levelcontent/ContentJson.h"
 #include "minigames/DrivePark/DrivePark.h"
 #include "minigames/DrivePark/model/LevelSet.h"
 #include "platform/engine/Resources.h"
@@ -16,44 +17,6 @@ namespace DrivePark {
 
 namespace {
 constexpr float MAX_FIRST_PRESS_SECONDS = 3;
-
-nlohmann::json LoadJson(Platform::Resources& resources, const std::string& path) {
-  auto text = resources.LoadText(path + ".json");
-  if (!text) throw std::runtime_error("no " + path + ".json");
-  nlohmann::json j = nlohmann::json::parse(text->text, nullptr, false);
-  if (j.is_discarded()) throw std::runtime_error(path + ".json: not JSON");
-  return j;
-}
-
-// The first object (depth first) holding a component of `type`; `component` is set to it.
-const nlohmann::json* FindWith(const nlohmann::json& objects, const std::string& type, const nlohmann::json*& component) {
-  if (!objects.is_array()) return nullptr;
-  for (const auto& o : objects) {
-    if (!o.is_object()) continue;
-    if (auto c = o.find("components"); c != o.end() && c->is_array())
-      for (const auto& k : *c)
-        if (k.is_object() && k.value("type", "") == type) {
-          component = &k;
-          return &o;
-        }
-    if (auto ch = o.find("children"); ch != o.end())
-      if (const nlohmann::json* found = FindWith(*ch, type, component)) return found;
-  }
-  return nullptr;
-}
-
-float Number(const nlohmann::json& c, const char* field, const std::string& file) {
-  auto f = c.find(field);
-  if (f == c.end() || !f->is_number()) throw std::runtime_error(file + ": no number \"" + field + "\"");
-  return f->get<float>();
-}
-
-float Component(const nlohmann::json& c, const char* field, int i, const std::string& file) {
-  auto f = c.find(field);
-  if (f == c.end() || !f->is_array() || f->size() != 3 || !(*f)[i].is_number())
-    throw std::runtime_error(file + ": no vector \"" + field + "\"");
-  return (*f)[i].get<float>();
-}
 
 std::vector<std::string> Names(const nlohmann::json& c, const char* field, const std::string& file) {
   std::vector<std::string> out;
@@ -66,49 +29,49 @@ std::vector<std::string> Names(const nlohmann::json& c, const char* field, const
 // A scene's street and its player's tightest car, read from the scene and its templates.
 Park::Street LoadStreet(Platform::Resources& resources, const std::string& scene) {
   const std::string file = "Scenes/" + scene;
-  const nlohmann::json j = LoadJson(resources, file);
+  const nlohmann::json j = LevelCheck::LoadContentJson(resources, file);
   const nlohmann::json objects = j.value("objects", nlohmann::json::array());
   const nlohmann::json *level = nullptr, *block = nullptr, *camera = nullptr;
-  if (!FindWith(objects, "DrivePark.Level", level)) throw std::runtime_error(file + ": no DrivePark.Level");
-  const nlohmann::json* blockObject = FindWith(objects, "DrivePark.RoadBlock", block);
+  if (!LevelCheck::FindObjectWith(objects, "DrivePark.Level", &level)) throw std::runtime_error(file + ": no DrivePark.Level");
+  const nlohmann::json* blockObject = LevelCheck::FindObjectWith(objects, "DrivePark.RoadBlock", &block);
   if (!blockObject) throw std::runtime_error(file + ": no DrivePark.RoadBlock");
-  const nlohmann::json* cameraObject = FindWith(objects, "DrivePark.GameCamera", camera);
+  const nlohmann::json* cameraObject = LevelCheck::FindObjectWith(objects, "DrivePark.GameCamera", &camera);
   if (!cameraObject) throw std::runtime_error(file + ": no DrivePark.GameCamera");
   Park::Street s;
-  s.cellOffset = Number(*block, "cellOffset", file);
-  s.cellLength = Number(*block, "cellLength", file);
-  s.numCellPerSide = static_cast<int>(Number(*block, "numCellPerSide", file));
-  s.width = Number(*block, "width", file);
-  s.parkingCarSideDistance = Number(*block, "parkingCarSideDistance", file);
+  s.cellOffset = LevelCheck::NumberField(*block, "cellOffset", file);
+  s.cellLength = LevelCheck::NumberField(*block, "cellLength", file);
+  s.numCellPerSide = static_cast<int>(LevelCheck::NumberField(*block, "numCellPerSide", file));
+  s.width = LevelCheck::NumberField(*block, "width", file);
+  s.parkingCarSideDistance = LevelCheck::NumberField(*block, "parkingCarSideDistance", file);
   s.blockStart = blockObject->value("position", nlohmann::json::array({0, 0, 0})).at(2).get<float>();
   s.carStartZ = cameraObject->value("position", nlohmann::json::array({0, 0, 0})).at(2).get<float>();
   for (const char* field : {"noParkingCellTemplate", "parkingCellTemplate"})
     if (auto t = block->find(field); t == block->end() || !t->is_string()) throw std::runtime_error(file + ": no " + field);
-    else LoadJson(resources, t->get<std::string>());
+    else LevelCheck::LoadContentJson(resources, t->get<std::string>());
   s.parkedLength = s.parkedWidth = 0;
   for (const std::string& name : Names(*level, "parkingCarNames", file)) {
     const std::string path = "Prefabs/DrivePark/" + name;
-    const nlohmann::json t = nlohmann::json::array({LoadJson(resources, path)});
+    const nlohmann::json t = nlohmann::json::array({LevelCheck::LoadContentJson(resources, path)});
     const nlohmann::json* box = nullptr;
-    if (!FindWith(t, "BoxCollider", box)) throw std::runtime_error(path + ": no BoxCollider");
-    s.parkedWidth = std::max(s.parkedWidth, Component(*box, "size", 0, path));
-    s.parkedLength = std::max(s.parkedLength, Component(*box, "size", 2, path));
+    if (!LevelCheck::FindObjectWith(t, "BoxCollider", &box)) throw std::runtime_error(path + ": no BoxCollider");
+    s.parkedWidth = std::max(s.parkedWidth, LevelCheck::VectorField(*box, "size", 0, path));
+    s.parkedLength = std::max(s.parkedLength, LevelCheck::VectorField(*box, "size", 2, path));
   }
   bool first = true;
   for (const std::string& name : Names(*level, "carNames", file)) {
     const std::string path = "Prefabs/DrivePark/" + name;
-    const nlohmann::json t = nlohmann::json::array({LoadJson(resources, path)});
+    const nlohmann::json t = nlohmann::json::array({LevelCheck::LoadContentJson(resources, path)});
     const nlohmann::json* car = nullptr;
-    if (!FindWith(t, "DrivePark.Car", car)) throw std::runtime_error(path + ": no DrivePark.Car");
+    if (!LevelCheck::FindObjectWith(t, "DrivePark.Car", &car)) throw std::runtime_error(path + ": no DrivePark.Car");
     // The set's cars drive alike; a faster or longer one makes the street tighter.
-    const float speed = Number(*car, "maxSpeed", path), length = Component(*car, "size", 2, path);
+    const float speed = LevelCheck::NumberField(*car, "maxSpeed", path), length = LevelCheck::VectorField(*car, "size", 2, path);
     if (first || speed > s.maxSpeed || length > s.carLength) {
       s.maxSpeed = speed;
       s.carLength = length;
-      s.carWidth = Component(*car, "size", 0, path);
-      s.driftOffsetX = Component(*car, "driftOffset", 0, path);
-      s.driftOffsetZ = Component(*car, "driftOffset", 2, path);
-      s.driftRotateSpeed = Number(*car, "driftRotateSpeed", path);
+      s.carWidth = LevelCheck::VectorField(*car, "size", 0, path);
+      s.driftOffsetX = LevelCheck::VectorField(*car, "driftOffset", 0, path);
+      s.driftOffsetZ = LevelCheck::VectorField(*car, "driftOffset", 2, path);
+      s.driftRotateSpeed = LevelCheck::NumberField(*car, "driftRotateSpeed", path);
     }
     first = false;
   }

@@ -8,28 +8,16 @@
 #include "app/Play.h"
 #include "minigames/DrivePark/DrivePark.h"
 #include "tests/support/Levels.h"
+#include "tests/support/RecordedSounds.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
 using DrivePark::Car;
 
 namespace {
-struct Sounds : Services::ISound {
-  std::vector<std::string> played;
-  void PlaySound(const std::string& id) override { played.push_back(id); }
-  void PlayGroup(const std::string& group) override { played.push_back(group); }
-  void PlayMusic(const std::string&) override {}
-  int PlayLoop(const std::string& id, float) override {
-    played.push_back(id);
-    return 1;
-  }
-  void StopLoop(int) override {}
-  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-};
-
 // A session on one DrivePark data text, driven frame by frame.
 struct ParkSession : TestSupport::LevelTextSession {
-  Sounds sounds;
+  TestSupport::RecordedSounds sounds;
   explicit ParkSession(const std::string& text, bool autoplay = false, uint64_t seed = 3)
       : LevelTextSession("DrivePark", text, autoplay, seed) {
     E().SetService<Services::ISound>(&sounds);
