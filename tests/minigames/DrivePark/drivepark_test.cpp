@@ -109,6 +109,35 @@ TEST(DrivePark, DriftingAtOnceEndsOnANoParkingCellOrAParkedCarAndLoses) {
   }
 }
 
+TEST(DrivePark, ARetryKeepsTheParkedCarsAndGoesOnWithTheNextCarsGap) {
+  ParkSession s("3 3 1 1", true);
+  DrivePark::Level* l = s.Level();
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(s.FramesUntil(600, [&] { return l->state == DrivePark::Level::State::WAIT_CAR; }));
+  EXPECT_EQ(l->GetParkGap(), 1);  // the second car's
+  l->NotifyLose();
+  // The loss reloads the level; the count survives and the street is laid out for car 1.
+  s.Frames(200);
+  ASSERT_EQ(s.session->Results().size(), 1u);
+  EXPECT_FALSE(s.session->Results()[0].won);
+  DrivePark::Level* again = nullptr;
+  for (int i = 0; i < 600 && !again; ++i) {
+    s.E().RunFrame();
+    DrivePark::Level* running = s.Level();
+    if (running && running->state == DrivePark::Level::State::RUN && running->GetCar()) again = running;
+  }
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->carId, 1);
+  EXPECT_EQ(again->state, DrivePark::Level::State::RUN);
+  for (auto& h : again->blocks) {
+    auto* b = dynamic_cast<DrivePark::RoadBlock*>(h.Get());
+    ASSERT_NE(b, nullptr);
+    // A one-cell gap: every cell but one on the gap's side has its parked car.
+    EXPECT_EQ(b->parkingCells.size(), 1u);
+    EXPECT_EQ(b->parkingCars.size(), static_cast<size_t>(2 * b->numCellPerSide - 1));
+  }
+}
+
 // A detector keeps a handle to the car on its cell, and the physics reports the car leaving when
 // it is destroyed there, so the detector forgets it rather than keeping a dead car.
 TEST(DrivePark, ACarDestroyedOnANoParkingCellLeavesItsDetector) {
