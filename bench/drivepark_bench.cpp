@@ -41,8 +41,8 @@ void BM_DriveParkFrames(benchmark::State& state) {
   state.counters["worst_us"] = micros.back();
   state.counters["parked"] = level->carId;
 }
-// A fixed count keeps the run inside one play of the level (it is won after about 1300 frames).
-BENCHMARK(BM_DriveParkFrames)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+// A fixed count keeps the run inside one play of the level (the last car parks after about 1250 frames).
+BENCHMARK(BM_DriveParkFrames)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 void BM_DriveParkLoad(benchmark::State& state) {
   Bench::LevelLoad<DrivePark::Level>(state, "DrivePark_12", "six cars to park",
