@@ -10,6 +10,7 @@
 #include "minigames/RoadBuild/RoadBuild.h"
 #include "minigames/RoadFill/RoadFill.h"
 #include "minigames/ParkingJam/ParkingJam.h"
+#include "minigames/DrivePark/DrivePark.h"
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/DriveGame/DriveGame.h"
 #include "sdk/foundation/Foundation.h"
@@ -49,6 +50,7 @@ void RegisterAllComponents() {
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
   DriveGame::RegisterComponents();
+  DrivePark::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
