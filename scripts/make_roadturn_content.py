@@ -33,8 +33,8 @@ SCENES = {
     "RoadTurn": {  # the village: a quiet two-way road between fields and trees
         "ground": "#79b85a", "sky": "#a8daf2", "ambient": 0.5, "scenery": "trees", "asphalt": "#55555d",
         "lanes": [
-            {"x": -1.5, "dir": -1, "speed": 7, "gap": 2.5, "blocks": [1, 3], "blockGap": [16, 24]},
-            {"x": 1.5, "dir": 1, "speed": 7, "gap": 2.5, "blocks": [1, 3], "blockGap": [16, 24]},
+            {"x": -1.5, "dir": -1, "speed": 7, "gap": 2.5, "blocks": [1, 3], "blockGap": [13, 20]},
+            {"x": 1.5, "dir": 1, "speed": 7, "gap": 2.5, "blocks": [1, 3], "blockGap": [13, 20]},
         ],
         "junctions": [
             {"z": 0, "side": -1, "lane": 0, "turnSpeed": 120},
@@ -44,8 +44,8 @@ SCENES = {
     "RoadTurnCity": {  # the city: a busier street between towers, groups closer together
         "ground": "#8f939b", "sky": "#f4c597", "ambient": 0.5, "scenery": "towers", "asphalt": "#4a4a52",
         "lanes": [
-            {"x": -1.5, "dir": -1, "speed": 8.5, "gap": 2.0, "blocks": [2, 3], "blockGap": [15, 22]},
-            {"x": 1.5, "dir": 1, "speed": 8.5, "gap": 2.0, "blocks": [2, 3], "blockGap": [15, 22]},
+            {"x": -1.5, "dir": -1, "speed": 9, "gap": 2.0, "blocks": [2, 4], "blockGap": [13, 18]},
+            {"x": 1.5, "dir": 1, "speed": 9, "gap": 2.0, "blocks": [2, 4], "blockGap": [13, 18]},
         ],
         "junctions": [
             {"z": 0, "side": 1, "lane": 1, "turnSpeed": 130},
@@ -56,10 +56,10 @@ SCENES = {
     "RoadTurnCoast": {  # the coast: a fast four-lane highway along the sea
         "ground": "#e6d39c", "sky": "#c2e8ff", "ambient": 0.55, "scenery": "palms", "asphalt": "#505058",
         "lanes": [
-            {"x": -4.5, "dir": -1, "speed": 10, "gap": 2.5, "blocks": [1, 3], "blockGap": [18, 26]},
-            {"x": -1.5, "dir": -1, "speed": 11, "gap": 2.5, "blocks": [1, 2], "blockGap": [22, 30]},
-            {"x": 1.5, "dir": 1, "speed": 11, "gap": 2.5, "blocks": [1, 2], "blockGap": [22, 30]},
-            {"x": 4.5, "dir": 1, "speed": 10, "gap": 2.5, "blocks": [1, 3], "blockGap": [18, 26]},
+            {"x": -4.5, "dir": -1, "speed": 12, "gap": 2.5, "blocks": [2, 4], "blockGap": [12, 17]},
+            {"x": -1.5, "dir": -1, "speed": 13, "gap": 2.5, "blocks": [1, 3], "blockGap": [15, 20]},
+            {"x": 1.5, "dir": 1, "speed": 13, "gap": 2.5, "blocks": [1, 3], "blockGap": [15, 20]},
+            {"x": 4.5, "dir": 1, "speed": 12, "gap": 2.5, "blocks": [2, 4], "blockGap": [12, 17]},
         ],
         "junctions": [
             {"z": 0, "side": -1, "lane": 0, "turnSpeed": 140},

@@ -141,9 +141,11 @@ SceneFacts ReadScene(Platform::Resources& resources, const std::string& scene) {
       throw std::runtime_error(file + ": turn lane " + o->first + " has no turn point or road lane");
     const float from = objects.position[pointId].x, to = lanes[roadId].x;
     Junction junction;
-    // The lanes the turn crosses on its way, and the one it joins.
+    // The lane the turn joins, and those it crosses on its way: the turn point is the joined
+    // lane's near edge, so they lie beyond it on the queue's side.
+    const float queueSide = from > to ? 1.0f : -1.0f;
     for (auto& [id, lane] : lanes)
-      if (id == roadId || (lane.x > std::min(from, to) && lane.x < std::max(from, to))) {
+      if (id == roadId || (lane.x - from) * queueSide > 0) {
         junction.carsPerSecond += lane.traffic.CarsPerSecond();
         junction.longestGroupSeconds = std::max(junction.longestGroupSeconds, lane.traffic.LongestGroupSeconds());
       }
