@@ -8,7 +8,6 @@ crash effect). The level set is the game's own generator's
     python3 scripts/make_roadturn_content.py [content-folder]
 
 Everything is computed (seeded where random), so running it again gives the same files."""
-import json
 import os
 import random
 import sys
@@ -18,6 +17,7 @@ PREFABS = os.path.join(ROOT, "Prefabs", "RoadTurn")
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_car_models import placed_car  # noqa: E402  the shared low-poly car models
+from make_overtake_content import box, mesh, palm, r3, tree, write  # noqa: E402  shapes and scenery shared with Overtake
 
 LANE_WIDTH = 3.0
 CAR_LENGTH = 2.2
@@ -71,31 +71,6 @@ SCENES = {
 LANE_CARS = [("Blue", "classic", "#2f6fd6"), ("Green", "pickup", "#3fa34d"), ("Taxi", "taxi", "#f5c518"),
              ("White", "van", "#eeeeee"), ("Purple", "muscle", "#8a4fc4")]
 TURN_CARS = [("Red", "sport", "#e2382b"), ("Orange", "jeep", "#ff8a1e")]
-
-
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def r3(v):
-    return [round(x, 4) for x in v]
-
-
-def box(name, pos, scale, color, rot=None):
-    o = {"name": name, "position": r3(pos), "scale": r3(scale),
-         "components": [{"type": "MeshRenderer", "mesh": "box", "color": color}]}
-    if rot:
-        o["rotation"] = r3(rot)
-    return o
-
-
-def mesh(name, kind, pos, scale, color, rot=None):
-    o = box(name, pos, scale, color, rot)
-    o["components"][0]["mesh"] = kind
-    return o
 
 
 # ---- templates ----
@@ -153,24 +128,8 @@ def side_road(th):
     ]}
 
 
-def tree(rng):
-    h = rng.uniform(1.6, 2.6)
-    return {"name": "Tree", "children": [
-        mesh("Trunk", "cylinder", [0, h * 0.5, 0], [0.3, h, 0.3], "#7a5230"),
-        mesh("Crown", "sphere", [0, h + 0.6, 0], [1.8, 1.8, 1.8], rng.choice(["#3f8a3a", "#4f9a40", "#367a36"]))]}
-
-
-def palm(rng):
-    h = rng.uniform(3.0, 4.2)
-    children = [mesh("Trunk", "cylinder", [0, h * 0.5, 0], [0.28, h, 0.28], "#b08a5a", rot=[0, 0, rng.uniform(-8, 8)])]
-    for i in range(5):
-        children.append(box("Frond%d" % i, [0, h + 0.1, 0], [0.5, 0.08, 2.6], rng.choice(["#2f9a4a", "#3caf55"]),
-                            rot=[18, i * 72, 0]))
-    return {"name": "Palm", "children": children}
-
-
 def tower(rng):
-    w, d, h = rng.uniform(5, 8), rng.uniform(5, 8), rng.uniform(5, 12)
+    w, d, h = rng.uniform(5, 7), rng.uniform(5, 7), rng.uniform(4, 9)
     color = rng.choice(["#d98f6b", "#c9b79c", "#8fa3bf", "#b5838d", "#e0c07a", "#9db59a"])
     children = [box("Block", [0, h / 2, 0], [w, h, d], color)]
     for f in range(int(h // 3)):
@@ -179,7 +138,8 @@ def tower(rng):
     return {"name": "Tower", "children": children}
 
 
-PROPS = {"trees": (tree, 4), "palms": (palm, 4), "towers": (tower, 3)}
+PROPS = {"trees": (lambda rng: tree("Tree", [0, 0, 0], rng), 4), "palms": (lambda rng: palm("Palm", [0, 0, 0], rng), 4),
+         "towers": (tower, 3)}
 
 
 # ---- the scenes ----
@@ -251,7 +211,7 @@ def scene(name, th, rng):
     z = z0
     while z < z1:
         for side in (-1, 1):
-            if all(abs(z - j["z"]) > 4.5 or j["side"] != side for j in th["junctions"]):
+            if all(abs(z - j["z"]) > 8.5 or j["side"] != side for j in th["junctions"]):
                 x = side * (road_half + rng.uniform(3.5, 7) + (2 if th["scenery"] == "towers" else 0))
                 objects.append(dict(make(rng), position=r3([x, 0, z + rng.uniform(-1, 1)])))
         z += spacing * rng.uniform(0.9, 1.6)

@@ -72,14 +72,11 @@ LevelCheck::Generator MakeGenerator() {
     return MakeLevel(l);
   };
   g.shippedLevels = [] {
-    std::vector<LevelCheck::LevelRecipe> levels;
-    for (int i = 0; i < ShippedLevelCount(); ++i)
-      levels.push_back({LevelCheck::LevelName("RoadTurn", i + 1), [i] {
-                          LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
-                          made.scene = ShippedScene(i);
-                          return made;
-                        }});
-    return levels;
+    return LevelCheck::NumberedRecipes("RoadTurn", ShippedLevelCount(), [](int i) {
+      LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
+      made.scene = ShippedScene(i);
+      return made;
+    });
   };
   return g;
 }
