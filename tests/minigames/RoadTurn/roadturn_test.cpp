@@ -138,6 +138,32 @@ TEST(RoadTurn, TwoMainRoadCarsTouchingDoNotLoseTheLevel) {
   EXPECT_NE(runner->state, Car::State::HIT);
 }
 
+// A retry after a loss at the second queue starts there again: the first queue is spawned but
+// not played, and its cars count as turned.
+TEST(RoadTurn, ARetryStartsAtTheTurnLaneReached) {
+  TurnSession s("2 1 2");
+  RoadTurn::Level* first = s.Level();
+  ASSERT_NE(first, nullptr);
+  s.ClearTraffic();
+  s.Tap();
+  ASSERT_TRUE(s.FramesUntil(400, [&] { return first->turnLaneIndex == 1 && first->state == RoadTurn::Level::State::WAIT; }));
+  first->NotifyHit();
+  s.Frames(200);
+  ASSERT_EQ(s.session->Results().size(), 1u);
+  EXPECT_FALSE(s.session->Results()[0].won);
+  RoadTurn::Level* again = nullptr;
+  for (int i = 0; i < 600 && !again; ++i) {
+    s.E().RunFrame();
+    RoadTurn::Level* l = s.Level();
+    if (l && l->state == RoadTurn::Level::State::WAIT && l->curTurn == 1) again = l;  // the old one no longer runs
+  }
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->turnLaneIndex, 1);
+  EXPECT_EQ(again->turnLanes[0]->waitingCars.size(), 1u);  // spawned again, never sent
+  EXPECT_LT(Vector3::Distance(again->gameCamera->cachedTransform->GetPosition(),
+                              again->turnLanes[1]->GetCameraPosition()), 1e-4f);
+}
+
 TEST(RoadTurn, TheGameAndTheToolsRefuseABadTextAlike) {
   TestSupport::ExpectRefusedAlike("RoadTurn", {
                                                   {"4 1 1 1 1", "token 0 '4': at most 3 turn lanes, as many as the scene has"},
