@@ -6,6 +6,7 @@
 
 #include "minigames/RoadTurn/model/Junction.h"
 #include "minigames/RoadTurn/model/LevelSet.h"
+#include "tests/support/ContentFiles.h"
 
 using namespace RoadTurn::Model;
 
@@ -82,14 +83,20 @@ TEST(RoadTurnModel, TheTurnEndsInTheMiddleOfTheRoadLaneFacingAlongIt) {
       }
 }
 
-TEST(RoadTurnModel, TheShippedSetHasThreeScenesAndEveryLevelSomethingToTurn) {
+// The shipped files are the generator's output (`levels generate --game RoadTurn --write-set`),
+// spread over the three scenes, each level with a car to send from the start.
+TEST(RoadTurnModel, TheShippedLevelsAreTheGeneratorsInThreeScenes) {
   ASSERT_GE(ShippedLevelCount(), 20);
-  std::set<std::string> scenes;
+  const std::filesystem::path content = TestSupport::ShippedContentDir();
+  std::vector<std::string> names, scenes;
   for (int i = 0; i < ShippedLevelCount(); ++i) {
+    names.push_back(LevelCheck::LevelName("RoadTurn", i + 1));
     const LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
-    EXPECT_TRUE(made.ok) << i << ": " << made.error;
-    EXPECT_GT(ShippedLevel(i).carCounts.front(), 0) << i;
-    scenes.insert(ShippedScene(i));
+    ASSERT_TRUE(made.ok) << names.back() << ": " << made.error;
+    EXPECT_EQ(TestSupport::ReadWholeFile(content / "Levels/RoadTurn" / (names.back() + ".txt")), made.text) << names.back();
+    EXPECT_GT(ShippedLevel(i).carCounts.front(), 0) << names.back();
+    scenes.push_back(ShippedScene(i));
   }
-  EXPECT_EQ(scenes.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(scenes.begin(), scenes.end()).size(), 3u);
+  EXPECT_EQ(TestSupport::ReadWholeFile(content / "RoadTurnLevels.json"), LevelCheck::LevelListJson("RoadTurn", names, scenes));
 }
