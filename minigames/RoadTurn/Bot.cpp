@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "core/autoplay/Bot.h"
 #include "minigames/RoadTurn/RoadTurn.h"
@@ -119,17 +120,28 @@ class RoadTurnBot : public Autoplay::Bot {
     Vector2 half = HalfSize(front);
     half = {half.x + CLEARANCE, half.y + CLEARANCE};
     const float horizon = turn.moveTime + AFTER_TURN_SECONDS;
-    for (float t = 0; t <= horizon; t += STEP) {
+    struct Place {
+      float t;
       Vector3 p;
-      float yaw = 0;
-      if (t <= turn.moveTime) {
-        Model::TurnPose(turn, t + REACTION_SECONDS, p, yaw);
-      } else {
-        p = end + Vector3{0, 0, road.GetVelZ() * (t - turn.moveTime)};
-        yaw = endYaw;
-      }
-      for (const Seen& other : seen)
-        if (Overlap(p, yaw, half, other.position + other.velocity * (t + REACTION_SECONDS), other.yaw, other.half))
+      float yaw;
+    };
+    std::vector<Place> path;
+    float zMin = end.z, zMax = end.z;
+    for (float t = 0; t <= horizon; t += STEP) {
+      Place at{t, {}, endYaw};
+      if (t <= turn.moveTime) Model::TurnPose(turn, t + REACTION_SECONDS, at.p, at.yaw);
+      else at.p = end + Vector3{0, 0, road.GetVelZ() * (t - turn.moveTime)};
+      zMin = std::min(zMin, at.p.z);
+      zMax = std::max(zMax, at.p.z);
+      path.push_back(at);
+    }
+    // Only cars whose way along z meets the path's are looked at step by step.
+    const float reach = std::max(half.x, half.y) + CAR_REACH;
+    for (const Seen& other : seen) {
+      const float z0 = other.position.z, z1 = other.position.z + other.velocity.z * (horizon + REACTION_SECONDS);
+      if (std::max(z0, z1) < zMin - reach || std::min(z0, z1) > zMax + reach) continue;
+      for (const Place& at : path)
+        if (Overlap(at.p, at.yaw, half, other.position + other.velocity * (at.t + REACTION_SECONDS), other.yaw, other.half))
           return false;
     }
     return true;
@@ -141,6 +153,7 @@ class RoadTurnBot : public Autoplay::Bot {
   static constexpr float REACTION_SECONDS = 1.0f / 30;  // the tap lands a frame or two later
   static constexpr float MARGIN_PX = 30;                // cars just off the screen's edge count
   static constexpr int SETTLE_FRAMES = 2;
+  static constexpr float CAR_REACH = 3;                 // more than half the longest car
 
   bool pressed = false;
   int settled = 0;
