@@ -216,7 +216,7 @@ def scene(name, th, rng):
                 objects.append(dict(make(rng), position=r3([x, 0, z + rng.uniform(-1, 1)])))
         z += spacing * rng.uniform(0.9, 1.6)
     objects.append({"name": "Level", "components": [{
-        "type": "RoadTurn.Level", "hintId": "", "gameCamera": "#rig", "endTime": 1.5,
+        "type": "RoadTurn.Level", "hintId": "HINT_ROADTURN", "gameCamera": "#rig", "endTime": 1.5,
         "carLaneNames": ["Lane/" + n for n, _, _ in LANE_CARS], "carTurnNames": ["Turn/" + n for n, _, _ in TURN_CARS],
         "turnLanes": turn_ids, "explosionTemplate": "Prefabs/RoadTurn/Explosion",
         "emojiTemplate": "Prefabs/Shared/Emoji"}]})
