@@ -47,8 +47,8 @@ void Frames(benchmark::State& state, bool autoplay) {
 }
 
 void BM_RoadTurnFrameWithBot(benchmark::State& state) { Frames(state, true); }
-// A fixed count keeps the run inside one play of the level (the bot wins it after about 2000 frames).
-BENCHMARK(BM_RoadTurnFrameWithBot)->Unit(benchmark::kMicrosecond)->Iterations(1800);
+// A fixed count keeps the run inside one play of the level (the bot wins it after about 1550 frames).
+BENCHMARK(BM_RoadTurnFrameWithBot)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 // The traffic alone: no tap, so the cost is the game's own.
 void BM_RoadTurnFrameWithoutBot(benchmark::State& state) { Frames(state, false); }

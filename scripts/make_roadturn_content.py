@@ -23,7 +23,7 @@ LANE_WIDTH = 3.0
 CAR_LENGTH = 2.2
 CAR_WIDTH = 1.1
 SIDE_ROAD_LENGTH = 34.0   # long enough for the longest queue
-ROAD_MARGIN = 40.0        # the lanes start and end this far beyond the first and last junction
+ROAD_MARGIN = 32.0        # the lanes start and end this far beyond the first and last junction, out of view
 
 # Each scene: its main-road lanes (x of the middle, +1 drives to +z, -1 to -z) with their
 # traffic, and its junctions in visiting order (z, the side of the side road, the lane the cars
@@ -38,8 +38,8 @@ SCENES = {
         ],
         "junctions": [
             {"z": 0, "side": -1, "lane": 0, "turnSpeed": 120},
-            {"z": 36, "side": 1, "lane": 1, "turnSpeed": 120},
-            {"z": 72, "side": -1, "lane": 1, "turnSpeed": 120},
+            {"z": 32, "side": 1, "lane": 1, "turnSpeed": 120},
+            {"z": 64, "side": -1, "lane": 1, "turnSpeed": 120},
         ]},
     "RoadTurnCity": {  # the city: a busier street between towers, groups closer together
         "ground": "#8f939b", "sky": "#f4c597", "ambient": 0.5, "scenery": "towers", "asphalt": "#4a4a52",
@@ -49,9 +49,9 @@ SCENES = {
         ],
         "junctions": [
             {"z": 0, "side": 1, "lane": 1, "turnSpeed": 130},
-            {"z": 36, "side": -1, "lane": 1, "turnSpeed": 130},
-            {"z": 72, "side": 1, "lane": 0, "turnSpeed": 130},
-            {"z": 108, "side": -1, "lane": 0, "turnSpeed": 130},
+            {"z": 32, "side": -1, "lane": 1, "turnSpeed": 130},
+            {"z": 64, "side": 1, "lane": 0, "turnSpeed": 130},
+            {"z": 96, "side": -1, "lane": 0, "turnSpeed": 130},
         ]},
     "RoadTurnCoast": {  # the coast: a fast four-lane highway along the sea
         "ground": "#e6d39c", "sky": "#c2e8ff", "ambient": 0.55, "scenery": "palms", "asphalt": "#505058",
@@ -63,8 +63,8 @@ SCENES = {
         ],
         "junctions": [
             {"z": 0, "side": -1, "lane": 0, "turnSpeed": 140},
-            {"z": 40, "side": 1, "lane": 3, "turnSpeed": 140},
-            {"z": 80, "side": -1, "lane": 1, "turnSpeed": 140},
+            {"z": 34, "side": 1, "lane": 3, "turnSpeed": 140},
+            {"z": 68, "side": -1, "lane": 1, "turnSpeed": 140},
         ]},
 }
 
