@@ -13,6 +13,7 @@
 #include "minigames/DrivePark/DrivePark.h"
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/DriveGame/DriveGame.h"
+#include "minigames/RoadTurn/RoadTurn.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -51,6 +52,7 @@ void RegisterAllComponents() {
   Overtake::RegisterComponents();
   DriveGame::RegisterComponents();
   DrivePark::RegisterComponents();
+  RoadTurn::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

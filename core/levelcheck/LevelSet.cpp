@@ -16,6 +16,12 @@ std::string LevelName(const std::string& game, int number) {
   return game + "_" + (digits.size() < 2 ? "0" : "") + digits;
 }
 
+std::vector<LevelRecipe> NumberedRecipes(const std::string& game, int count, const std::function<MadeLevel(int)>& make) {
+  std::vector<LevelRecipe> recipes;
+  for (int i = 0; i < count; ++i) recipes.push_back({LevelName(game, i + 1), [make, i] { return make(i); }});
+  return recipes;
+}
+
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names,
                           const std::vector<std::string>& scenes) {
   std::ostringstream json;

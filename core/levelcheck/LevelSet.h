@@ -49,6 +49,10 @@ std::vector<LevelRecipe> Recipes(const std::vector<Spec>& specs, Make make) {
 // "<game>_NN": the name of a set's level `number` (from 1), "GetOut_07".
 std::string LevelName(const std::string& game, int number);
 
+// The recipes of a set of `count` levels named "<game>_NN" in order: level `index` (from 0) is
+// made by `make(index)`.
+std::vector<LevelRecipe> NumberedRecipes(const std::string& game, int count, const std::function<MadeLevel(int)>& make);
+
 // A shipped set's specs from its table, one a row, named "<game>_NN" in order: `fill(row,
 // number, options)` sets the options of level `number` (from 1).
 template <class Spec, class Row, std::size_t N, class Fill>

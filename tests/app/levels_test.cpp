@@ -140,6 +140,16 @@ TEST(LevelsTool, ALevelSetIsWrittenWholeOrNotAtAll) {
   EXPECT_FALSE(Platform::FileExists(other.Path() + "/FooLevels.json"));
 }
 
+TEST(LevelsTool, NumberedRecipesNameEachLevelAndMakeItFromItsIndex) {
+  const auto recipes = LevelCheck::NumberedRecipes("Foo", 12, [](int i) {
+    return LevelCheck::MadeLevel{true, std::to_string(i) + "\n", "made", ""};
+  });
+  ASSERT_EQ(recipes.size(), 12u);
+  EXPECT_EQ(recipes[0].name, "Foo_01");
+  EXPECT_EQ(recipes[11].name, "Foo_12");
+  EXPECT_EQ(recipes[11].make().text, "11\n");
+}
+
 TEST(LevelsTool, ASetCheckStopsTheWriteAndExtraFilesAreWrittenWithTheSet) {
   auto made = [](const std::string& text, std::vector<LevelCheck::ExtraFile> files) {
     return [text, files] { return LevelCheck::MadeLevel{true, text, "made", "", files}; };

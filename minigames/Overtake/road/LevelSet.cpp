@@ -75,15 +75,11 @@ LevelCheck::Generator MakeGenerator() {
     return MakeLevel(l);
   };
   g.shippedLevels = [] {
-    std::vector<LevelCheck::LevelRecipe> levels;
-    for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
-      levels.push_back({LevelCheck::LevelName("Overtake", i + 1), [i] {
-                          LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
-                          made.scene = ShippedScene(i);
-                          return made;
-                        }});
-    }
-    return levels;
+    return LevelCheck::NumberedRecipes("Overtake", SHIPPED_LEVEL_COUNT, [](int i) {
+      LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
+      made.scene = ShippedScene(i);
+      return made;
+    });
   };
   return g;
 }
