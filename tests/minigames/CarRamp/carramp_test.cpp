@@ -1,0 +1,244 @@
+// CarRamp played in the headless engine: levels from data texts and shipped levels, driven by
+// the same pointer input a player uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/Play.h"
+#include "minigames/CarRamp/CarRamp.h"
+#include "tests/support/Levels.h"
+#include "tests/support/TestSupport.h"
+
+using namespace Platform;
+using CarRamp::Car;
+
+namespace {
+struct Sounds : Services::ISound {
+  std::vector<std::string> played;
+  void PlaySound(const std::string& id) override { played.push_back(id); }
+  void PlayGroup(const std::string& group) override { played.push_back(group); }
+  void PlayMusic(const std::string&) override {}
+  int PlayLoop(const std::string& id, float) override {
+    played.push_back(id);
+    return 1;
+  }
+  void StopLoop(int) override {}
+  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
+};
+
+// A session on one CarRamp data text, driven frame by frame.
+struct RampSession : TestSupport::LevelTextSession {
+  Sounds sounds;
+  explicit RampSession(const std::string& text, const std::string& scene = "CarRamp", uint64_t seed = 3)
+      : LevelTextSession(scene, text, false, seed) {
+    E().SetService<Services::ISound>(&sounds);
+  }
+  ~RampSession() { E().SetService<Services::ISound>(nullptr); }
+  CarRamp::Level* Level() { return RunningLevel<CarRamp::Level>(); }
+  Car* TheCar() { return Level() ? Level()->car.Get() : nullptr; }
+  Vector2 Middle() { return E().ScreenSize() * 0.5f; }
+  void Press() { E().GetInput().Press(Middle()); }
+  void Release() { E().GetInput().Release(Middle()); }
+  bool Won() { return !session->Results().empty() && session->Results()[0].won; }
+  // Runs until the condition holds (true) or the frames run out or the level ends (false).
+  template <class F>
+  bool FramesUntil(int n, F done) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      if (!session->Results().empty()) return done();
+      session->Frame();
+    }
+    return done();
+  }
+  void Frames(int n) {
+    FramesUntil(n, [] { return false; });
+  }
+  float MotorTorque() {
+    float t = 0;
+    for (auto& w : TheCar()->motorWheels) t += w.Get()->motorTorque;
+    return t;
+  }
+};
+}  // namespace
+
+// With automatic adoption on (as the scenes have it), the car the level spawns before the base
+// begin is among the scene's items: it is still one item, driven once a step.
+TEST(CarRamp, TheSpawnedCarIsOneItemAndDrivenOnceAStep) {
+  RampSession s("40 2.0");
+  ASSERT_TRUE(s.Level());
+  ASSERT_TRUE(s.Level()->autoAddLevelItems);
+  Car* car = s.TheCar();
+  ASSERT_TRUE(car);
+  int listed = 0;
+  for (auto& h : s.Level()->levelItems) listed += h.Get() == car ? 1 : 0;
+  EXPECT_EQ(listed, 1);
+  // Driven once a step: from rest the car gains what one push of runForce and the motor give a
+  // step, not two.
+  s.Press();
+  s.Frames(1);
+  Rigidbody* rb = car->body.Get();
+  float motorPush = 0;  // units/s² from the motor torque on the flat
+  for (auto& w : car->motorWheels) motorPush += car->motorSpeed / w.Get()->radius / rb->mass;
+  const float expected = car->runForce + motorPush;
+  const float before = rb->GetVelocity().z;
+  const int steps = 25;
+  for (int i = 0; i < steps; ++i) s.E().Step(0.02f);
+  const float gained = (rb->GetVelocity().z - before) / (steps * 0.02f);
+  EXPECT_LT(gained, expected * 1.3f) << "the car is pushed more than once a step";
+  EXPECT_GT(gained, expected * 0.7f);
+}
+
+TEST(CarRamp, HoldingOnTheRunUpRunsTheEngineAndMotorAndReleasingStopsThem) {
+  RampSession s("40 2.0");
+  Car* car = s.TheCar();
+  ASSERT_TRUE(car);
+  EXPECT_FALSE(car->isEngineOn);
+  s.Press();
+  s.Frames(10);
+  EXPECT_TRUE(car->isEngineOn);
+  EXPECT_FLOAT_EQ(s.MotorTorque(), car->motorSpeed * static_cast<float>(car->motorWheels.size()));
+  EXPECT_GT(car->GetForwardSpeed(), 1);
+  s.Release();
+  s.Frames(3);
+  EXPECT_FALSE(car->isEngineOn);
+  EXPECT_EQ(s.MotorTorque(), 0);
+  s.Press();
+  s.Frames(3);
+  EXPECT_TRUE(car->isEngineOn);
+  EXPECT_GT(s.MotorTorque(), 0);
+  EXPECT_EQ(car->state, Car::State::RUN);
+}
+
+TEST(CarRamp, TakingOffKeepsTheDirectionAtTheJumpSpeedAndStopsTheMotor) {
+  RampSession s("40 2.0");
+  s.Frames(1);  // the car's body joins the physics at the step after its spawn
+  Car* car = s.TheCar();
+  ASSERT_TRUE(car);
+  Rigidbody* rb = car->body.Get();
+  rb->SetVelocity({0, 18, 24});  // 30 units a second
+  car->NotifyFly();
+  EXPECT_EQ(car->state, Car::State::FLY);
+  const Vector3 v = rb->GetVelocity();
+  EXPECT_NEAR(v.Magnitude(), Car::MAX_JUMP_SPEED, 1e-3);
+  EXPECT_NEAR(v.y / v.z, 18.0f / 24.0f, 1e-4);
+  EXPECT_EQ(s.MotorTorque(), 0);
+  EXPECT_EQ(s.sounds.Count("SWIPE"), 1);
+  car->NotifyFly();  // only from RUN
+  EXPECT_EQ(s.sounds.Count("SWIPE"), 1);
+}
+
+// A whole jump: off the ramp by the fly detector, the boost spent only while pressing in the
+// air, the first landing, bounces that only sound, the win once the car rests, and a distance
+// that never shrinks.
+TEST(CarRamp, TheBoostIsSpentOnlyWhilePressingInTheAirAndTheRestAfterLandingWins) {
+  RampSession s("60 2.0");
+  Car* car = s.TheCar();
+  ASSERT_TRUE(car);
+  EXPECT_FLOAT_EQ(car->startBoostTime, 2.0f);
+  s.Press();
+  ASSERT_TRUE(s.FramesUntil(900, [&] { return car->state != Car::State::RUN; })) << "no take-off";
+  EXPECT_EQ(car->state, Car::State::FLY);
+  EXPECT_NEAR(car->GetPosition().z, 0, 2.5);  // at the lip
+  EXPECT_GT(car->boostTime, 1.9f);            // nothing spent on the run-up, a frame's worth since
+  const float atLip = car->boostTime;
+  s.Release();
+  s.Frames(10);
+  EXPECT_FLOAT_EQ(car->boostTime, atLip);
+  EXPECT_FALSE(car->HasThruster());
+  s.Press();
+  s.Frames(15);
+  ASSERT_EQ(car->state, Car::State::FLY);
+  EXPECT_TRUE(car->HasThruster());
+  EXPECT_NEAR(car->boostTime, atLip - 15.0f / 60, 0.05);
+  s.Release();
+  bool shrank = false;
+  int shown = 0;
+  ASSERT_TRUE(s.FramesUntil(3000, [&] {
+    if (CarRamp::Level* l = s.Level()) {
+      shrank = shrank || l->curDistance < shown;
+      shown = l->curDistance;
+    }
+    return s.Won();
+  })) << "not won";
+  EXPECT_FALSE(shrank);
+  EXPECT_GT(shown, 25);
+  EXPECT_EQ(s.sounds.Count("SFX_CRASH"), 1);  // the first landing only
+  EXPECT_EQ(car->state, Car::State::END);
+  EXPECT_LT(car->body.Get()->GetVelocity().Magnitude(), Car::STOP_SPEED);
+}
+
+TEST(CarRamp, AnEmptiedBoostStaysEmptyAndTheCarStillFlies) {
+  RampSession s("60 0.3", "CarRampHarbour");
+  Car* car = s.TheCar();
+  ASSERT_TRUE(car);
+  s.Press();
+  ASSERT_TRUE(s.FramesUntil(900, [&] { return car->state == Car::State::FLY; }));
+  s.Frames(40);  // held in the air past the budget
+  EXPECT_LE(car->boostTime, 0);
+  EXPECT_FALSE(car->HasThruster());
+  const float left = car->boostTime;
+  s.Frames(10);
+  EXPECT_EQ(car->boostTime, left);
+}
+
+TEST(CarRamp, TheFlyCameraIsLiveInTheAirAndShakesWhileTheThrustersFire) {
+  RampSession s("60 2.0", "CarRampDesert");
+  Car* car = s.TheCar();
+  CarRamp::GameCamera* cam = s.Level()->gameCamera.Get();
+  ASSERT_TRUE(car && cam);
+  VirtualCamera* fly = cam->flyCamera.Get();
+  CameraShake* shake = cam->flyCameraNoise.Get();
+  ASSERT_TRUE(fly && shake);
+  EXPECT_EQ(fly->follow.Get(), car->GetGameObject());
+  s.Press();
+  s.Frames(5);
+  EXPECT_EQ(fly->priority, CarRamp::GameCamera::LOW_PRIORITY);
+  EXPECT_FALSE(shake->IsShaking());
+  ASSERT_TRUE(s.FramesUntil(900, [&] { return car->HasThruster(); }));
+  s.Frames(1);
+  EXPECT_EQ(fly->priority, CarRamp::GameCamera::HIGH_PRIORITY);
+  EXPECT_TRUE(shake->IsShaking());
+  s.Release();
+  s.Frames(2);
+  EXPECT_FALSE(shake->IsShaking());
+}
+
+// The bot plays through pointer input only: the first, a middle and the hardest level, each in
+// its own scene.
+TEST(CarRamp, TheBotWinsShippedLevelsInEveryScene) {
+  TestSupport::ExpectBotWins({"CarRamp_01", "CarRamp_12", "CarRamp_24"}, 6000, 4);
+}
+
+// The game reads a level text with the model's reader, as `levels check` does.
+TEST(CarRamp, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  TestSupport::ExpectRefusedAlike("CarRamp", {
+      {"40 2 7", "token 2 '7': expected the data to end here"},
+      {"40", "token 1: expected boost seconds, but the data ends here"},
+      {"0 2", "token 0 '0': expected an integer from 1 to 1000 for target distance in metres"},
+      {"40 99", "token 1 '99': expected a decimal number from 0 to 30 for boost seconds"},
+  });
+}
+TEST(CarRampProbe, Trace) {
+  const char* scene = getenv("PROBE_SCENE");
+  if (!scene) GTEST_SKIP();
+  RampSession s(getenv("PROBE_TEXT"), scene, getenv("PROBE_SEED") ? atoi(getenv("PROBE_SEED")) : 3);
+  printf("car %s\n", s.TheCar()->GetGameObject()->name.c_str());
+  s.Frames(1);
+  Car* car = s.TheCar();
+  s.Press();
+  int last = 0;
+  for (int i = 0; i < 1500 && s.session->Results().empty(); ++i) {
+    if (!getenv("PROBE_QUIET") && (i % 15 == 0 || (car->state != Car::State::RUN && i % 5 == 0))) {
+      Vector3 p = car->GetPosition(), v = car->body.Get()->GetVelocity();
+      int g = 0;
+      for (auto& w : car->allWheels) g += w.Get()->IsGrounded();
+      printf("%4d st%d pos %.2f %.2f %.2f vel %.2f %.2f %.2f grounded %d boost %.2f dist %d pitch %.1f\n", i,
+             static_cast<int>(car->state), p.x, p.y, p.z, v.x, v.y, v.z, g, car->boostTime, s.Level()->curDistance,
+             car->body.Get()->GetRotation().EulerAngles().x);
+    }
+    if (car->state == Car::State::HIT && getenv("PROBE_RELEASE")) s.Release();
+    last = s.Level()->curDistance;
+    s.session->Frame();
+  }
+  printf("won %d dist %d frames %d\n", s.Won(), last, static_cast<int>(s.E().GetTime().frameCount));
+}
