@@ -280,8 +280,8 @@ def scene(name, th, rng):
                 {"type": "VirtualCamera", "priority": 10, "followOffset": [0, 3.4, -9.0], "offsetInTargetSpace": False,
                  "lookAtOffset": [0, 0.6, 5], "followDamping": 0.12, "lookAtDamping": 0.08}]},
             {"id": "fly", "name": "FlyCamera", "components": [
-                {"type": "VirtualCamera", "priority": 9, "followOffset": [-17, 2.5, 5], "offsetInTargetSpace": False,
-                 "lookAtOffset": [0, 0, 6], "followDamping": 0.25, "lookAtDamping": 0.15, "fieldOfView": 62},
+                {"type": "VirtualCamera", "priority": 9, "followOffset": [22, 4.0, 3], "offsetInTargetSpace": False,
+                 "lookAtOffset": [0, -0.5, 3], "followDamping": 0.25, "lookAtDamping": 0.15, "fieldOfView": 62},
                 {"type": "CameraShake", "strength": 0.12, "duration": 0, "decay": 0.01, "frequency": 9}]},
         ]})
     objects.append({"name": "Level", "components": [{

@@ -93,7 +93,8 @@ float SceneBoostForce(Platform::Resources& resources, const Ramp::Layout& layout
   return weakest;
 }
 
-float Rounded(double v, double unit) { return static_cast<float>(std::round(v / unit) * unit); }
+// v to `per` parts of a unit (10: tenths), printed without float noise.
+double Rounded(double v, double per) { return std::round(v * per) / per; }
 
 LevelCheck::Verdict Judge(Platform::Resources& resources, const std::string& scene, const Ramp::LevelText& l) {
   LevelCheck::Verdict v;
@@ -112,7 +113,7 @@ LevelCheck::Verdict Judge(Platform::Resources& resources, const std::string& sce
   const float best = Ramp::BestFlight(*layout, boostForce, l.boostSeconds);
   if (l.targetDistance > best) {
     std::ostringstream what;
-    what << "the target of " << l.targetDistance << " m lies beyond the best jump of " << Rounded(best, 0.1)
+    what << "the target of " << l.targetDistance << " m lies beyond the best jump of " << Rounded(best, 10)
          << " m in scene " << scene;
     v.problem = what.str();
     return v;
@@ -122,8 +123,8 @@ LevelCheck::Verdict Judge(Platform::Resources& resources, const std::string& sce
   v.details = {{"scene", scene},
                {"rampAngle", layout->angle},
                {"targetDistance", l.targetDistance},
-               {"boostSeconds", Rounded(l.boostSeconds, 0.1)},
-               {"bestJump", Rounded(best, 0.1)},
+               {"boostSeconds", Rounded(l.boostSeconds, 10)},
+               {"bestJump", Rounded(best, 10)},
                {"firstActionSeconds", 0}};
   return v;
 }
