@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers every game's suite shares: its bot playing shipped levels, and its level class
 // refusing a data text exactly as the level tools do.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,20 @@
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
+
+// A sound service that keeps what a level asked it to play (ids, groups and loops by name).
+struct RecordedSounds : Services::ISound {
+  std::vector<std::string> played;
+  void PlaySound(const std::string& id) override { played.push_back(id); }
+  void PlayGroup(const std::string& group) override { played.push_back(group); }
+  void PlayMusic(const std::string&) override {}
+  int PlayLoop(const std::string& id, float) override {
+    played.push_back(id);
+    return 1;
+  }
+  void StopLoop(int) override {}
+  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
+};
 
 // One shipped level: its name and its data text.
 struct ShippedText {

@@ -13,22 +13,9 @@ using namespace Platform;
 using CarRamp::Car;
 
 namespace {
-struct Sounds : Services::ISound {
-  std::vector<std::string> played;
-  void PlaySound(const std::string& id) override { played.push_back(id); }
-  void PlayGroup(const std::string& group) override { played.push_back(group); }
-  void PlayMusic(const std::string&) override {}
-  int PlayLoop(const std::string& id, float) override {
-    played.push_back(id);
-    return 1;
-  }
-  void StopLoop(int) override {}
-  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-};
-
 // A session on one CarRamp data text, driven frame by frame.
 struct RampSession : TestSupport::LevelTextSession {
-  Sounds sounds;
+  TestSupport::RecordedSounds sounds;
   explicit RampSession(const std::string& text, const std::string& scene = "CarRamp", uint64_t seed = 3)
       : LevelTextSession(scene, text, false, seed) {
     E().SetService<Services::ISound>(&sounds);
@@ -217,28 +204,4 @@ TEST(CarRamp, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
       {"0 2", "token 0 '0': expected an integer from 1 to 1000 for target distance in metres"},
       {"40 99", "token 1 '99': expected a decimal number from 0 to 30 for boost seconds"},
   });
-}
-TEST(CarRampProbe, Trace) {
-  const char* scene = getenv("PROBE_SCENE");
-  if (!scene) GTEST_SKIP();
-  RampSession s(getenv("PROBE_TEXT"), scene, getenv("PROBE_SEED") ? atoi(getenv("PROBE_SEED")) : 3);
-  printf("car %s\n", s.TheCar()->GetGameObject()->name.c_str());
-  s.Frames(1);
-  Car* car = s.TheCar();
-  s.Press();
-  int last = 0;
-  for (int i = 0; i < 1500 && s.session->Results().empty(); ++i) {
-    if (!getenv("PROBE_QUIET") && (i % 15 == 0 || (car->state != Car::State::RUN && i % 5 == 0))) {
-      Vector3 p = car->GetPosition(), v = car->body.Get()->GetVelocity();
-      int g = 0;
-      for (auto& w : car->allWheels) g += w.Get()->IsGrounded();
-      printf("%4d st%d pos %.2f %.2f %.2f vel %.2f %.2f %.2f grounded %d boost %.2f dist %d pitch %.1f\n", i,
-             static_cast<int>(car->state), p.x, p.y, p.z, v.x, v.y, v.z, g, car->boostTime, s.Level()->curDistance,
-             car->body.Get()->GetRotation().EulerAngles().x);
-    }
-    if (car->state == Car::State::HIT && getenv("PROBE_RELEASE")) s.Release();
-    last = s.Level()->curDistance;
-    s.session->Frame();
-  }
-  printf("won %d dist %d frames %d\n", s.Won(), last, static_cast<int>(s.E().GetTime().frameCount));
 }
