@@ -150,6 +150,8 @@ TEST(CarRamp, TheBoostIsSpentOnlyWhilePressingInTheAirAndTheRestAfterLandingWins
   EXPECT_FALSE(shrank);
   EXPECT_GT(shown, 25);
   EXPECT_EQ(s.sounds.Count("SFX_CRASH"), 1);  // the first landing only
+  // Bounces sound as impacts, a few of them, not one a step of the roll.
+  EXPECT_LE(s.sounds.Count("IMPACT"), 8) << s.sounds.Count("IMPACT");
   EXPECT_EQ(car->state, Car::State::END);
   EXPECT_LT(car->body.Get()->GetVelocity().Magnitude(), Car::STOP_SPEED);
 }
