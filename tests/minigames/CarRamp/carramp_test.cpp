@@ -6,6 +6,8 @@
 
 #include "app/Play.h"
 #include "minigames/CarRamp/CarRamp.h"
+#include "app/LevelsTool.h"
+#include "tests/app/Run.h"
 #include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
@@ -206,4 +208,22 @@ TEST(CarRamp, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
       {"0 2", "token 0 '0': expected an integer from 1 to 1000 for target distance in metres"},
       {"40 99", "token 1 '99': expected a decimal number from 0 to 30 for boost seconds"},
   });
+}
+
+// `levels check` reads the shipped levels' scenes and prints the measure the set rises in;
+// `levels generate` refuses a target no jump of that scene reaches.
+TEST(CarRamp, TheCheckerPrintsTheShareOfTheBestJumpAndTheGeneratorRefusesAnOutOfReachTarget) {
+  const TestSupport::Outcome check = TestSupport::Run(App::RunLevels, {"check", "--levels", "CarRamp_01,CarRamp_24"});
+  EXPECT_EQ(check.code, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("CarRamp_01: ok, target share of the best jump (%) 50"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("scene \"CarRampHarbour\""), std::string::npos) << check.out;
+  const TestSupport::Outcome far =
+      TestSupport::Run(App::RunLevels, {"generate", "--game", "CarRamp", "--scene", "CarRampHarbour", "--target", "500",
+                                        "--boost", "1"});
+  EXPECT_NE(far.code, 0);
+  EXPECT_NE((far.out + far.err).find("the target lies beyond the best jump"), std::string::npos) << far.out << far.err;
+  const TestSupport::Outcome made =
+      TestSupport::Run(App::RunLevels, {"generate", "--game", "CarRamp", "--target", "30", "--boost", "2.5"});
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_NE(made.out.find("30 2.5"), std::string::npos) << made.out;
 }
