@@ -8,6 +8,7 @@
 #include "minigames/CarRamp/CarRamp.h"
 #include "app/LevelsTool.h"
 #include "tests/app/Run.h"
+#include "ui/hud/HUDView.h"
 #include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
@@ -158,18 +159,32 @@ TEST(CarRamp, TheBoostIsSpentOnlyWhilePressingInTheAirAndTheRestAfterLandingWins
   EXPECT_LT(car->body.Get()->GetVelocity().Magnitude(), Car::STOP_SPEED);
 }
 
-TEST(CarRamp, AnEmptiedBoostStaysEmptyAndTheCarStillFlies) {
-  RampSession s("60 0.3", "CarRampHarbour");
+// The HUD's secondary bar shows the share of the boost left: full at the start, falling while
+// the thrusters fire, empty once spent; the information line shows the metres.
+TEST(CarRamp, AnEmptiedBoostStaysEmptyOnTheBarAndTheCarStillFlies) {
+  RampSession s("60 0.6", "CarRampHarbour");
   Car* car = s.TheCar();
-  ASSERT_TRUE(car);
+  auto* hud = dynamic_cast<HUDView*>(Services::Get<Services::IHUD>());
+  ASSERT_TRUE(car && hud);
+  ProgressBar* bar = hud->secondaryProgressBar.Get();
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->GetGameObject()->IsActiveInHierarchy());
+  EXPECT_FLOAT_EQ(bar->GetFill(), 1);
   s.Press();
   ASSERT_TRUE(s.FramesUntil(900, [&] { return car->state == Car::State::FLY; }));
+  s.Frames(12);
+  EXPECT_NEAR(bar->GetFill(), car->boostTime / car->startBoostTime, 0.02);
+  EXPECT_LT(bar->GetFill(), 0.9f);
   s.Frames(40);  // held in the air past the budget
   EXPECT_LE(car->boostTime, 0);
   EXPECT_FALSE(car->HasThruster());
+  EXPECT_FLOAT_EQ(bar->GetFill(), 0);
   const float left = car->boostTime;
   s.Frames(10);
   EXPECT_EQ(car->boostTime, left);
+  EXPECT_FLOAT_EQ(bar->GetFill(), 0);
+  EXPECT_EQ(car->state, Car::State::FLY);
+  EXPECT_EQ(hud->infoText.Get()->text, std::to_string(s.Level()->curDistance) + "m");
 }
 
 TEST(CarRamp, TheFlyCameraIsLiveInTheAirAndShakesWhileTheThrustersFire) {
