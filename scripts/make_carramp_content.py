@@ -42,6 +42,7 @@ THEMES = {
         "ambient": 0.5, "scenery": "harbour", "gap": "#2f7fc0"},
 }
 
+FLAT_PARTS = ("RunUp", "Field", "Ramp", "Landing", "Beyond", "Kerb", "Mark", "Wall")
 CARS = [("Sport", "sport", "#e2382b"), ("Muscle", "muscle", "#2f6fd6"), ("Jeep", "jeep", "#3fa34d")]
 CAR_LENGTH = 3.6
 # The run-up's push: the motor's share and runForce together bring a car to about 28 units/s at
@@ -255,15 +256,21 @@ def scene(name, th, rng):
             collider=True, layer="Ground"),
     ]
     objects += distance_marks(th)
+    # The ground pieces and the marks on them cast no shadows: nothing stands below them, and the
+    # software renderer then draws the shadow pass only for what stands up.
+    for o in objects:
+        if o.get("name", "").startswith(FLAT_PARTS):
+            for c in o.get("components", []):
+                if c.get("type") == "MeshRenderer":
+                    c["castShadows"] = False
     if landing < 0:  # the cliff or quay wall under the lip
         objects.append(box("Wall", [0, landing / 2 - 0.25, -0.3], [120, -landing + 0.5, 0.6],
                            "#a0683e" if th["scenery"] == "cacti" else "#6b7079"))
     if th["scenery"] == "harbour":
-        objects.append(box("Water", [0, landing - 0.9, 60], [400, 0.2, 500], "#2f7fc0"))
         objects.append(crane("CraneA", [-22, landing, 70]))
         objects.append(crane("CraneB", [24, landing, 150]))
-    for i in range(40):
-        z = rng.uniform(back, GROUND_AHEAD - 20)
+    for i in range(26):
+        z = rng.uniform(back, GROUND_AHEAD - 60)
         side = -1 if i % 2 == 0 else 1
         y = 0.0 if z < 0 else landing
         objects.append(prop(th, "Prop%d" % i, [side * rng.uniform(8, 22), y, z], rng))
