@@ -228,7 +228,7 @@ TEST(CarRamp, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
 // `levels check` reads the shipped levels' scenes and prints the measure the set rises in;
 // `levels generate` refuses a target no jump of that scene reaches.
 TEST(CarRamp, TheCheckerPrintsTheShareOfTheBestJumpAndTheGeneratorRefusesAnOutOfReachTarget) {
-  const TestSupport::Outcome check = TestSupport::Run(App::RunLevels, {"check", "--levels", "CarRamp_01,CarRamp_24"});
+  const TestSupport::Outcome check = TestSupport::Run(App::RunLevels, {"check", "--levels", "CarRamp_01,CarRamp_12,CarRamp_24"});
   EXPECT_EQ(check.code, 0) << check.out << check.err;
   EXPECT_NE(check.out.find("CarRamp_01: ok, target share of the best jump (%) 50"), std::string::npos) << check.out;
   EXPECT_NE(check.out.find("scene \"CarRampHarbour\""), std::string::npos) << check.out;

@@ -5,6 +5,7 @@
 
 #include "minigames/CarRamp/model/LevelSet.h"
 #include "minigames/CarRamp/model/Ramp.h"
+#include "tests/support/ContentFiles.h"
 
 namespace Ramp = CarRamp::Ramp;
 
@@ -67,4 +68,19 @@ TEST(CarRampModel, TheShippedSetMovesThroughEveryLayoutWithRisingTargetsAndEachS
     EXPECT_TRUE(Ramp::MakeLevel(layout, l).ok) << i;
   }
   EXPECT_EQ(scenes.size(), 3u);
+}
+
+// The shipped files are what the generator makes: each level's text and its scene in the list.
+TEST(CarRampModel, TheShippedLevelsAreTheGeneratorsInTheirScenes) {
+  std::vector<std::string> names, scenes;
+  for (int i = 0; i < Ramp::SHIPPED_LEVEL_COUNT; ++i) {
+    const std::string name = LevelCheck::LevelName("CarRamp", i + 1);
+    names.push_back(name);
+    scenes.push_back(Ramp::ShippedLayout(i).scene);
+    EXPECT_EQ(TestSupport::ReadWholeFile(TestSupport::ShippedContentDir() / "Levels" / "CarRamp" / (name + ".txt")),
+              Ramp::FormatLevelText(Ramp::ShippedLevel(i)))
+        << name;
+  }
+  EXPECT_EQ(TestSupport::ReadWholeFile(TestSupport::ShippedContentDir() / "CarRampLevels.json"),
+            LevelCheck::LevelListJson("CarRamp", names, scenes));
 }
