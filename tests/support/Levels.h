@@ -60,6 +60,21 @@ struct LevelTextSession {
   TLevel* RunningLevel() {
     return TestSupport::RunningLevel<TLevel>(*session);
   }
+  // Runs n frames, fewer when the level ends.
+  void Frames(int n) {
+    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
+  }
+  // Runs until the condition holds (true) or the frames run out (false); stops when the level
+  // ends, answering whether the condition holds then.
+  template <class F>
+  bool FramesUntil(int n, F done) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      if (!session->Results().empty()) return done();
+      session->Frame();
+    }
+    return done();
+  }
 };
 
 // Plays each shipped level headless with its game's bot (through pointer input, as `levels check

@@ -30,19 +30,6 @@ struct RampSession : TestSupport::LevelTextSession {
   void Press() { E().GetInput().Press(Middle()); }
   void Release() { E().GetInput().Release(Middle()); }
   bool Won() { return !session->Results().empty() && session->Results()[0].won; }
-  // Runs until the condition holds (true) or the frames run out or the level ends (false).
-  template <class F>
-  bool FramesUntil(int n, F done) {
-    for (int i = 0; i < n; ++i) {
-      if (done()) return true;
-      if (!session->Results().empty()) return done();
-      session->Frame();
-    }
-    return done();
-  }
-  void Frames(int n) {
-    FramesUntil(n, [] { return false; });
-  }
   float MotorTorque() {
     float t = 0;
     for (auto& w : TheCar()->motorWheels) t += w.Get()->motorTorque;
