@@ -232,6 +232,9 @@ def scene(name, th, rng):
          "components": [{"type": "MeshRenderer", "mesh": "box", "color": th["track"]},
                         {"type": "BoxCollider", "material": {"friction": 0.9, "bounciness": 0.0}}]},
         box("Field", [0, -0.52, (back - 10) / 2], [120, 1, -back + 10], th["ground"]),
+        # A car let go on the ramp rolls back; the fence behind the start keeps it on the run-up.
+        box("Fence", [0, 0.6, back + 0.5], [TRACK_HALF_WIDTH * 2 + 1, 1.2, 0.4], "#d9d9d9", collider=True,
+            layer="Ground"),
         {"name": "Ramp", "layer": "Ground", "components": [
             {"type": "MeshRenderer", "mesh": "Meshes/CarRamp/" + name, "color": th["ramp"]},
             {"type": "MeshCollider", "mesh": "Meshes/CarRamp/%sSurface" % name, "material": {"friction": 0.9, "bounciness": 0.0}}]},
