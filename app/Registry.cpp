@@ -14,6 +14,7 @@
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/DriveGame/DriveGame.h"
 #include "minigames/RoadTurn/RoadTurn.h"
+#include "minigames/CarRamp/CarRamp.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -53,6 +54,7 @@ void RegisterAllComponents() {
   DriveGame::RegisterComponents();
   DrivePark::RegisterComponents();
   RoadTurn::RegisterComponents();
+  CarRamp::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

@@ -172,4 +172,5 @@ BENCHMARK_CAPTURE(BM_LevelLoadFrame, ParkingJam_24, "ParkingJam_24")->Unit(bench
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadFill_24, "RoadFill_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, DrivePark_12, "DrivePark_12")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadTurn_22, "RoadTurn_22")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, CarRamp_24, "CarRamp_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -183,6 +183,12 @@ class LevelGeneric : public Level {
     item->BeginLevel();
     levelItems.push_back(item);
   }
+  // Whether the item is in levelItems already.
+  bool IsListed(const TItem* item) const {
+    for (const auto& h : levelItems)
+      if (h.Get() == item) return true;
+    return false;
+  }
   void LoadTutorial(const std::string& tutorialName) {
     UnloadTutorial();
     tutorial = std::make_unique<Tutorial>(this);
@@ -221,8 +227,11 @@ class LevelGeneric : public Level {
   virtual void ProcessDrag(Platform::PointerEventData&) {}
 
   void BeginLevel(bool /*isRefresh*/) override {
+    // The scene's items are adopted once: one the level spawned before this begin is listed
+    // already, and adding it again would begin it twice and run its hooks twice a step.
     if (autoAddLevelItems)
-      for (TItem* item : Platform::Engine::Current().FindObjectsOfType<TItem>()) AddItem(item);
+      for (TItem* item : Platform::Engine::Current().FindObjectsOfType<TItem>())
+        if (!IsListed(item)) AddItem(item);
     if (data.asset) LoadData(*data.asset);
     processTouch = true;
   }

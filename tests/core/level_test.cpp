@@ -140,6 +140,20 @@ TEST(Level, PlacedItemsBeginBeforeTheDataAndSpawnedOnesAfterInOrder) {
   EXPECT_TRUE(f.level->processTouch);
 }
 
+TEST(Level, AnItemSpawnedBeforeTheBaseBeginIsAdoptedOnce) {
+  // A level that spawns its car and then runs the base begin with automatic adoption on: the
+  // car is among the scene's items, and must begin once and get one fixed step a step.
+  LevelFixture f;
+  f.level->MakeItem("placed");
+  f.level->AddItem(f.level->MakeItem("spawned"));
+  f.level->BeginLevel(false);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"begin spawned", "begin placed"}));
+  ASSERT_EQ(f.level->levelItems.size(), 2u);
+  f.log.clear();
+  f.level->FixedUpdateLevel(0.02f);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"fixed spawned", "fixed placed"}));
+}
+
 TEST(Level, ItemsDeletedOrAddedDuringAnUpdateKeepTheListInOrder) {
   LevelFixture f;
   f.level->autoAddLevelItems = false;

@@ -1,12 +1,14 @@
 #pragma once
 // Test helpers every game's suite shares: its bot playing shipped levels, and its level class
 // refusing a data text exactly as the level tools do.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Play.h"
+#include "tests/support/RecordedSounds.h"
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
@@ -44,6 +46,21 @@ struct LevelTextSession {
   template <class TLevel>
   TLevel* RunningLevel() {
     return TestSupport::RunningLevel<TLevel>(*session);
+  }
+  // Runs n frames, fewer when the level ends.
+  void Frames(int n) {
+    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
+  }
+  // Runs until the condition holds (true) or the frames run out (false); stops when the level
+  // ends, answering whether the condition holds then.
+  template <class F>
+  bool FramesUntil(int n, F done) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      if (!session->Results().empty()) return done();
+      session->Frame();
+    }
+    return done();
   }
 };
 
