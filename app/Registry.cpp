@@ -12,6 +12,7 @@
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/DriveGame/DriveGame.h"
+#include "minigames/CarWash/CarWash.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -21,6 +22,7 @@
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/CameraRig.h"
+#include "platform/paint/PaintCanvas.h"
 #include "ui/hud/HUDView.h"
 #include "ui/tutorial/TutorialView.h"
 #include "ui/views/UIManager.h"
@@ -49,6 +51,7 @@ void RegisterAllComponents() {
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
   DriveGame::RegisterComponents();
+  CarWash::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
@@ -57,6 +60,7 @@ void RegisterAllComponents() {
   Corvane::SDK::RegisterTrackingComponents();
   Platform::RegisterAnimationComponents();
   Platform::RegisterCameraComponents();
+  Platform::RegisterPaintComponents();
   RegisterViewComponents();
   RegisterHUDComponents();
   RegisterTutorialViewComponents();
