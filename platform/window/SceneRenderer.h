@@ -52,8 +52,16 @@ class SceneRenderer {
     GLuint id = 0;
     GLint uMvp = -1, uModel = -1, uNormal = -1, uEye = -1, uCurvePower = -1, uCurve = -1, uColor = -1;
     GLint uColorLinear = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uSpecular = -1, uTex = -1;
+    GLint uMask = -1, uST = -1;
   };
-  enum { LIT, LIT_TEXTURED, UNLIT, PROGRAMS };
+  // LAYER: a paint canvas's layer over its mesh (lit, textured, masked).
+  enum { LIT, LIT_TEXTURED, UNLIT, LAYER, PROGRAMS };
+  // A paint canvas's mask on the GPU, uploaded again (the changed rows) when it changes.
+  struct PaintLayerTexture {
+    GLuint texture = 0;
+    int side = 0;
+    uint64_t version = 0;
+  };
   // A group's merged vertices in world space, colours baked in.
   struct Batch {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -86,6 +94,8 @@ class SceneRenderer {
   void Use(int kind);
   void DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture, GLenum mode = GL_TRIANGLES);
   void DrawPhysics(Engine& engine);
+  // The layers of the scene's paint canvases over the meshes they cover, after the opaque pieces.
+  void DrawPaintLayers(Engine& engine);
 
   TextureCache& textures;
   Program programs[PROGRAMS];
@@ -96,6 +106,7 @@ class SceneRenderer {
   std::unordered_set<std::string> failedMeshes;
   GLuint dynVao = 0, dynVbo = 0;
   size_t dynCapacity = 0;
+  std::unordered_map<uint64_t, PaintLayerTexture> paintMasks;  // by canvas id
   GLuint dotTexture = 0;  // soft round particle for systems without a texture
   int drawCalls = 0;
   std::unique_ptr<GlowPass> glow;
