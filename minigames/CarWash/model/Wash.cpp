@@ -60,7 +60,7 @@ float AreaInside(Vector2 a, Vector2 b, Vector2 c, float x0, float x1, float y0, 
 
 LevelText ReadLevel(LevelData::Reader& r) {
   LevelText l;
-  l.maxScore = r.Int("target cells (1 to 100)", 1, CELL_COUNT);
+  l.maxScore = r.Int("target cells", 1, CELL_COUNT);
   const int at = r.Index();
   l.carName = r.Word("car template name");
   if (!PlainName(l.carName)) r.Fail(at, "a car template name (letters, digits, '_', '-', '/'; at most 64)");
