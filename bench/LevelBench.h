@@ -10,7 +10,11 @@
 //   BENCHMARK(BM_GetOutLoad7x7)->Unit(benchmark::kMillisecond);
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,5 +65,33 @@ void LevelLoad(benchmark::State& state, const std::string& level, const std::str
     benchmark::DoNotOptimize(s.get());
   }
 }
+
+// The calling thread's CPU time in microseconds: a frame the machine preempted (a shared CI
+// runner) does not count as slow.
+inline double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Frame times, reported as the counters frames, median_us, p99_us and worst_us.
+struct FrameTimes {
+  std::vector<double> micros;
+  template <class F>
+  void Time(F&& frame) {
+    const double start = ThreadMicros();
+    frame();
+    micros.push_back(ThreadMicros() - start);
+  }
+  void Report(benchmark::State& state) {
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
+    state.counters["frames"] = static_cast<double>(micros.size());
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["worst_us"] = micros.back();
+  }
+};
 
 }  // namespace Bench
