@@ -110,7 +110,7 @@ def dirt_picture(name, base, dark, coverage, seed):
         k = min(max((n - 0.5 + coverage) * 2.2, 0.0), 1.0)
         s = speck(u, v)
         c = [int(base[i] + (dark[i] - base[i]) * s) for i in range(3)]
-        return (c[0], c[1], c[2], int(150 + 105 * k))
+        return (c[0], c[1], c[2], int(195 + 60 * k))
     cars.write_png("Textures/CarWash/%s.png" % name, 64, 64, px)
 
 
@@ -180,7 +180,8 @@ def washing_car(name):
                          "children": [{"name": "Tyre", "scale": r4([p["tw"], 2 * p["R"], 2 * p["R"]]),
                                        "components": [cars.renderer("Meshes/Cars/Wheel", "#ffffff")]}]})
             i += 1
-    return {"name": "Wash_" + name, "components": [
+    # Turned on the turntable so that it faces the camera when the closing turns the table to 0.
+    return {"name": "Wash_" + name, "rotation": [0, 180, 0], "components": [
         {"type": "CarWash.MousePainter", "useMethodType": 3, "erase": False,
          "brush": {"size": brush, "strength": 1, "hardness": 0.55}}], "children": kids}
 
