@@ -77,6 +77,7 @@ inline double ThreadMicros() {
 // Frame times, reported as the counters frames, median_us, p99_us and worst_us.
 struct FrameTimes {
   std::vector<double> micros;
+  void Add(double us) { micros.push_back(us); }
   template <class F>
   void Time(F&& frame) {
     const double start = ThreadMicros();

@@ -12,17 +12,14 @@
 #include <vector>
 
 #include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/Overtake/Overtake.h"
 #include "platform/engine/Engine.h"
 
 namespace {
 using namespace Platform;
 
-double ThreadMicros() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
+using Bench::ThreadMicros;
 
 // The CPU time of a frame.
 template <class F>
@@ -32,20 +29,7 @@ double Timed(F&& frame) {
   return ThreadMicros() - start;
 }
 
-// Frame times, summarised as counters.
-struct FrameTimes {
-  std::vector<double> micros;
-  void Add(double us) { micros.push_back(us); }
-  void Report(benchmark::State& state) {
-    if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
-    state.counters["frames"] = static_cast<double>(micros.size());
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["worst_us"] = micros.back();
-  }
-};
+using Bench::FrameTimes;
 
 struct Scenery : Component {
   float sway = 0;

@@ -48,6 +48,18 @@ struct LevelTextSession {
   }
 };
 
+// A quiet session in a real 360 x 640 window (steady clock) on one shipped level, started and run
+// until the level runs (at most 60 frames): a window test's player with the real mouse.
+struct WindowLevelSession {
+  WindowLevelSession(const std::string& level, uint64_t seed = 3);
+  TempDir dir;
+  std::unique_ptr<App::PlaySession> session;
+  template <class TLevel>
+  TLevel* RunningLevel() {
+    return TestSupport::RunningLevel<TLevel>(*session);
+  }
+};
+
 // Passes everything to the real session controller and notes the HUD progress on the way
 // (`level->game = &recorder` after the level runs).
 struct ProgressRecorder : Base::LevelHost {

@@ -9,36 +9,14 @@
 #include "app/Play.h"
 #include "minigames/CarWash/CarWash.h"
 #include "platform/window/Window.h"
+#include "tests/support/Levels.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
 
 namespace {
 bool NoDisplay() { return std::getenv("MINICARS_NO_DISPLAY") != nullptr || !DisplayAvailable(); }
-
-void PushButton(Uint32 type, Vector2 window) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.which = 0;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<Sint32>(window.x);
-  e.button.y = static_cast<Sint32>(window.y);
-  SDL_PushEvent(&e);
-}
-
-void PushMotion(Vector2 window, Vector2 rel) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.which = 0;
-  e.motion.state = SDL_BUTTON_LMASK;
-  e.motion.x = static_cast<Sint32>(window.x);
-  e.motion.y = static_cast<Sint32>(window.y);
-  e.motion.xrel = static_cast<Sint32>(rel.x);
-  e.motion.yrel = static_cast<Sint32>(rel.y);
-  SDL_PushEvent(&e);
-}
 
 struct Rgb {
   int r, g, b;
@@ -53,23 +31,10 @@ Rgb PixelAt(const Bitmap& frame, Vector2 screen) {
 
 TEST(CarWashWindow, TheMouseSpraysTheCarAndTheDirtComesOffWhereItAims) {
   if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
-  TestSupport::TempDir dir;
-  App::PlayOptions o;
-  o.level = "CarWash_02";  // the blue pickup under dust
-  o.window = true;
-  o.windowWidth = 360;
-  o.windowHeight = 640;
-  o.steadyClock = true;
-  o.dataDir = dir.Path();
-  o.seed = 3;
-  App::PlaySession session(o);
-  session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  ASSERT_TRUE(session.Start()) << session.Error();
-  auto level = [&]() -> CarWash::Level* {
-    Game* g = session.GetGame();
-    return g && g->IsRunning() ? dynamic_cast<CarWash::Level*>(g->GetLevel()) : nullptr;
-  };
-  for (int i = 0; i < 60 && !level(); ++i) session.Frame();
+  // the blue pickup under dust
+  TestSupport::WindowLevelSession w("CarWash_02");
+  App::PlaySession& session = *w.session;
+  auto level = [&] { return w.RunningLevel<CarWash::Level>(); };
   CarWash::Level* l = level();
   ASSERT_NE(l, nullptr);
   for (int i = 0; i < 30; ++i) session.Frame();
@@ -95,24 +60,24 @@ TEST(CarWashWindow, TheMouseSpraysTheCarAndTheDirtComesOffWhereItAims) {
   // Window coordinates: the game area fills the window, y runs down. The press is away from
   // the aim, and the aim follows the mouse's displacement to the dusty spot, then wiggles there.
   Vector2 mouse{180, 500};
-  PushButton(SDL_MOUSEBUTTONDOWN, mouse);
+  TestSupport::PushMouse(SDL_MOUSEBUTTONDOWN, mouse);
   session.Frame();
   const Vector2 there{aim.x - middle.x, middle.y - aim.y};  // window y runs down
   mouse = mouse + there;
-  PushMotion(mouse, there);
+  TestSupport::PushMouse(SDL_MOUSEMOTION, mouse);
   session.Frame();
   EXPECT_NEAR(l->screenPos.x, aim.x, 0.5f);
   EXPECT_NEAR(l->screenPos.y, aim.y, 0.5f);
   for (int i = 0; i < 12; ++i) {
     const Vector2 step{i % 2 ? 2.0f : -2.0f, 0};
     mouse = mouse + step;
-    PushMotion(mouse, step);
+    TestSupport::PushMouse(SDL_MOUSEMOTION, mouse);
     session.Frame();
   }
   EXPECT_TRUE(l->hose->isActive);
   EXPECT_NEAR(l->screenPos.x, aim.x, 2.5f);
   EXPECT_GT(l->score, 0);
-  PushButton(SDL_MOUSEBUTTONUP, mouse);
+  TestSupport::PushMouse(SDL_MOUSEBUTTONUP, mouse);
   session.Frame();
   EXPECT_FALSE(l->hose->isActive);
   const Rgb clean = PixelAt(session.GetWindow()->Capture(session.GetEngine()), l->screenPos);
