@@ -110,7 +110,7 @@ def dirt_picture(name, base, dark, coverage, seed):
         k = min(max((n - 0.5 + coverage) * 2.2, 0.0), 1.0)
         s = speck(u, v)
         c = [int(base[i] + (dark[i] - base[i]) * s) for i in range(3)]
-        return (c[0], c[1], c[2], int(195 + 60 * k))
+        return (c[0], c[1], c[2], int(228 + 27 * k))
     cars.write_png("Textures/CarWash/%s.png" % name, 64, 64, px)
 
 
@@ -248,9 +248,11 @@ def scene(bay):
          "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 100, "backgroundColor": th["sky"]}]},
         {"name": "Floor", "layer": "Ground", "position": [0, -0.05, 0], "scale": [14, 0.1, 14],
          "components": [{"type": "MeshRenderer", "mesh": "box", "color": th["floor"]}, {"type": "BoxCollider"}]},
-        {"id": "table", "name": "Turntable", "components": [{"type": "AutoRotate", "speed": th["turn"]}],
-         "children": [{"name": "Disc", "position": [0, 0.0, 0], "scale": [2.3, 0.02, 2.3],
-                       "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": th["table"]}]}]},
+        # The disc is round, so it need not turn with the table: kept still, the window bakes it
+        # into the still frame instead of shading it again every frame.
+        {"name": "Disc", "position": [0, 0.0, 0], "scale": [2.3, 0.02, 2.3],
+         "components": [{"type": "MeshRenderer", "mesh": "cylinder", "color": th["table"]}]},
+        {"id": "table", "name": "Turntable", "components": [{"type": "AutoRotate", "speed": th["turn"]}]},
         {"id": "hose", "name": "Hose", "position": r4([cam_pos[0] + 0.55, cam_pos[1] - 1.0, cam_pos[2] + 0.9]),
          "components": [{"type": "CarWash.Hose", "waterSpeed": 3, "waterUVScale": 2, "hole": "#hole",
                          "stream": "#stream", "splash": "#splash"}],

@@ -84,6 +84,7 @@ uniform vec3 uEye;
 uniform sampler2D uTex;
 #if LAYER
 uniform sampler2D uMask;  // a paint canvas's mask: the layer shows where it is unpainted
+uniform vec4 uLayerColor;  // linear
 #endif
 out vec4 fragColor;
 const float GAMMA = 2.2;
@@ -97,8 +98,13 @@ void main() {
   t.rgb = pow(t.rgb, vec3(GAMMA));
   c *= t;
 #endif
-#if LAYER
+#if LAYER == 1
   c.a *= 1.0 - texture(uMask, vMeshUv).r;
+#elif LAYER == 2
+  // The surface and its layer in one pass: the layer's picture over the surface's colour.
+  vec4 layer = texture(uTex, vUv);
+  layer = uLayerColor * vec4(pow(layer.rgb, vec3(GAMMA)), layer.a);
+  c.rgb = mix(c.rgb, layer.rgb, layer.a * (1.0 - texture(uMask, vMeshUv).r));
 #endif
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
@@ -162,7 +168,8 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
         "#version 330 core\n#define LIT 1\n#define TEXTURED 0\n#define LAYER 0\n",
         "#version 330 core\n#define LIT 1\n#define TEXTURED 1\n#define LAYER 0\n",
         "#version 330 core\n#define LIT 0\n#define TEXTURED 0\n#define LAYER 0\n",
-        "#version 330 core\n#define LIT 1\n#define TEXTURED 1\n#define LAYER 1\n"};
+        "#version 330 core\n#define LIT 1\n#define TEXTURED 1\n#define LAYER 1\n",
+        "#version 330 core\n#define LIT 1\n#define TEXTURED 0\n#define LAYER 2\n"};
     std::string vertex = DEFINES[kind], fragment = DEFINES[kind];
     vertex.append(SCENE_VERTEX);
     fragment.append(SCENE_FRAGMENT);
@@ -183,6 +190,7 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
     p.uTex = glGetUniformLocation(p.id, "uTex");
     p.uMask = glGetUniformLocation(p.id, "uMask");
     p.uST = glGetUniformLocation(p.id, "uST");
+    p.uLayerColor = glGetUniformLocation(p.id, "uLayerColor");
   }
   skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
   // Every program is compiled here, at start-up behind the splash, not in the first frame that
@@ -313,6 +321,7 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh) {
     }
   // Batches are ordered near to far for the camera drawn last (the one on top).
   CollectPieces(engine, cameras.empty() ? Vector3{} : cameras.back()->GetGameObject()->GetPosition());
+  PreparePaintLayers(engine);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -420,7 +429,8 @@ uint64_t CanvasKey(const PaintCanvas& c) {
 }
 }  // namespace
 
-void SceneRenderer::DrawPaintLayers(Engine& engine) {
+void SceneRenderer::PreparePaintLayers(Engine& engine) {
+  paintLayers.clear();
   const std::vector<PaintCanvas*> canvases = engine.FindObjectsOfType<PaintCanvas>();
   if (canvases.empty() && paintMasks.empty()) return;
   // Masks of canvases that are gone are freed.
@@ -433,14 +443,13 @@ void SceneRenderer::DrawPaintLayers(Engine& engine) {
       it = paintMasks.erase(it);
     }
   }
-  bool prepared = false;
+  glActiveTexture(GL_TEXTURE1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (PaintCanvas* canvas : canvases) {
     if (!canvas->IsEnabled() || !canvas->layerShown) continue;
     PaintMask& mask = canvas->Mask();
     PaintLayerTexture& gpu = paintMasks[CanvasKey(*canvas)];
     const int side = mask.Resolution();
-    glActiveTexture(GL_TEXTURE1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (!gpu.texture || gpu.side != side) {
       if (!gpu.texture) glGenTextures(1, &gpu.texture);
       glBindTexture(GL_TEXTURE_2D, gpu.texture);
@@ -453,53 +462,69 @@ void SceneRenderer::DrawPaintLayers(Engine& engine) {
       gpu.version = mask.Version();
       int first, last;
       mask.TakeChangedRows(first, last);
-    } else {
+    } else if (gpu.version != mask.Version()) {
+      // Only the rows the brushes touched since the last upload.
       glBindTexture(GL_TEXTURE_2D, gpu.texture);
-      if (gpu.version != mask.Version()) {
-        // Only the rows the brushes touched since the last upload.
-        int first, last;
-        mask.TakeChangedRows(first, last);
-        if (last >= first)
-          glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, side, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
-                          mask.Texels().data() + static_cast<size_t>(first) * static_cast<size_t>(side));
-        gpu.version = mask.Version();
-      }
+      int first, last;
+      mask.TakeChangedRows(first, last);
+      if (last >= first)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, side, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
+                        mask.Texels().data() + static_cast<size_t>(first) * static_cast<size_t>(side));
+      gpu.version = mask.Version();
     }
-    glActiveTexture(GL_TEXTURE0);
-    for (MeshRenderer* r : canvas->LayerRenderers()) {
-      if (!r->IsEnabled()) continue;
-      auto it = std::find_if(opaque.begin(), opaque.end(), [&](const Item& i) { return i.renderer == r; });
-      if (it == opaque.end()) continue;
-      if (!prepared) {
-        prepared = true;
-        Use(LAYER);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        // Drawn on the surface it covers: pulled a little towards the eye, so it wins the depth
-        // test over the surface, baked in a batch or not.
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1, -1);
-      }
-      const Program& p = programs[LAYER];
-      float normal[9];
-      NormalMatrix(it->model, normal);
-      glUniformMatrix4fv(p.uModel, 1, GL_FALSE, it->model.m);
-      glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, normal);
-      glUniform1f(p.uSpecular, 0);
-      const float tiling = canvas->layerTiling;
-      glUniform4f(p.uST, tiling, tiling, 0, 0);
-      const Color& c = canvas->layerColor;
-      glUniform4f(p.uColorLinear, Shading::ToLinear(c.r), Shading::ToLinear(c.g), Shading::ToLinear(c.b), c.a);
-      glBindTexture(GL_TEXTURE_2D, textures.Get(canvas->layerTexture));
-      RepeatBoundTexture();
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, gpu.texture);
-      glActiveTexture(GL_TEXTURE0);
-      glBindVertexArray(it->mesh->vao);
-      glDrawElements(GL_TRIANGLES, it->mesh->count, GL_UNSIGNED_INT, nullptr);
-      ++drawCalls;
+    const GLuint picture = textures.Get(canvas->layerTexture);
+    for (MeshRenderer* r : canvas->LayerRenderers())
+      if (r->IsEnabled()) paintLayers[r] = {canvas, gpu.texture, picture, false};
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::BindLayer(const Program& p, const PaintLayer& layer) {
+  const float tiling = layer.canvas->layerTiling;
+  glUniform4f(p.uST, tiling, tiling, 0, 0);
+  const Color& c = layer.canvas->layerColor;
+  glUniform4f(p.uLayerColor, Shading::ToLinear(c.r), Shading::ToLinear(c.g), Shading::ToLinear(c.b), c.a);
+  glBindTexture(GL_TEXTURE_2D, layer.picture);
+  RepeatBoundTexture();
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, layer.mask);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::DrawPaintLayers() {
+  bool prepared = false;
+  for (auto& [renderer, layer] : paintLayers) {
+    // Pieces drawn on their own took their layer in the same pass; a batched or textured one
+    // gets it drawn over it here.
+    if (layer.drawn) {
+      layer.drawn = false;
+      continue;
     }
+    auto it = std::find_if(opaque.begin(), opaque.end(), [&](const Item& i) { return i.renderer == renderer; });
+    if (it == opaque.end()) continue;
+    if (!prepared) {
+      prepared = true;
+      Use(LAYER);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      // Drawn on the surface it covers: pulled a little towards the eye, so it wins the depth
+      // test over the surface, baked in a batch or not.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -1);
+    }
+    const Program& p = programs[LAYER];
+    float normal[9];
+    NormalMatrix(it->model, normal);
+    glUniformMatrix4fv(p.uModel, 1, GL_FALSE, it->model.m);
+    glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, normal);
+    glUniform1f(p.uSpecular, 0);
+    const Color& c = layer.canvas->layerColor;
+    glUniform4f(p.uColorLinear, Shading::ToLinear(c.r), Shading::ToLinear(c.g), Shading::ToLinear(c.b), c.a);
+    BindLayer(p, layer);
+    glBindVertexArray(it->mesh->vao);
+    glDrawElements(GL_TRIANGLES, it->mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls;
   }
   if (prepared) {
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -692,7 +717,10 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
 
   auto drawOne = [&](const Item& item) {
     MeshRenderer& r = *item.renderer;
-    Use(r.texture.empty() ? LIT : LIT_TEXTURED);
+    PaintLayer* layer = nullptr;
+    if (r.texture.empty())
+      if (auto it = paintLayers.find(&r); it != paintLayers.end()) layer = &it->second;
+    Use(layer ? LAYER_MIXED : r.texture.empty() ? LIT : LIT_TEXTURED);
     const Program& p = programs[inUse];
     float normal[9];
     NormalMatrix(item.model, normal);
@@ -703,9 +731,14 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
     glUniform4f(p.uST, st.x, st.y, st.z, st.w);
     glUniform4f(p.uColorLinear, Shading::ToLinear(item.color[0]), Shading::ToLinear(item.color[1]),
                 Shading::ToLinear(item.color[2]), item.color[3]);
-    glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
-    // A tiled texture (the water along a jet) repeats; a plain one keeps clamping at its edges.
-    if (st.x != 1 || st.y != 1 || st.z != 0 || st.w != 0) RepeatBoundTexture();
+    if (layer) {
+      BindLayer(p, *layer);
+      layer->drawn = true;
+    } else {
+      glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
+      // A tiled texture (the water along a jet) repeats; a plain one keeps clamping at its edges.
+      if (st.x != 1 || st.y != 1 || st.z != 0 || st.w != 0) RepeatBoundTexture();
+    }
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
@@ -843,7 +876,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
   if (!steady) draws = batchDraws;
   for (size_t i : statics.Loose()) draws.push_back({distance(opaque[i]), &opaque[i], 0});
   drawInOrder(draws);
-  DrawPaintLayers(engine);
+  DrawPaintLayers();
   if (!steady || !withBlends) drawBlends();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
