@@ -196,7 +196,7 @@ BAYS = {
                     "props": "yard"},
     "CarWashNight": {"floor": "#3b4556", "wall": "#5a6378", "sky": "#1d2a44", "table": "#2f3440", "turn": 36,
                      "ambient": 0.42, "camera": ([-0.5, 2.6, -3.4], [32, 8, 0]), "cameraPos": [0, 0, 0],
-                     "props": "night"},
+                     "props": "night", "winAnimation": True},
 }
 
 
@@ -281,13 +281,32 @@ def scene(bay):
              "gravityModifier": 0.3, "shape": 1, "radius": 0.4}]},
     ]
     objects += props(bay, rng)
-    objects.append({"name": "Level", "components": [{
-        "type": "CarWash.Level", "_mainCamera": "#camera", "hose": "#hose", "autoRotate": "#table",
-        "cameraPos": th["cameraPos"], "endGameTrigger": "active", "washSound": "#washSound", "objWin": "#win"}]})
+    level = {"type": "CarWash.Level", "_mainCamera": "#camera", "hose": "#hose", "autoRotate": "#table",
+             "cameraPos": th["cameraPos"], "endGameTrigger": "active", "washSound": "#washSound", "objWin": "#win"}
+    if th.get("winAnimation"):
+        # A gold medal that springs up over the car when the end animation's trigger fires.
+        objects.append({"id": "medal", "name": "Medal", "position": [0, 1.75, 0.4], "rotation": [90, 0, 0],
+                        "scale": [0, 0, 0], "components": [
+                            {"type": "MeshRenderer", "mesh": "cylinder", "color": "#ffd23a", "specular": 0.9},
+                            {"type": "Animator", "controller": "Animations/CarWashMedal"}]})
+        level["EndGameWaitAnimation"] = "#medal"
+    objects.append({"name": "Level", "components": [level]})
     return {"objects": objects}
 
 
+def medal_animation():
+    """Hidden until the trigger "active", then springs up past its size and settles."""
+    def scale(*keys):
+        return [{"path": "", "property": "scale", "keys": [{"time": t, "value": [v, 0.04 * v / 0.6 if v else 0, v]}
+                                                           for t, v in keys]}]
+    return {"parameters": [{"name": "active", "type": "TRIGGER"}], "defaultState": "Hidden",
+            "states": [{"name": "Hidden", "clip": {"length": 0.1, "tracks": scale((0, 0), (0.1, 0))}},
+                       {"name": "Shown", "clip": {"length": 0.6, "tracks": scale((0, 0), (0.35, 0.75), (0.6, 0.6))}}],
+            "transitions": [{"from": "ANY", "to": "Shown", "conditions": [{"parameter": "active", "mode": "IF"}]}]}
+
+
 def main():
+    cars.put_json("Animations/CarWashMedal.json", medal_animation())
     for model in sorted({m for m, *_ in CARS.values()}):
         cars.put_json("Meshes/CarWash/%s_Body.json" % model, mesh_json(wash_body(model)), compact=True)
     for name in CARS:

@@ -185,3 +185,26 @@ TEST(CarWash, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
 TEST(CarWash, TheBotSweepsTheHoseOverTheCarAndWinsShippedLevels) {
   TestSupport::ExpectBotWins({"CarWash_01", "CarWash_12", "CarWash_24"}, 6000, 3);
 }
+
+// The night bay's end animation: its trigger fires half a second after the last point, the
+// medal springs up, and the win follows a second later than in a bay without one.
+TEST(CarWash, AnEndAnimationIsTriggeredAndWaitedForBeforeTheWin) {
+  WashSession s("1 Classic", "CarWashNight");
+  Level* l = s.L();
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->EndGameWaitAnimation.Get(), nullptr);
+  GameObject* medal = l->EndGameWaitAnimation->GetGameObject();
+  s.Frames(5);
+  EXPECT_FLOAT_EQ(medal->localScale.x, 0);
+  l->mousePainter->Process(s.BodyHit(CellCentre(42)));
+  ASSERT_EQ(l->state, Level::State::WAIT_WIN);
+  int frames = 0;
+  while (!l->winReported && frames < 400) {
+    s.Frames(1);
+    ++frames;
+    if (frames == 75) {
+      EXPECT_GT(medal->localScale.x, 0.3f);  // 1.25 s: the medal is up
+    }
+  }
+  EXPECT_NEAR(frames, 210, 2);  // 0.5 + 1 + 2 s
+}
