@@ -15,6 +15,7 @@
 #include "minigames/DriveGame/DriveGame.h"
 #include "minigames/RoadTurn/RoadTurn.h"
 #include "minigames/CarRamp/CarRamp.h"
+#include "minigames/CarWash/CarWash.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -24,6 +25,7 @@
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/animation/Animator.h"
 #include "platform/camera/CameraRig.h"
+#include "platform/paint/PaintCanvas.h"
 #include "ui/hud/HUDView.h"
 #include "ui/tutorial/TutorialView.h"
 #include "ui/views/UIManager.h"
@@ -55,6 +57,7 @@ void RegisterAllComponents() {
   DrivePark::RegisterComponents();
   RoadTurn::RegisterComponents();
   CarRamp::RegisterComponents();
+  CarWash::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
@@ -63,6 +66,7 @@ void RegisterAllComponents() {
   Corvane::SDK::RegisterTrackingComponents();
   Platform::RegisterAnimationComponents();
   Platform::RegisterCameraComponents();
+  Platform::RegisterPaintComponents();
   RegisterViewComponents();
   RegisterHUDComponents();
   RegisterTutorialViewComponents();

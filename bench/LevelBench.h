@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,11 @@ double Timed(F&& frame) {
 struct FrameTimes {
   std::vector<double> micros;
   void Add(double us) { micros.push_back(us); }
+  // Times one frame and keeps it.
+  template <class F>
+  void Time(F&& frame) {
+    Add(Timed(frame));
+  }
   void Report(benchmark::State& state) {
     if (micros.empty()) return;
     std::sort(micros.begin(), micros.end());

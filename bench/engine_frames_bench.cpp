@@ -173,4 +173,5 @@ BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadFill_24, "RoadFill_24")->Unit(benchmark
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, DrivePark_12, "DrivePark_12")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadTurn_22, "RoadTurn_22")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, CarRamp_24, "CarRamp_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, CarWash_24, "CarWash_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -120,6 +120,7 @@ void TouchSurface::OnDisable() { Engine::Current().Events().RemoveRaycaster(this
 
 void MeshRenderer::Describe(Fields<MeshRenderer>& f) {
   f("mesh", &MeshRenderer::mesh)("color", &MeshRenderer::color)("texture", &MeshRenderer::texture)(
+      "textureScaleOffset", &MeshRenderer::textureScaleOffset)(
       "transparent", &MeshRenderer::transparent)("castShadows", &MeshRenderer::castShadows)("specular",
                                                                                             &MeshRenderer::specular);
 }

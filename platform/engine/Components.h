@@ -77,6 +77,8 @@ class MeshRenderer : public Component {
   std::string mesh = "box";
   Color color{1, 1, 1, 1};
   std::string texture;
+  // The texture's tiling (x, y) and offset (z, w) on the mesh's uvs ("_MainTex_ST").
+  Vector4 textureScaleOffset{1, 1, 0, 0};
   bool transparent = false;
   bool castShadows = true;
   float specular = 0.2f;  // strength of the light's highlight, 0 (matt) .. 1 (glossy paint, glass)

@@ -4,7 +4,7 @@ namespace Platform {
 
 namespace {
 const char* const NAMES[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-                               "Car", "Ground", "Obstacle", "Trigger", "Player", "Road"};
+                               "Car", "Ground", "Obstacle", "Trigger", "Player", "Road", "Item"};
 }
 
 int NameToLayer(const std::string& name) {

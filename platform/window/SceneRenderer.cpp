@@ -7,6 +7,7 @@
 #include "platform/engine/Effects.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ShaderGlobals.h"
+#include "platform/paint/PaintCanvas.h"
 #include "platform/storage/Files.h"
 
 namespace Platform {
@@ -39,9 +40,11 @@ uniform mat3 uNormal;
 uniform vec3 uEye;
 uniform float uCurvePower;
 uniform vec2 uCurve;
+uniform vec4 uST;  // the texture's tiling and offset on the mesh's uvs
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+out vec2 vMeshUv;
 out vec4 vColor;
 void main() {
   // The world bend of the rhythm levels: points ahead of the eye move sideways and up by their
@@ -53,7 +56,8 @@ void main() {
   world.xy += a * uCurve;
   gl_Position = uMvp * world;
   vNormal = uNormal * aNormal;
-  vUv = aUv;
+  vUv = aUv * uST.xy + uST.zw;
+  vMeshUv = aUv;
 #if LIT
   // Lit surfaces work in linear light: the vertex colour is linearised here, once per corner.
   vColor = vec4(pow(aColor.rgb, vec3(2.2)), aColor.a);
@@ -68,6 +72,7 @@ const char* SCENE_FRAGMENT = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
+in vec2 vMeshUv;
 in vec4 vColor;
 uniform vec4 uColor;      // sRGB (unlit effects)
 uniform vec4 uColorLinear;  // the same colour in linear light (lit surfaces)
@@ -77,6 +82,10 @@ uniform float uAmbient;
 uniform float uSpecular;
 uniform vec3 uEye;
 uniform sampler2D uTex;
+#if LAYER
+uniform sampler2D uMask;  // a paint canvas's mask: the layer shows where it is unpainted
+uniform vec4 uLayerColor;  // linear
+#endif
 out vec4 fragColor;
 const float GAMMA = 2.2;
 void main() {
@@ -88,6 +97,14 @@ void main() {
   vec4 t = texture(uTex, vUv);
   t.rgb = pow(t.rgb, vec3(GAMMA));
   c *= t;
+#endif
+#if LAYER == 1
+  c.a *= 1.0 - texture(uMask, vMeshUv).r;
+#elif LAYER == 2
+  // The surface and its layer in one pass: the layer's picture over the surface's colour.
+  vec4 layer = texture(uTex, vUv);
+  layer = uLayerColor * vec4(pow(layer.rgb, vec3(GAMMA)), layer.a);
+  c.rgb = mix(c.rgb, layer.rgb, layer.a * (1.0 - texture(uMask, vMeshUv).r));
 #endif
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
@@ -147,9 +164,12 @@ Shading::Light ShadingLight(const Light& light) {
 
 SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
   for (int kind = 0; kind < PROGRAMS; ++kind) {
-    static const char* const DEFINES[PROGRAMS] = {"#version 330 core\n#define LIT 1\n#define TEXTURED 0\n",
-                                                  "#version 330 core\n#define LIT 1\n#define TEXTURED 1\n",
-                                                  "#version 330 core\n#define LIT 0\n#define TEXTURED 0\n"};
+    static const char* const DEFINES[PROGRAMS] = {
+        "#version 330 core\n#define LIT 1\n#define TEXTURED 0\n#define LAYER 0\n",
+        "#version 330 core\n#define LIT 1\n#define TEXTURED 1\n#define LAYER 0\n",
+        "#version 330 core\n#define LIT 0\n#define TEXTURED 0\n#define LAYER 0\n",
+        "#version 330 core\n#define LIT 1\n#define TEXTURED 1\n#define LAYER 1\n",
+        "#version 330 core\n#define LIT 1\n#define TEXTURED 0\n#define LAYER 2\n"};
     std::string vertex = DEFINES[kind], fragment = DEFINES[kind];
     vertex.append(SCENE_VERTEX);
     fragment.append(SCENE_FRAGMENT);
@@ -168,6 +188,9 @@ SceneRenderer::SceneRenderer(Engine&, TextureCache& tex) : textures(tex) {
     p.uAmbient = glGetUniformLocation(p.id, "uAmbient");
     p.uSpecular = glGetUniformLocation(p.id, "uSpecular");
     p.uTex = glGetUniformLocation(p.id, "uTex");
+    p.uMask = glGetUniformLocation(p.id, "uMask");
+    p.uST = glGetUniformLocation(p.id, "uST");
+    p.uLayerColor = glGetUniformLocation(p.id, "uLayerColor");
   }
   skyProgram = CompileProgram(SKY_VERTEX, SKY_FRAGMENT);
   // Every program is compiled here, at start-up behind the splash, not in the first frame that
@@ -227,6 +250,7 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &b.ibo);
   }
   glDeleteProgram(skyProgram);
+  for (auto& [id, m] : paintMasks) glDeleteTextures(1, &m.texture);
   for (Program& p : programs) glDeleteProgram(p.id);
 }
 
@@ -297,6 +321,7 @@ void SceneRenderer::Draw(Engine& engine, int vx, int vy, int vw, int vh, const i
     }
   // Batches are ordered near to far for the camera drawn last (the one on top).
   CollectPieces(engine, cameras.empty() ? Vector3{} : cameras.back()->GetGameObject()->GetPosition());
+  PreparePaintLayers(engine);
   glViewport(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
   glScissor(vx, vy, vw, vh);
@@ -365,7 +390,8 @@ void SceneRenderer::Bake(Batch& batch, const StaticBatches::Group& group, Vector
       const float* c = &src[v];
       for (int r = 0; r < 3; ++r) vertices.push_back(m[r] * c[0] + m[4 + r] * c[1] + m[8 + r] * c[2] + m[12 + r]);
       for (int r = 0; r < 3; ++r) vertices.push_back(n[r] * c[3] + n[3 + r] * c[4] + n[6 + r] * c[5]);
-      vertices.insert(vertices.end(), {c[6], c[7], c[8] * tint[0], c[9] * tint[1], c[10] * tint[2], c[11] * item->color[3]});
+      const Vector4& st = item->renderer->textureScaleOffset;
+      vertices.insert(vertices.end(), {c[6] * st.x + st.z, c[7] * st.y + st.w, c[8] * tint[0], c[9] * tint[1], c[10] * tint[2], c[11] * item->color[3]});
     }
     for (uint32_t i : item->mesh->indices) indices.push_back(base + i);
     batch.origins.push_back({m[12], m[13], m[14]});
@@ -388,6 +414,124 @@ void SceneRenderer::Bake(Batch& batch, const StaticBatches::Group& group, Vector
   glBindVertexArray(0);
   batch.count = static_cast<GLsizei>(indices.size());
   batch.texture = textures.Get(group.texture);
+}
+
+namespace {
+void RepeatBoundTexture() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+// A canvas's mask is kept by the canvas's id and generation, so a new canvas in a reused slot
+// never draws an old mask.
+uint64_t CanvasKey(const PaintCanvas& c) {
+  const ObjectRegistry::Id id = c.GetId();
+  return (static_cast<uint64_t>(id.generation) << 32) | id.index;
+}
+}  // namespace
+
+void SceneRenderer::PreparePaintLayers(Engine& engine) {
+  paintLayers.clear();
+  const std::vector<PaintCanvas*> canvases = engine.FindObjectsOfType<PaintCanvas>();
+  if (canvases.empty() && paintMasks.empty()) return;
+  // Masks of canvases that are gone are freed.
+  for (auto it = paintMasks.begin(); it != paintMasks.end();) {
+    bool live = std::any_of(canvases.begin(), canvases.end(), [&](PaintCanvas* c) { return CanvasKey(*c) == it->first; });
+    if (live) {
+      ++it;
+    } else {
+      glDeleteTextures(1, &it->second.texture);
+      it = paintMasks.erase(it);
+    }
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (PaintCanvas* canvas : canvases) {
+    if (!canvas->IsEnabled() || !canvas->layerShown) continue;
+    PaintMask& mask = canvas->Mask();
+    PaintLayerTexture& gpu = paintMasks[CanvasKey(*canvas)];
+    const int side = mask.Resolution();
+    if (!gpu.texture || gpu.side != side) {
+      if (!gpu.texture) glGenTextures(1, &gpu.texture);
+      glBindTexture(GL_TEXTURE_2D, gpu.texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, mask.Texels().data());
+      gpu.side = side;
+      gpu.version = mask.Version();
+      int first, last;
+      mask.TakeChangedRows(first, last);
+    } else if (gpu.version != mask.Version()) {
+      // Only the rows the brushes touched since the last upload.
+      glBindTexture(GL_TEXTURE_2D, gpu.texture);
+      int first, last;
+      mask.TakeChangedRows(first, last);
+      if (last >= first)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, side, last - first + 1, GL_RED, GL_UNSIGNED_BYTE,
+                        mask.Texels().data() + static_cast<size_t>(first) * static_cast<size_t>(side));
+      gpu.version = mask.Version();
+    }
+    const GLuint picture = textures.Get(canvas->layerTexture);
+    for (MeshRenderer* r : canvas->LayerRenderers())
+      if (r->IsEnabled()) paintLayers[r] = {canvas, gpu.texture, picture, false};
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::BindLayer(const Program& p, const PaintLayer& layer) {
+  const float tiling = layer.canvas->layerTiling;
+  glUniform4f(p.uST, tiling, tiling, 0, 0);
+  const Color& c = layer.canvas->layerColor;
+  glUniform4f(p.uLayerColor, Shading::ToLinear(c.r), Shading::ToLinear(c.g), Shading::ToLinear(c.b), c.a);
+  glBindTexture(GL_TEXTURE_2D, layer.picture);
+  RepeatBoundTexture();
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, layer.mask);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::DrawPaintLayers() {
+  bool prepared = false;
+  for (auto& [renderer, layer] : paintLayers) {
+    // Pieces drawn on their own took their layer in the same pass; a batched or textured one
+    // gets it drawn over it here.
+    if (layer.drawn) {
+      layer.drawn = false;
+      continue;
+    }
+    auto it = std::find_if(opaque.begin(), opaque.end(), [&](const Item& i) { return i.renderer == renderer; });
+    if (it == opaque.end()) continue;
+    if (!prepared) {
+      prepared = true;
+      Use(LAYER);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      // Drawn on the surface it covers: pulled a little towards the eye, so it wins the depth
+      // test over the surface, baked in a batch or not.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -1);
+    }
+    const Program& p = programs[LAYER];
+    float normal[9];
+    NormalMatrix(it->model, normal);
+    glUniformMatrix4fv(p.uModel, 1, GL_FALSE, it->model.m);
+    glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, normal);
+    glUniform1f(p.uSpecular, 0);
+    const Color& c = layer.canvas->layerColor;
+    glUniform4f(p.uColorLinear, Shading::ToLinear(c.r), Shading::ToLinear(c.g), Shading::ToLinear(c.b), c.a);
+    BindLayer(p, layer);
+    glBindVertexArray(it->mesh->vao);
+    glDrawElements(GL_TRIANGLES, it->mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls;
+  }
+  if (prepared) {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
 }
 
 void SceneRenderer::Use(int kind) {
@@ -564,6 +708,8 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
   for (const Program& p : programs) {
     glUseProgram(p.id);
     glUniform1i(p.uTex, 0);
+    if (p.uMask >= 0) glUniform1i(p.uMask, 1);
+    glUniform4f(p.uST, 1, 1, 0, 0);
     glUniform3f(p.uEye, eye.x, eye.y, eye.z);
     glUniform1f(p.uCurvePower, curvePower);
     glUniform2f(p.uCurve, curve.x, curve.y);
@@ -585,16 +731,28 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
 
   auto drawOne = [&](const Item& item) {
     MeshRenderer& r = *item.renderer;
-    Use(r.texture.empty() ? LIT : LIT_TEXTURED);
+    PaintLayer* layer = nullptr;
+    if (r.texture.empty())
+      if (auto it = paintLayers.find(&r); it != paintLayers.end()) layer = &it->second;
+    Use(layer ? LAYER_MIXED : r.texture.empty() ? LIT : LIT_TEXTURED);
     const Program& p = programs[inUse];
     float normal[9];
     NormalMatrix(item.model, normal);
     glUniformMatrix4fv(p.uModel, 1, GL_FALSE, item.model.m);
     glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, normal);
     glUniform1f(p.uSpecular, r.specular);
+    const Vector4& st = r.textureScaleOffset;
+    glUniform4f(p.uST, st.x, st.y, st.z, st.w);
     glUniform4f(p.uColorLinear, Shading::ToLinear(item.color[0]), Shading::ToLinear(item.color[1]),
                 Shading::ToLinear(item.color[2]), item.color[3]);
-    glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
+    if (layer) {
+      BindLayer(p, *layer);
+      layer->drawn = true;
+    } else {
+      glBindTexture(GL_TEXTURE_2D, textures.Get(r.texture));
+      // A tiled texture (the water along a jet) repeats; a plain one keeps clamping at its edges.
+      if (st.x != 1 || st.y != 1 || st.z != 0 || st.w != 0) RepeatBoundTexture();
+    }
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
@@ -608,6 +766,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
     glUniformMatrix4fv(p.uModel, 1, GL_FALSE, Matrix4::Identity().m);
     glUniformMatrix3fv(p.uNormal, 1, GL_FALSE, identity);
     glUniform1f(p.uSpecular, groups[g].specular);
+    glUniform4f(p.uST, 1, 1, 0, 0);  // baked into the batch's uvs
     glUniform4f(p.uColorLinear, 1, 1, 1, 1);
     glBindTexture(GL_TEXTURE_2D, b.texture);
     glBindVertexArray(b.vao);
@@ -731,6 +890,7 @@ void SceneRenderer::DrawCamera(Engine& engine, Camera& camera, const int viewpor
   if (!steady) draws = batchDraws;
   for (size_t i : statics.Loose()) draws.push_back({distance(opaque[i]), &opaque[i], 0});
   drawInOrder(draws);
+  DrawPaintLayers();
   if (!steady || !withBlends) drawBlends();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -24,6 +24,7 @@ Shading::Light ShadingLight(const Light& light);
 class Engine;
 class Camera;
 class MeshRenderer;
+class PaintCanvas;
 
 class SceneRenderer {
  public:
@@ -55,8 +56,17 @@ class SceneRenderer {
     GLuint id = 0;
     GLint uMvp = -1, uModel = -1, uNormal = -1, uEye = -1, uCurvePower = -1, uCurve = -1, uColor = -1;
     GLint uColorLinear = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uSpecular = -1, uTex = -1;
+    GLint uMask = -1, uST = -1, uLayerColor = -1;
   };
-  enum { LIT, LIT_TEXTURED, UNLIT, PROGRAMS };
+  // LAYER: a paint canvas's layer drawn over its mesh (lit, textured, masked, blended);
+  // LAYER_MIXED: an untextured mesh and its layer in one opaque pass.
+  enum { LIT, LIT_TEXTURED, UNLIT, LAYER, LAYER_MIXED, PROGRAMS };
+  // A paint canvas's mask on the GPU, uploaded again (the changed rows) when it changes.
+  struct PaintLayerTexture {
+    GLuint texture = 0;
+    int side = 0;
+    uint64_t version = 0;
+  };
   // A group's merged vertices in world space, colours baked in.
   struct Batch {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -89,6 +99,19 @@ class SceneRenderer {
   void Use(int kind);
   void DrawDynamic(const std::vector<Vertex>& vertices, GLuint texture, GLenum mode = GL_TRIANGLES);
   void DrawPhysics(Engine& engine);
+  // A shown paint canvas's layer on one renderer this frame: the canvas, its mask's and its
+  // picture's textures, and whether a single draw took it already.
+  struct PaintLayer {
+    PaintCanvas* canvas;
+    GLuint mask, picture;
+    bool drawn;
+  };
+  // Uploads the changed masks and notes which renderers carry a layer (before any camera draws).
+  void PreparePaintLayers(Engine& engine);
+  // The layer's uniforms and textures (picture on unit 0, mask on unit 1) for program p.
+  void BindLayer(const Program& p, const PaintLayer& layer);
+  // The layers not drawn with their piece, over the meshes they cover, after the opaque pieces.
+  void DrawPaintLayers();
 
   TextureCache& textures;
   Program programs[PROGRAMS];
@@ -99,6 +122,8 @@ class SceneRenderer {
   std::unordered_set<std::string> failedMeshes;
   GLuint dynVao = 0, dynVbo = 0;
   size_t dynCapacity = 0;
+  std::unordered_map<uint64_t, PaintLayerTexture> paintMasks;  // by canvas id
+  std::unordered_map<const MeshRenderer*, PaintLayer> paintLayers;  // this frame's
   GLuint dotTexture = 0;  // soft round particle for systems without a texture
   int drawCalls = 0;
   std::unique_ptr<GlowPass> glow;

@@ -61,6 +61,21 @@ LevelTextSession::LevelTextSession(const std::string& scene, const std::string& 
   for (int i = 0; i < 30 && !RunningLevel<Base::Level>(); ++i) session->Frame();
 }
 
+WindowLevelSession::WindowLevelSession(const std::string& level, uint64_t seed) {
+  App::PlayOptions o;
+  o.level = level;
+  o.window = true;
+  o.windowWidth = 360;
+  o.windowHeight = 640;
+  o.steadyClock = true;
+  o.dataDir = dir.Path();
+  o.seed = seed;
+  session = std::make_unique<App::PlaySession>(o);
+  session->GetEngine().GetLog().SetSink([](Platform::LogLevel, const std::string&) {});
+  EXPECT_TRUE(session->Start()) << session->Error();
+  for (int i = 0; i < 60 && !RunningLevel<Base::Level>(); ++i) session->Frame();
+}
+
 void ExpectBotWins(const std::vector<std::string>& levels, int maxFrames, uint64_t seed) {
   for (const std::string& name : levels) {
     App::PlayOptions o;

@@ -9,6 +9,7 @@
 
 #include "app/Play.h"
 #include "tests/support/RecordedSounds.h"
+#include "core/level/Level.h"
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
@@ -61,6 +62,44 @@ struct LevelTextSession {
       session->Frame();
     }
     return done();
+  }
+};
+
+// A quiet session in a real 360 x 640 window (steady clock) on one shipped level, started and run
+// until the level runs (at most 60 frames): a window test's player with the real mouse.
+struct WindowLevelSession {
+  WindowLevelSession(const std::string& level, uint64_t seed = 3);
+  TempDir dir;
+  std::unique_ptr<App::PlaySession> session;
+  template <class TLevel>
+  TLevel* RunningLevel() {
+    return TestSupport::RunningLevel<TLevel>(*session);
+  }
+};
+
+// Passes everything to the real session controller and notes the HUD progress on the way
+// (`level->game = &recorder` after the level runs).
+struct ProgressRecorder : Base::LevelHost {
+  Base::LevelHost* inner;
+  std::vector<float> progress;
+  explicit ProgressRecorder(Base::LevelHost* host) : inner(host) {}
+  void PauseGame() override { inner->PauseGame(); }
+  void ResumeGame() override { inner->ResumeGame(); }
+  void SetWin() override { inner->SetWin(); }
+  void SetLose() override { inner->SetLose(); }
+  bool IsRunning() const override { return inner->IsRunning(); }
+  float GetDeltaTime() const override { return inner->GetDeltaTime(); }
+  void SetProgress(float value) override {
+    progress.push_back(value);
+    inner->SetProgress(value);
+  }
+  void ShowProgressText() override { inner->ShowProgressText(); }
+  void SetProgressText(int v, int m) override { inner->SetProgressText(v, m); }
+  void AddCash(Platform::Vector2 p) override { inner->AddCash(p); }
+  void SetLevelVariable(const std::string& n, int v) override { inner->SetLevelVariable(n, v); }
+  int GetLevelIntVariable(const std::string& n, int d) const override { return inner->GetLevelIntVariable(n, d); }
+  Platform::GameObject* AddHUDAttachmentObject(const Platform::ObjectTemplate& t) override {
+    return inner->AddHUDAttachmentObject(t);
   }
 };
 

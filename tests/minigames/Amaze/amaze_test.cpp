@@ -26,28 +26,7 @@ struct Sounds : Services::ISound {
   void StopLoop(int handle) override { calls.push_back("stop " + std::to_string(handle)); }
 };
 
-// Passes everything to the real session controller and notes the HUD progress on the way.
-struct ProgressRecorder : Base::LevelHost {
-  Base::LevelHost* inner;
-  std::vector<float> progress;
-  explicit ProgressRecorder(Base::LevelHost* host) : inner(host) {}
-  void PauseGame() override { inner->PauseGame(); }
-  void ResumeGame() override { inner->ResumeGame(); }
-  void SetWin() override { inner->SetWin(); }
-  void SetLose() override { inner->SetLose(); }
-  bool IsRunning() const override { return inner->IsRunning(); }
-  float GetDeltaTime() const override { return inner->GetDeltaTime(); }
-  void SetProgress(float value) override {
-    progress.push_back(value);
-    inner->SetProgress(value);
-  }
-  void ShowProgressText() override { inner->ShowProgressText(); }
-  void SetProgressText(int v, int m) override { inner->SetProgressText(v, m); }
-  void AddCash(Vector2 p) override { inner->AddCash(p); }
-  void SetLevelVariable(const std::string& n, int v) override { inner->SetLevelVariable(n, v); }
-  int GetLevelIntVariable(const std::string& n, int d) const override { return inner->GetLevelIntVariable(n, d); }
-  GameObject* AddHUDAttachmentObject(const ObjectTemplate& t) override { return inner->AddHUDAttachmentObject(t); }
-};
+using TestSupport::ProgressRecorder;
 
 // A session on one Amaze data text, driven frame by frame.
 struct AmazeSession {

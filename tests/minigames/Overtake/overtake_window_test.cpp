@@ -9,6 +9,8 @@
 #include "app/Play.h"
 #include "minigames/Overtake/Overtake.h"
 #include "platform/window/Window.h"
+#include "tests/support/Levels.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -16,38 +18,13 @@ using namespace Platform;
 namespace {
 bool NoDisplay() { return std::getenv("MINICARS_NO_DISPLAY") != nullptr || !DisplayAvailable(); }
 
-void PushButton(Uint32 type, Vector2 window) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.which = 0;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = static_cast<Sint32>(window.x);
-  e.button.y = static_cast<Sint32>(window.y);
-  SDL_PushEvent(&e);
-}
 }  // namespace
 
 TEST(OvertakeWindow, HoldingTheMouseOvertakesAndTheCarIsDrawn) {
   if (NoDisplay()) GTEST_SKIP() << "no display and no xvfb-run: the window is not tested";
-  TestSupport::TempDir dir;
-  App::PlayOptions o;
-  o.level = "Overtake_03";
-  o.window = true;
-  o.windowWidth = 360;
-  o.windowHeight = 640;
-  o.steadyClock = true;
-  o.dataDir = dir.Path();
-  o.seed = 3;
-  App::PlaySession session(o);
-  session.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
-  ASSERT_TRUE(session.Start()) << session.Error();
-  auto level = [&]() -> Overtake::Level* {
-    Game* g = session.GetGame();
-    return g && g->IsRunning() ? dynamic_cast<Overtake::Level*>(g->GetLevel()) : nullptr;
-  };
-  for (int i = 0; i < 60 && !level(); ++i) session.Frame();
+  TestSupport::WindowLevelSession w("Overtake_03");
+  App::PlaySession& session = *w.session;
+  auto level = [&] { return w.RunningLevel<Overtake::Level>(); };
   Overtake::Level* l = level();
   ASSERT_NE(l, nullptr);
   Overtake::Car* car = l->playerCar.Get();
@@ -68,11 +45,11 @@ TEST(OvertakeWindow, HoldingTheMouseOvertakesAndTheCarIsDrawn) {
 
   // Window coordinates: the game area fills the window, y runs down.
   Vector2 middle{180, 400};
-  PushButton(SDL_MOUSEBUTTONDOWN, middle);
+  TestSupport::PushMouse(SDL_MOUSEBUTTONDOWN, middle);
   for (int i = 0; i < 40; ++i) session.Frame();
   EXPECT_TRUE(l->IsPressing());
   EXPECT_FLOAT_EQ(car->overtakeProgress, 1);
-  PushButton(SDL_MOUSEBUTTONUP, middle);
+  TestSupport::PushMouse(SDL_MOUSEBUTTONUP, middle);
   for (int i = 0; i < 40; ++i) session.Frame();
   EXPECT_FALSE(l->IsPressing());
   EXPECT_FLOAT_EQ(car->overtakeProgress, 0);

@@ -21,6 +21,7 @@
 #include "platform/window/Shading.h"
 #include "platform/window/UIRenderer.h"
 #include "platform/window/Window.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestSupport.h"
 #include "ui/views/UIManager.h"
 
@@ -117,24 +118,7 @@ Color RendererColour(GameObject* o) {
   return r ? r->color : Color{};
 }
 
-void PushMouse(Uint32 type, Vector2 window) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.which = 0;
-    e.motion.state = SDL_BUTTON_LMASK;
-    e.motion.x = static_cast<Sint32>(window.x);
-    e.motion.y = static_cast<Sint32>(window.y);
-  } else {
-    e.button.which = 0;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = static_cast<Sint32>(window.x);
-    e.button.y = static_cast<Sint32>(window.y);
-  }
-  SDL_PushEvent(&e);
-}
+using TestSupport::PushMouse;
 
 }  // namespace
 
