@@ -11,6 +11,7 @@
 #include "minigames/RoadFill/RoadFill.h"
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "minigames/Overtake/Overtake.h"
+#include "minigames/RoadChase/RoadChase.h"
 #include "minigames/DriveGame/DriveGame.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
@@ -48,6 +49,7 @@ void RegisterAllComponents() {
   RoadFill::RegisterComponents();
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
+  RoadChase::RegisterComponents();
   DriveGame::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
