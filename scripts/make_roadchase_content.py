@@ -267,7 +267,8 @@ def scene(name, th, rng):
                              "backgroundColor": th["sky"]}]},
             # The land the cars drive on, carried along under the car.
             # Without friction: the cars' own steering sets their speed and turn every step.
-            {"name": "Ground", "layer": "Ground", "position": [0, 0, 15], "scale": [30, 1, 20],
+            # It reaches far behind: chasers come out of side roads up to 80 behind the car.
+            {"name": "Ground", "layer": "Ground", "position": [0, 0, -30], "scale": [30, 1, 20],
              "components": [{"type": "BoxCollider", "center": [0, -0.05, 0], "size": [10, 0.1, 10],
                              "material": {"friction": 0.0, "bounciness": 0.0}}],
              "children": [{"name": "Land", "position": [0, -0.05, 0],

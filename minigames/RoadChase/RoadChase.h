@@ -135,9 +135,10 @@ class ChaseCar : public LevelItem {
   static constexpr float SLOW_DISTANCE_OFFSET = 10;
   static constexpr float ANGRY_ALPHA_SPEED = 1;
   static constexpr float DEAD_UNSPAWN_TIME = 3;
-  // A chaser that has not come near its turn point after this many seconds (it circles it, or
-  // something lies on it) joins the chase from where it is, so it never holds back the others.
-  static constexpr float TURN_MAX_TIME = 4;
+  // A chaser that has not come near its turn point after this many seconds (its turn is too
+  // wide for the point, so it circles it, or the point is out of reach) joins the chase from
+  // where it is: a new chaser waits for every other one to chase, so it would hold them back.
+  static constexpr float TURN_MAX_TIME = 2;
 
   std::vector<Handle<GameObject>> wheels;
   bool attackable = true;

@@ -8,7 +8,7 @@ namespace RoadChase::Model {
 
 LevelText ReadLevel(LevelData::Reader& r) {
   LevelText l;
-  l.attackable = r.Int("attackable flag (an integer, 0: chasers never attack)") != 0;
+  l.attackable = r.Int("attackable flag") != 0;
   l.numHitTargets = r.PositiveCount("number of chasers to wreck", MAX_HIT_TARGETS);
   l.chaseAngryTime = static_cast<float>(r.Decimal("angry time in seconds", MIN_ANGRY_TIME, MAX_ANGRY_TIME));
   r.End();

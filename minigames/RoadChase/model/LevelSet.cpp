@@ -24,7 +24,7 @@ LevelText ShippedLevel(int index) {
   // chaser attacks, ever sooner.
   const int inScene = index % (SHIPPED_LEVEL_COUNT / static_cast<int>(SceneNames().size()));
   l.attackable = index >= 2 && !(inScene == 0 && index > 0);
-  l.numHitTargets = static_cast<int>(std::nearbyint(3 + 7 * t));
+  l.numHitTargets = static_cast<int>(std::nearbyint(5 + 13 * t));
   l.chaseAngryTime = static_cast<float>(std::nearbyint((4.0 - 2.5 * t) * 4) / 4);
   return l;
 }
