@@ -12,40 +12,15 @@
 #include <vector>
 
 #include "app/Play.h"
+#include "bench/LevelBench.h"
 #include "minigames/Overtake/Overtake.h"
 #include "platform/engine/Engine.h"
 
 namespace {
 using namespace Platform;
 
-double ThreadMicros() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
-// The CPU time of a frame.
-template <class F>
-double Timed(F&& frame) {
-  double start = ThreadMicros();
-  frame();
-  return ThreadMicros() - start;
-}
-
-// Frame times, summarised as counters.
-struct FrameTimes {
-  std::vector<double> micros;
-  void Add(double us) { micros.push_back(us); }
-  void Report(benchmark::State& state) {
-    if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
-    state.counters["frames"] = static_cast<double>(micros.size());
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["worst_us"] = micros.back();
-  }
-};
+using Bench::FrameTimes;
+using Bench::Timed;
 
 struct Scenery : Component {
   float sway = 0;
@@ -197,4 +172,5 @@ BENCHMARK_CAPTURE(BM_LevelLoadFrame, GetOut_43, "GetOut_43")->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, Amaze_24, "Amaze_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, ParkingJam_24, "ParkingJam_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadFill_24, "RoadFill_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadChase_24, "RoadChase_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -45,9 +45,9 @@ THEMES = {
         "slots": [(-1.4, 7), (1.4, 9), (0.0, 12)],
     },
     "RoadChaseNight": {  # the city at night: short blocks, side streets on both sides, lit towers
-        "folder": "Night", "length": 30, "segments": 11,
+        "folder": "Night", "length": 30, "segments": 10,
         "roads": [[(15, 1)], [(15, -1)], [(15, 0)]],
-        "ground": "#3b3f4a", "sky": "#1c2140", "ambient": 0.35, "scenery": "towers",
+        "ground": "#27324a", "sky": "#1c2140", "ambient": 0.35, "scenery": "towers",
         "player": 18, "chaser": 42, "accel": 30, "deaccel": 50, "rotate": 380,
         "cooldown": 0.9, "swingRange": 1.6, "swingSpeed": 4.2, "peel": 8,
         "spawnDelay": 1.0, "activeTime": 0.4, "winTime": 1.0,
@@ -111,10 +111,11 @@ def mesa(name, pos, rng):
 
 def tower(name, pos, rng):
     w, d, h = rng.uniform(6, 9), rng.uniform(6, 9), rng.uniform(10, 26)
+    # Lit windows as bands on the face towards the camera: a few boxes a tower, not one a window.
     kids = [box("Block", [0, h / 2, 0], [w, h, d], rng.choice(["#3a3f5c", "#4b4f6b", "#2f3550", "#55506e"]))]
-    for f in range(int(h // 3)):
-        kids.append(box("Windows%d" % f, [0, 2 + f * 3, -d / 2 - 0.02], [w * 0.8, 0.9, 0.04],
-                        rng.choice(["#ffe9a8", "#ffd27a", "#9fd0ff"])))
+    lit = rng.choice(["#ffe9a8", "#ffd27a", "#9fd0ff"])
+    for b in range(min(3, int(h // 6))):
+        kids.append(box("Windows%d" % b, [0, 3 + b * 6 + 1.5, -d / 2 - 0.02], [w * 0.8, 3.0, 0.04], lit))
     return {"name": name, "position": r3(pos), "children": kids}
 
 
@@ -123,7 +124,7 @@ def lamp(name, pos, side):
         box("Pole", [0, 2.5, 0], [0.14, 5.0, 0.14], "#5a5d66", mesh="cylinder"),
         box("Arm", [-side * 0.5, 4.95, 0], [1.0, 0.1, 0.1], "#5a5d66"),
         box("Light", [-side * 0.9, 4.85, 0], [0.4, 0.25, 0.4], "#fff2b0", mesh="sphere"),
-        box("Glow", [-side * 0.9, 0.01, 0], [2.4, 0.01, 2.4], "#fff2b030", mesh="cylinder", transparent=True,
+        box("Glow", [-side * 0.9, 0.01, 0], [2.4, 0.01, 2.4], "#ffe08a40", mesh="cylinder", transparent=True,
             castShadows=False)]}
 
 
@@ -174,8 +175,10 @@ def segment(th, s, rng, counter):
                         "#f2f2f2"))
         kids.append(box("Kerb%d" % (side + 1), [side * (ROAD_HALF_WIDTH + 0.3), 0.02, L / 2], [0.6, 0.06, L + 0.05],
                         "#c9c4bb"))
-    for i in range(int(L // 5)):
-        kids.append(box("Dash%d" % i, [0, 0.003, 2.5 + i * 5], [0.14, 0.02, 2.4], "#f5d442"))
+    # The centre line: the shared dashes mesh (30 long, along x), turned along the road.
+    kids.append({"name": "Dashes", "position": [0, 0.003, L / 2], "rotation": [0, 90, 0], "scale": [L / 30, 1, 1.4],
+                 "components": [{"type": "MeshRenderer", "mesh": "Meshes/Shared/LaneDashes", "color": "#f5d442",
+                                 "castShadows": False}]})
     roads = th["roads"][s % len(th["roads"])]
     road_ids, taken = [], []
     for z, side in roads:
