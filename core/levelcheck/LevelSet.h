@@ -49,6 +49,10 @@ std::vector<LevelRecipe> Recipes(const std::vector<Spec>& specs, Make make) {
 // "<game>_NN": the name of a set's level `number` (from 1), "GetOut_07".
 std::string LevelName(const std::string& game, int number);
 
+// The scene of level `index` (from 0) of a set of `count` levels shared out over `scenes` in
+// equal runs, in their order (the last run may be shorter); `scenes` must not be empty.
+const std::string& SceneInRuns(int index, int count, const std::vector<std::string>& scenes);
+
 // A shipped set's specs from its table, one a row, named "<game>_NN" in order: `fill(row,
 // number, options)` sets the options of level `number` (from 1).
 template <class Spec, class Row, std::size_t N, class Fill>

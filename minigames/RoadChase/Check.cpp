@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/level/ContentJson.h"
 #include "core/levelcheck/Puzzle.h"
 #include "minigames/RoadChase/RoadChase.h"
 #include "minigames/RoadChase/model/LevelSet.h"
@@ -16,27 +17,6 @@ namespace RoadChase {
 
 namespace {
 using nlohmann::json;
-
-json LoadJson(Platform::Resources& resources, const std::string& path) {
-  auto text = resources.LoadText(path + ".json");
-  if (!text) throw std::runtime_error("no " + path + ".json");
-  json j = json::parse(text->text, nullptr, false);
-  if (j.is_discarded()) throw std::runtime_error(path + ".json: not JSON");
-  return j;
-}
-
-const json* ComponentOf(const json& object, const std::string& type) {
-  if (auto c = object.find("components"); c != object.end() && c->is_array())
-    for (const auto& component : *c)
-      if (component.is_object() && component.value("type", "") == type) return &component;
-  return nullptr;
-}
-
-float Number(const json& component, const char* field, const std::string& file) {
-  auto f = component.find(field);
-  if (f == component.end() || !f->is_number()) throw std::runtime_error(file + ": no number \"" + field + "\"");
-  return f->get<float>();
-}
 
 // A scene's objects by id, with their world positions (the road is laid without turns, so the
 // positions of the points the checker reads add up along their parents).
@@ -91,39 +71,34 @@ std::vector<std::string> Names(const json& level, const char* field, const std::
 
 SceneLook LookAt(Platform::Resources& resources, const std::string& scene) {
   const std::string file = "Scenes/" + scene;
-  const json j = LoadJson(resources, file);
+  const json j = Base::LoadContentJson(resources, file);
   const json objects = j.value("objects", json::array());
   std::map<std::string, Placed> ids;  // points into `objects`
   Index(objects, 0, 0, false, ids);
-  const json* level = nullptr;
-  for (const auto& [id, placed] : ids)
-    if ((level = ComponentOf(*placed.object, "RoadChase.Level"))) break;
-  if (!level)
-    for (const auto& o : objects)
-      if ((level = ComponentOf(o, "RoadChase.Level"))) break;
+  const json* level = Base::FindComponent(objects, "RoadChase.Level");
   if (!level) throw std::runtime_error(file + ": no RoadChase.Level");
   SceneLook look;
   const json infos = level->value("chaseInfos", json::array());
   look.slots = static_cast<int>(infos.size());
   if (look.slots == 0) throw std::runtime_error(file + ": no chaser slots (chaseInfos)");
   Model::SceneFacts base;
-  base.activeTime = Number(*level, "activeTime", file);
-  base.chaseDistance = Number(infos[0], "chaseDistance", file);
+  base.activeTime = Base::ComponentNumber(*level, "activeTime", file);
+  base.chaseDistance = Base::ComponentNumber(infos[0], "chaseDistance", file);
   base.startZ = Referenced(ids, level->value("startPos", json()), "startPos", file).z;
   const std::string peel = level->value("bananaPeelTemplate", "");
-  if (peel.empty() || !ComponentOf(json(LoadJson(resources, peel)), "RoadChase.BananaPeel"))
+  if (peel.empty() || !Base::ComponentOf(Base::LoadContentJson(resources, peel), "RoadChase.BananaPeel"))
     throw std::runtime_error(file + ": the banana peel template \"" + peel + "\" has no RoadChase.BananaPeel");
   // The side roads in the level's search order: segments from the last, roads from the last.
   const json segments = level->value("segments", json::array());
   if (segments.empty()) throw std::runtime_error(file + ": no road segments");
   for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
     const Placed& seg = Referenced(ids, *s, "a segment", file);
-    const json* segment = ComponentOf(*seg.object, "RoadChase.Segment");
+    const json* segment = Base::ComponentOf(*seg.object, "RoadChase.Segment");
     if (!segment) throw std::runtime_error(file + ": a segment without RoadChase.Segment");
-    if (Number(*segment, "length", file) <= 0) throw std::runtime_error(file + ": a segment of no length");
+    if (Base::ComponentNumber(*segment, "length", file) <= 0) throw std::runtime_error(file + ": a segment of no length");
     const json roads = segment->value("turnRoads", json::array());
     for (auto r = roads.rbegin(); r != roads.rend(); ++r) {
-      const json* road = ComponentOf(*Referenced(ids, *r, "a turn road", file).object, "RoadChase.TurnRoad");
+      const json* road = Base::ComponentOf(*Referenced(ids, *r, "a turn road", file).object, "RoadChase.TurnRoad");
       if (!road) throw std::runtime_error(file + ": a turn road without RoadChase.TurnRoad");
       const Placed& start = Referenced(ids, road->value("startPoint", json()), "a turn road's startPoint", file);
       const Placed& turn = Referenced(ids, road->value("turnPoint", json()), "a turn road's turnPoint", file);
@@ -137,24 +112,24 @@ SceneLook LookAt(Platform::Resources& resources, const std::string& scene) {
   float cooldown = 0;
   for (const std::string& name : Names(*level, "carNames", file)) {
     const std::string path = "Prefabs/RoadChase/" + name;
-    const json carTemplate = LoadJson(resources, path);
-    const json* car = ComponentOf(carTemplate, "RoadChase.Car");
+    const json carTemplate = Base::LoadContentJson(resources, path);
+    const json* car = Base::ComponentOf(carTemplate, "RoadChase.Car");
     if (!car) throw std::runtime_error(path + ": no RoadChase.Car");
     for (const std::string& chaserName : Names(*level, "chaseCarNames", file)) {
       const std::string chaserPath = "Prefabs/RoadChase/" + chaserName;
-      const json chaserTemplate = LoadJson(resources, chaserPath);
-      const json* chaser = ComponentOf(chaserTemplate, "RoadChase.ChaseCar");
+      const json chaserTemplate = Base::LoadContentJson(resources, chaserPath);
+      const json* chaser = Base::ComponentOf(chaserTemplate, "RoadChase.ChaseCar");
       if (!chaser) throw std::runtime_error(chaserPath + ": no RoadChase.ChaseCar");
       Model::SceneFacts s = base;
-      s.playerSpeed = Number(*car, "speed", path);
-      s.chaserSpeed = Number(*chaser, "maxSpeed", chaserPath);
-      s.chaserAccel = Number(*chaser, "accel", chaserPath);
-      s.chaserDeaccel = Number(*chaser, "deaccel", chaserPath);
+      s.playerSpeed = Base::ComponentNumber(*car, "speed", path);
+      s.chaserSpeed = Base::ComponentNumber(*chaser, "maxSpeed", chaserPath);
+      s.chaserAccel = Base::ComponentNumber(*chaser, "accel", chaserPath);
+      s.chaserDeaccel = Base::ComponentNumber(*chaser, "deaccel", chaserPath);
       look.starts.push_back(s);
       look.playerSpeed = std::min(look.playerSpeed, s.playerSpeed);
       look.chaserSpeed = std::min(look.chaserSpeed, s.chaserSpeed);
     }
-    cooldown = std::max(cooldown, Number(*car, "bananaPeelCooldown", path));
+    cooldown = std::max(cooldown, Base::ComponentNumber(*car, "bananaPeelCooldown", path));
   }
   look.firstPeelSeconds = base.activeTime + cooldown;
   return look;
@@ -173,23 +148,15 @@ std::string CheckStarts(Platform::Resources& resources, float& seconds) {
     } catch (const std::exception& e) {
       return e.what();
     }
-    std::ostringstream what;
-    what.setf(std::ios::fixed);
-    what.precision(1);
-    if (look.firstPeelSeconds > Model::MAX_FIRST_CHASER_SECONDS) {
-      what << "in scene " << scene << " the first peel comes after " << look.firstPeelSeconds << " s (at most "
-           << Model::MAX_FIRST_CHASER_SECONDS << " s)";
-      return what.str();
-    }
+    if (std::string late = LevelCheck::LateStart(scene, "peel comes", look.firstPeelSeconds, Model::MAX_FIRST_CHASER_SECONDS);
+        !late.empty())
+      return late;
     for (const Model::SceneFacts& s : look.starts) {
       const float t = Model::FirstChaserInViewSeconds(s);
-      if (t < 0 || t > Model::MAX_FIRST_CHASER_SECONDS) {
-        what << "in scene " << scene << " the first chaser comes within " << Model::VIEW_BEHIND << " units ";
-        if (t < 0) what << "never";
-        else what << "after " << t << " s";
-        what << " (at most " << Model::MAX_FIRST_CHASER_SECONDS << " s)";
-        return what.str();
-      }
+      std::ostringstream what;
+      what << "chaser comes within " << Model::VIEW_BEHIND << " units behind the car";
+      if (std::string late = LevelCheck::LateStart(scene, what.str(), t, Model::MAX_FIRST_CHASER_SECONDS); !late.empty())
+        return late;
       seconds = std::max(seconds, t);
     }
   }

@@ -1,12 +1,14 @@
 #pragma once
 // Test helpers every game's suite shares: its bot playing shipped levels, and its level class
 // refusing a data text exactly as the level tools do.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Play.h"
+#include "core/services/Services.h"
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
@@ -45,11 +47,39 @@ struct LevelTextSession {
   TLevel* RunningLevel() {
     return TestSupport::RunningLevel<TLevel>(*session);
   }
+  // Runs n frames, or fewer when the level ends.
+  void Frames(int n) {
+    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
+  }
+  // Runs until the condition holds (true) or the frames run out or the level ends (false).
+  template <class F>
+  bool FramesUntil(int n, F done) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      if (!session->Results().empty()) return done();
+      session->Frame();
+    }
+    return done();
+  }
 };
 
 // Plays each shipped level headless with its game's bot (through pointer input, as `levels check
 // --playtest` does) and adds a test failure for each that is not won within maxFrames.
 void ExpectBotWins(const std::vector<std::string>& levels, int maxFrames = 20000, uint64_t seed = 1);
+
+// A sound service that notes what a level plays (clip names, group names and loops, in order).
+struct RecordedSounds : Services::ISound {
+  std::vector<std::string> played;
+  void PlaySound(const std::string& id) override { played.push_back(id); }
+  void PlayGroup(const std::string& group) override { played.push_back(group); }
+  void PlayMusic(const std::string&) override {}
+  int PlayLoop(const std::string& id, float) override {
+    played.push_back(id);
+    return 1;
+  }
+  void StopLoop(int) override {}
+  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
+};
 
 // A level data text and a piece of the message it must be refused with.
 struct Refusal {

@@ -16,18 +16,6 @@ using namespace Platform;
 namespace Road = Overtake::Road;
 
 namespace {
-struct Sounds : Services::ISound {
-  std::vector<std::string> played;
-  void PlaySound(const std::string& id) override { played.push_back(id); }
-  void PlayGroup(const std::string& group) override { played.push_back(group); }
-  void PlayMusic(const std::string&) override {}
-  int PlayLoop(const std::string& id, float) override {
-    played.push_back(id);
-    return 1;
-  }
-  void StopLoop(int) override {}
-  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-};
 
 struct Haptics : Services::IHaptics {
   std::vector<Services::UIFeedbackType> pulses;
@@ -37,7 +25,7 @@ struct Haptics : Services::IHaptics {
 
 // A session on one Overtake data text, driven frame by frame.
 struct OvertakeSession : TestSupport::LevelTextSession {
-  Sounds sounds;
+  TestSupport::RecordedSounds sounds;
   Haptics haptics;
   OvertakeSession(const std::string& text, bool autoplay = false, uint64_t seed = 5,
                   const std::string& scene = "Overtake")
@@ -54,19 +42,6 @@ struct OvertakeSession : TestSupport::LevelTextSession {
   Vector2 Middle() { return E().ScreenSize() * 0.5f; }
   void Press() { E().GetInput().Press(Middle()); }
   void Release() { E().GetInput().Release(Middle()); }
-  void Frames(int n) {
-    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
-  }
-  // Runs until the condition holds (true) or the frames run out (false).
-  template <class F>
-  bool FramesUntil(int n, F done) {
-    for (int i = 0; i < n; ++i) {
-      if (done()) return true;
-      if (!session->Results().empty()) return done();
-      session->Frame();
-    }
-    return done();
-  }
   int CountTraffic(int direction) {
     int n = 0;
     for (auto& h : Level()->trafficCars)

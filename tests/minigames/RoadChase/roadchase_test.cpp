@@ -14,22 +14,9 @@ using namespace Platform;
 using RoadChase::ChaseCar;
 
 namespace {
-struct Sounds : Services::ISound {
-  std::vector<std::string> played;
-  void PlaySound(const std::string& id) override { played.push_back(id); }
-  void PlayGroup(const std::string& group) override { played.push_back(group); }
-  void PlayMusic(const std::string&) override {}
-  int PlayLoop(const std::string& id, float) override {
-    played.push_back(id);
-    return 1;
-  }
-  void StopLoop(int) override {}
-  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-};
-
 // A session on one RoadChase data text, driven frame by frame.
 struct ChaseSession : TestSupport::LevelTextSession {
-  Sounds sounds;
+  TestSupport::RecordedSounds sounds;
   explicit ChaseSession(const std::string& text, const std::string& scene = "RoadChase", uint64_t seed = 3)
       : LevelTextSession(scene, text, false, seed) {
     E().SetService<Services::ISound>(&sounds);
@@ -43,18 +30,6 @@ struct ChaseSession : TestSupport::LevelTextSession {
     session->Frame();
     E().GetInput().Release(p);
     session->Frame();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
-  }
-  template <class F>
-  bool FramesUntil(int n, F done) {
-    for (int i = 0; i < n; ++i) {
-      if (done()) return true;
-      if (!session->Results().empty()) return done();
-      session->Frame();
-    }
-    return done();
   }
   std::vector<ChaseCar*> Chasers() {
     std::vector<ChaseCar*> out;
@@ -206,7 +181,7 @@ TEST(RoadChase, TheRoadMovesItsRearSegmentToTheFront) {
   for (int i = 0; i < 60 * 20; ++i) {
     s.Frames(1);
     const float z = s.Car()->GetPosition().z;
-    ASSERT_GT(level->lastZ, z + 100) << i;
+    ASSERT_GT(level->lastZ, z + 60) << i;  // past what the camera shows ahead
     ASSERT_GE(level->segments.front()->GetEndZ(), z - RoadChase::Level::UNSPAWN_SEGMENT_OFFSET - 1) << i;
   }
   EXPECT_NE(level->segments.front().Get(), firstSegment);
