@@ -1,9 +1,11 @@
 // The RoadChase bot plays as a person would: it watches the chasers on the screen behind the car
-// (where they are and how they drift sideways from frame to frame) and the peel swinging behind
-// the car, and taps when the peel swings into the lane of a chaser close behind, so the chaser
-// runs over it.
+// (where they are, how they drift sideways from frame to frame, which were thrown up, how angry
+// their faces look) and the peel swinging behind the car, and taps when the peel swings into the
+// lane of a chaser close behind (the angriest, while one shows a face), so the chaser runs over it.
 #include <cmath>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "core/autoplay/Bot.h"
 #include "minigames/RoadChase/RoadChase.h"
@@ -32,8 +34,13 @@ class RoadChaseBot : public Autoplay::Bot {
     if (!car || !cam || dt <= 0) return;
     const BananaPeel* peel = car->curBananaPeel.Get();
     std::map<uint64_t, Vector3> now;
-    bool tap = false;
     const Vector3 self = car->GetPosition();
+    // The chasers in sight that are still a danger, with where each will be when a peel dropped
+    // now reaches it, and how angry its face looks.
+    struct Target {
+      float meetX = 0, face = 0;
+    };
+    std::vector<Target> targets;
     for (ChaseCar* c : engine.FindObjectsOfType<ChaseCar>()) {
       const Vector3 w = c->GetPosition();
       const Vector3 s = cam->WorldToScreenPoint(w);
@@ -43,29 +50,40 @@ class RoadChaseBot : public Autoplay::Bot {
       now[key] = w;
       Vector3 motion;
       if (auto it = previous.find(key); it != previous.end()) motion = (w - it->second) * (1 / dt);
-      // A car thrown up or on its side is a wreck already.
-      if (w.y > 0.4f || c->cachedTransform->Up().y < 0.8f || !peel) continue;
+      // A car seen thrown up or on its side is a wreck, also once it has landed.
+      if (w.y > 0.4f || c->cachedTransform->Up().y < 0.8f) wrecks.insert(key);
+      if (wrecks.contains(key) || !peel) continue;
       const Vector3 p = peel->GetGameObject()->GetPosition();
       const float gap = p.z - w.z;  // how far the peel lies ahead of the chaser's middle
       if (gap < 0 || self.z - w.z > REACH) continue;
       // The dropped peel slides back while the chaser comes on: they meet in about this long.
       const float closing = std::max(peel->speed + std::max(motion.z, 0.0f), 1.0f);
-      const float meetX = w.x + motion.x * (gap / closing);
-      if (std::fabs(meetX - p.x) < TOLERANCE) tap = true;
+      const GameObject* face = c->angryFace.Get();
+      targets.push_back({w.x + motion.x * (gap / closing),
+                         face && face->IsActiveInHierarchy() ? face->localScale.x : 0.0f});
     }
     previous = std::move(now);
-    if (tap) {
-      input.Press(touch);
-      pressed = true;
-    }
+    if (!peel || targets.empty()) return;
+    // The angriest face attacks first: while one shows, the peel is kept for it.
+    float angriest = 0;
+    for (const Target& t : targets) angriest = std::max(angriest, t.face);
+    const float x = peel->GetGameObject()->GetPosition().x;
+    for (const Target& t : targets)
+      if (t.face >= angriest && std::fabs(t.meetX - x) < TOLERANCE) {
+        input.Press(touch);
+        pressed = true;
+        return;
+      }
   }
 
  private:
   static constexpr float REACH = 30;       // chasers further behind than this are left for later
   static constexpr float TOLERANCE = 0.3f; // the peel's x this near the chaser's wheels' middle
 
+
   bool pressed = false;
   std::map<uint64_t, Vector3> previous;  // chaser positions in the last frame
+  std::set<uint64_t> wrecks;             // chasers seen wrecked
 };
 }  // namespace
 
