@@ -64,15 +64,17 @@ TEST(RoadChase, APeelRidesBehindTheCarUntilATapDropsItOnTheRoad) {
   EXPECT_EQ(peel->GetGameObject()->GetParent(), car->bananaPeelDummy.Get());
   EXPECT_FALSE(peel->GetGameObject()->GetComponent<Collider>()->IsEnabled());
   float lowest = 0, highest = 0;
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 60; ++i) {  // a second, before the first chaser is near
     s.Frames(1);
     const float x = peel->GetGameObject()->GetPosition().x;
     lowest = std::min(lowest, x);
     highest = std::max(highest, x);
     EXPECT_NEAR(peel->GetGameObject()->GetPosition().z, car->GetPosition().z - 2.1f, 0.5f);
   }
-  EXPECT_NEAR(highest, car->bananaPeelDummyXRange, 0.1f);  // it swings from side to side
-  EXPECT_NEAR(lowest, -car->bananaPeelDummyXRange, 0.1f);
+  // It swings from side to side, within its range (the bounces: the model's tests).
+  EXPECT_GT(highest - lowest, car->bananaPeelDummyXRange);
+  EXPECT_LE(highest, car->bananaPeelDummyXRange + 1e-3f);
+  EXPECT_GE(lowest, -car->bananaPeelDummyXRange - 1e-3f);
   s.Tap();
   EXPECT_FALSE(car->HasBananaPeel());
   EXPECT_LT(car->bananaPeelTimer, 0.05f);  // it counts again from the tap
@@ -81,6 +83,7 @@ TEST(RoadChase, APeelRidesBehindTheCarUntilATapDropsItOnTheRoad) {
   EXPECT_TRUE(peel->GetGameObject()->GetComponent<Collider>()->IsEnabled());
   const float z = peel->GetGameObject()->GetPosition().z;
   s.Frames(30);
+  ASSERT_EQ(peel->state, RoadChase::BananaPeel::State::RUN);  // it has hit nothing yet
   EXPECT_NEAR(peel->GetGameObject()->GetPosition().z, z - peel->speed * 0.5f, 0.3f);
   EXPECT_TRUE(s.FramesUntil(120, [&] { return car->HasBananaPeel(); }));  // the next one after the cooldown
 }
