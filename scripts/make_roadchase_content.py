@@ -246,10 +246,12 @@ def banana_peel():
     for i, yaw in enumerate((-40, 40, 180)):
         kids.append(box("Flap%d" % i, [0, 0.04, 0], [0.12, 0.06, 0.6], "#f2c81f", rot=[0, yaw, 0]))
     kids.append(box("Tip", [0, 0.14, 0], [0.08, 0.08, 0.08], "#6b4a1e"))
+    # Drawn larger than it lies, so it reads on a phone from the camera's height.
     return {"name": "BananaPeel", "components": [
         {"type": "RoadChase.BananaPeel", "speed": 8},
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
-        {"type": "BoxCollider", "center": [0, 0.15, 0], "size": [0.7, 0.3, 0.6]}], "children": kids}
+        {"type": "BoxCollider", "center": [0, 0.15, 0], "size": [0.7, 0.3, 0.6]}],
+        "children": [{"name": "Model", "scale": [1.8, 1.8, 1.8], "children": kids}]}
 
 
 def car_path(th, kind, name):
