@@ -141,6 +141,27 @@ TEST(RoadChase, AChaserThatMayNotAttackStaysAngryBehindTheCar) {
   EXPECT_TRUE(angry);
 }
 
+// A wreck that comes down on a chaser wrecks that one too, and it counts like a peel's wreck.
+TEST(RoadChase, AWreckLandingOnAChaserWrecksItAndCountsAHit) {
+  ChaseSession s("0 5 2.0");
+  ASSERT_TRUE(s.FramesUntil(60 * 8, [&] {
+    std::vector<ChaseCar*> c = s.Chasers();
+    return c.size() == 2 && c[0]->IsChasing() && c[1]->IsChasing();
+  }));
+  ChaseCar* wreck = s.Chasers()[0];
+  ChaseCar* below = s.Chasers()[1];
+  wreck->Hit();
+  EXPECT_EQ(s.Level()->curHitTargets, 1);
+  // Dropped onto the other chaser from just above it.
+  wreck->body->SetPosition(below->body->GetPosition() + Vector3{0, 1.2f, 0});
+  wreck->body->SetVelocity(below->body->GetVelocity() + Vector3{0, -4, 0});
+  EXPECT_TRUE(s.FramesUntil(30, [&] { return below->IsDead(); }));
+  EXPECT_EQ(s.Level()->curHitTargets, 2);
+  EXPECT_EQ(s.session->GetGame()->GetLevelIntVariable("hit", 0), 2);
+  EXPECT_GE(s.sounds.Count("IMPACT"), 1);
+  EXPECT_EQ(s.Level()->numActiveChaseCars, 0);  // both slots are free for the next chasers
+}
+
 // No more chasers come than the wrecks still needed, and a retry keeps the wrecks made: with the
 // target met already, the level is won after `winTime` without any chaser.
 TEST(RoadChase, ChasersComeOnlyForTheWrecksStillNeededAndARetryKeepsTheWrecks) {
