@@ -114,7 +114,7 @@ def tower(name, pos, rng):
     # Lit windows as bands on the face towards the camera: a few boxes a tower, not one a window.
     kids = [box("Block", [0, h / 2, 0], [w, h, d], rng.choice(["#3a3f5c", "#4b4f6b", "#2f3550", "#55506e"]))]
     lit = rng.choice(["#ffe9a8", "#ffd27a", "#9fd0ff"])
-    for b in range(min(3, int(h // 6))):
+    for b in range(min(2, int(h // 6))):
         kids.append(box("Windows%d" % b, [0, 3 + b * 6 + 1.5, -d / 2 - 0.02], [w * 0.8, 3.0, 0.04], lit))
     return {"name": name, "position": r3(pos), "children": kids}
 
@@ -123,9 +123,7 @@ def lamp(name, pos, side):
     return {"name": name, "position": r3(pos), "children": [
         box("Pole", [0, 2.5, 0], [0.14, 5.0, 0.14], "#5a5d66", mesh="cylinder"),
         box("Arm", [-side * 0.5, 4.95, 0], [1.0, 0.1, 0.1], "#5a5d66"),
-        box("Light", [-side * 0.9, 4.85, 0], [0.4, 0.25, 0.4], "#fff2b0", mesh="sphere"),
-        box("Glow", [-side * 0.9, 0.01, 0], [2.4, 0.01, 2.4], "#ffe08a40", mesh="cylinder", transparent=True,
-            castShadows=False)]}
+        box("Light", [-side * 0.9, 4.85, 0], [0.4, 0.25, 0.4], "#fff2b0", mesh="sphere")]}
 
 
 def prop(th, name, pos, rng):
@@ -189,7 +187,7 @@ def segment(th, s, rng, counter):
             road_ids.append("#r%d" % index)
             taken.append((z, sd))
     # Scenery along both sides, clear of the side roads.
-    spacing = 10 if th["scenery"] != "towers" else 9
+    spacing = 10 if th["scenery"] != "towers" else 12
     for i in range(int(L // spacing)):
         for side in (-1, 1):
             z = spacing / 2 + i * spacing + rng.uniform(-1.5, 1.5)
