@@ -33,6 +33,7 @@ class RoadChaseBot : public Autoplay::Bot {
     Platform::Camera* cam = Platform::Camera::Main();
     if (!car || !cam || dt <= 0) return;
     const BananaPeel* peel = car->curBananaPeel.Get();
+    WatchDroppedPeels(engine, peel, dt);
     std::map<uint64_t, Vector3> now;
     const Vector3 self = car->GetPosition();
     // The chasers in sight that are still a danger, with where each will be when a peel dropped
@@ -57,7 +58,7 @@ class RoadChaseBot : public Autoplay::Bot {
       const float gap = p.z - w.z;  // how far the peel lies ahead of the chaser's middle
       if (gap < 0 || self.z - w.z > REACH) continue;
       // The dropped peel slides back while the chaser comes on: they meet in about this long.
-      const float closing = std::max(peel->speed + std::max(motion.z, 0.0f), 1.0f);
+      const float closing = std::max(peelSpeed + std::max(motion.z, 0.0f), 1.0f);
       const GameObject* face = c->angryFace.Get();
       targets.push_back({w.x + motion.x * (gap / closing),
                          face && face->IsActiveInHierarchy() ? face->localScale.x : 0.0f});
@@ -77,6 +78,20 @@ class RoadChaseBot : public Autoplay::Bot {
   }
 
  private:
+  // How fast a dropped peel slides back, as the peels on the road show it.
+  void WatchDroppedPeels(Platform::Engine& engine, const BananaPeel* held, float dt) {
+    std::map<uint64_t, float> seen;
+    for (BananaPeel* p : engine.FindObjectsOfType<BananaPeel>()) {
+      if (p == held) continue;
+      const auto id = p->GetId();
+      const uint64_t key = (static_cast<uint64_t>(id.index) << 32) | id.generation;
+      const float z = p->GetGameObject()->GetPosition().z;
+      seen[key] = z;
+      if (auto it = peelZ.find(key); it != peelZ.end() && it->second - z > 0.01f) peelSpeed = (it->second - z) / dt;
+    }
+    peelZ = std::move(seen);
+  }
+
   static constexpr float REACH = 30;       // chasers further behind than this are left for later
   static constexpr float TOLERANCE = 0.3f; // the peel's x this near the chaser's wheels' middle
 
@@ -84,6 +99,8 @@ class RoadChaseBot : public Autoplay::Bot {
   bool pressed = false;
   std::map<uint64_t, Vector3> previous;  // chaser positions in the last frame
   std::set<uint64_t> wrecks;             // chasers seen wrecked
+  std::map<uint64_t, float> peelZ;       // the dropped peels' places in the last frame
+  float peelSpeed = 8;                   // a first guess until a dropped peel is seen sliding
 };
 }  // namespace
 
