@@ -12,6 +12,7 @@
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "minigames/DrivePark/DrivePark.h"
 #include "minigames/Overtake/Overtake.h"
+#include "minigames/RoadChase/RoadChase.h"
 #include "minigames/DriveGame/DriveGame.h"
 #include "minigames/RoadTurn/RoadTurn.h"
 #include "minigames/CarRamp/CarRamp.h"
@@ -53,6 +54,7 @@ void RegisterAllComponents() {
   RoadFill::RegisterComponents();
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
+  RoadChase::RegisterComponents();
   DriveGame::RegisterComponents();
   DrivePark::RegisterComponents();
   RoadTurn::RegisterComponents();

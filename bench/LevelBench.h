@@ -9,6 +9,7 @@
 //   }
 //   BENCHMARK(BM_GetOutLoad7x7)->Unit(benchmark::kMillisecond);
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <time.h>
 
@@ -23,6 +24,37 @@
 #include "app/Play.h"
 
 namespace Bench {
+
+// The calling thread's CPU time in microseconds: a frame the machine preempted (a shared CI
+// runner) does not count as slow.
+inline double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The CPU time of one call of `frame`, microseconds.
+template <class F>
+double Timed(F&& frame) {
+  double start = ThreadMicros();
+  frame();
+  return ThreadMicros() - start;
+}
+
+// Frame times, reported as the counters "frames", "median_us", "p99_us" and "worst_us".
+struct FrameTimes {
+  std::vector<double> micros;
+  void Add(double us) { micros.push_back(us); }
+  void Report(benchmark::State& state) {
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
+    state.counters["frames"] = static_cast<double>(micros.size());
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["worst_us"] = micros.back();
+  }
+};
 
 // A headless session over the shipped content with `level` loaded and running; null when it
 // does not load. With autoplay the game's bot plays it.

@@ -60,4 +60,16 @@ int PrintSolution(const Solution& s, bool json, std::ostream& out) {
   return s.gaveUp ? 3 : 0;
 }
 
+std::string LateStart(const std::string& scene, const std::string& what, double seconds, double limit) {
+  if (seconds >= 0 && seconds <= limit) return "";
+  std::ostringstream o;
+  o.setf(std::ios::fixed);
+  o.precision(1);
+  o << "in scene " << scene << " the first " << what << " ";
+  if (seconds < 0) o << "never";
+  else o << "after " << seconds << " s";
+  o << " (at most " << limit << " s)";
+  return o.str();
+}
+
 }  // namespace LevelCheck

@@ -69,6 +69,11 @@ const Game* GameForScene(const std::string& scene);
 // The name of that game, or "".
 std::string GameNameForScene(const std::string& scene);
 
+// "" when a level's first thing to do comes within `limit` seconds in a scene; else "in scene
+// SCENE the first WHAT after 3.4 s (at most 3.0 s)", or "... never ..." for a negative `seconds`
+// (what: "car comes within 30 units").
+std::string LateStart(const std::string& scene, const std::string& what, double seconds, double limit);
+
 // One checked level of a set, in play order.
 struct Graded {
   std::string name;

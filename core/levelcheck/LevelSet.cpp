@@ -22,6 +22,12 @@ std::vector<LevelRecipe> NumberedRecipes(const std::string& game, int count, con
   return recipes;
 }
 
+const std::string& SceneInRuns(int index, int count, const std::vector<std::string>& scenes) {
+  const int n = static_cast<int>(scenes.size());
+  const int perScene = std::max(1, (count + n - 1) / n);
+  return scenes[static_cast<size_t>(std::clamp(index / perScene, 0, n - 1))];
+}
+
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names,
                           const std::vector<std::string>& scenes) {
   std::ostringstream json;

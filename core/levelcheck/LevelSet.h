@@ -53,6 +53,10 @@ std::string LevelName(const std::string& game, int number);
 // made by `make(index)`.
 std::vector<LevelRecipe> NumberedRecipes(const std::string& game, int count, const std::function<MadeLevel(int)>& make);
 
+// The scene of level `index` (from 0) of a set of `count` levels shared out over `scenes` in
+// equal runs, in their order (the last run may be shorter); `scenes` must not be empty.
+const std::string& SceneInRuns(int index, int count, const std::vector<std::string>& scenes);
+
 // A shipped set's specs from its table, one a row, named "<game>_NN" in order: `fill(row,
 // number, options)` sets the options of level `number` (from 1).
 template <class Spec, class Row, std::size_t N, class Fill>

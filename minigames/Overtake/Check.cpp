@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/level/ContentJson.h"
 #include "core/level/Tutorial.h"
 #include "core/levelcheck/Puzzle.h"
 #include "minigames/Overtake/Overtake.h"
@@ -21,54 +22,26 @@ std::string CheckTutorial(Platform::Resources& resources, const std::string& nam
   });
 }
 
-// The component of `type` on any object of a scene or template (children included), or null.
-const nlohmann::json* FindComponent(const nlohmann::json& objects, const std::string& type) {
-  if (!objects.is_array()) return nullptr;
-  for (const auto& o : objects) {
-    if (!o.is_object()) continue;
-    if (auto c = o.find("components"); c != o.end() && c->is_array())
-      for (const auto& component : *c)
-        if (component.is_object() && component.value("type", "") == type) return &component;
-    if (auto children = o.find("children"); children != o.end())
-      if (const nlohmann::json* found = FindComponent(*children, type)) return found;
-  }
-  return nullptr;
-}
-
-float Number(const nlohmann::json& component, const char* field, const std::string& file) {
-  auto f = component.find(field);
-  if (f == component.end() || !f->is_number()) throw std::runtime_error(file + ": no number \"" + field + "\"");
-  return f->get<float>();
-}
-
-nlohmann::json LoadJson(Platform::Resources& resources, const std::string& path) {
-  auto text = resources.LoadText(path + ".json");
-  if (!text) throw std::runtime_error("no " + path + ".json");
-  nlohmann::json j = nlohmann::json::parse(text->text, nullptr, false);
-  if (j.is_discarded()) throw std::runtime_error(path + ".json: not JSON");
-  return j;
-}
-
 // The speeds of a scene, one entry a player car it may pick.
 std::vector<Road::SceneSpeeds> LoadSceneSpeeds(Platform::Resources& resources, const std::string& scene) {
   const std::string file = "Scenes/" + scene;
-  const nlohmann::json j = LoadJson(resources, file);
+  const nlohmann::json j = Base::LoadContentJson(resources, file);
   const auto objects = j.find("objects");
-  const nlohmann::json* level = objects == j.end() ? nullptr : FindComponent(*objects, "Overtake.Level");
+  const nlohmann::json* level = objects == j.end() ? nullptr : Base::FindComponent(*objects, "Overtake.Level");
   if (!level) throw std::runtime_error(file + ": no Overtake.Level");
   Road::SceneSpeeds base;
-  base.trafficSpeed = Number(*level, "trafficCarSpeed", file);
-  base.carGap = Number(*level, "carGap", file);
+  base.trafficSpeed = Base::ComponentNumber(*level, "trafficCarSpeed", file);
+  base.carGap = Base::ComponentNumber(*level, "carGap", file);
   std::vector<Road::SceneSpeeds> all;
   for (const auto& name : level->value("playerCarNames", nlohmann::json::array())) {
     if (!name.is_string()) continue;
     const std::string path = "Prefabs/Overtake/" + name.get<std::string>();
-    const nlohmann::json t = nlohmann::json::array({LoadJson(resources, path)});
-    const nlohmann::json* car = FindComponent(t, "Overtake.Car");
+    const nlohmann::json t = nlohmann::json::array({Base::LoadContentJson(resources, path)});
+    const nlohmann::json* car = Base::FindComponent(t, "Overtake.Car");
     if (!car) throw std::runtime_error(path + ": no Overtake.Car");
     Road::SceneSpeeds s = base;
-    s.playerSpeed = Number(*car, "maxSpeed", path);
-    s.startOffset = Number(*car, "startOffset", path);
+    s.playerSpeed = Base::ComponentNumber(*car, "maxSpeed", path);
+    s.startOffset = Base::ComponentNumber(*car, "startOffset", path);
     all.push_back(s);
   }
   if (all.empty()) throw std::runtime_error(file + ": no player car names");
@@ -88,16 +61,10 @@ std::string CheckFirstCar(Platform::Resources& resources, const Road::LevelText&
     }
     for (const Road::SceneSpeeds& s : speeds) {
       const float t = Road::FirstCarInViewSeconds(l, s);
-      if (t < 0 || t > Road::MAX_FIRST_CAR_SECONDS) {
-        std::ostringstream what;
-        what.setf(std::ios::fixed);
-        what.precision(1);
-        what << "in scene " << scene << " the first car comes within " << Road::VIEW_DISTANCE << " units ";
-        if (t < 0) what << "never";
-        else what << "after " << t << " s";
-        what << " (at most " << Road::MAX_FIRST_CAR_SECONDS << " s)";
-        return what.str();
-      }
+      std::ostringstream what;
+      what << "car comes within " << Road::VIEW_DISTANCE << " units";
+      if (std::string late = LevelCheck::LateStart(scene, what.str(), t, Road::MAX_FIRST_CAR_SECONDS); !late.empty())
+        return late;
       seconds = std::max(seconds, t);
     }
   }

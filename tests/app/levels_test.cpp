@@ -116,6 +116,18 @@ TEST(LevelsTool, TheSequenceRulesNameTheRuleAndTheLine) {
   }
 }
 
+// A set shared out over its scenes in equal runs, and the message for a start that comes late.
+TEST(LevelsTool, ScenesInRunsAndLateStarts) {
+  const std::vector<std::string> scenes{"A", "B", "C"};
+  std::string order;
+  for (int i = 0; i < 8; ++i) order += LevelCheck::SceneInRuns(i, 8, scenes);
+  EXPECT_EQ(order, "AAABBBCC");  // runs of three, the last one shorter
+  EXPECT_EQ(LevelCheck::SceneInRuns(5, 3, scenes), "C");  // past the set: the last scene
+  EXPECT_EQ(LevelCheck::LateStart("A", "car comes", 2.5, 3), "");
+  EXPECT_EQ(LevelCheck::LateStart("A", "car comes", 3.4, 3), "in scene A the first car comes after 3.4 s (at most 3.0 s)");
+  EXPECT_EQ(LevelCheck::LateStart("B", "peel comes", -1, 3), "in scene B the first peel comes never (at most 3.0 s)");
+}
+
 // The kit's level-set writer: every level and the list, or, when one level cannot be made, nothing.
 TEST(LevelsTool, ALevelSetIsWrittenWholeOrNotAtAll) {
   TestSupport::TempDir dir;

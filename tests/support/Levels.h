@@ -10,6 +10,7 @@
 #include "app/Play.h"
 #include "tests/support/RecordedSounds.h"
 #include "core/level/Level.h"
+#include "core/services/Services.h"
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {

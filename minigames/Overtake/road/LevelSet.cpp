@@ -18,11 +18,7 @@ const std::vector<std::string>& SceneNames() {
   return names;
 }
 
-const std::string& ShippedScene(int index) {
-  const auto& names = SceneNames();
-  const int perScene = (SHIPPED_LEVEL_COUNT + static_cast<int>(names.size()) - 1) / static_cast<int>(names.size());
-  return names[std::clamp(index / perScene, 0, static_cast<int>(names.size()) - 1)];
-}
+const std::string& ShippedScene(int index) { return LevelCheck::SceneInRuns(index, SHIPPED_LEVEL_COUNT, SceneNames()); }
 
 LevelText ShippedLevel(int index) {
   const double t = index / double(SHIPPED_LEVEL_COUNT - 1);

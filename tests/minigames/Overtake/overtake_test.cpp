@@ -27,7 +27,7 @@ struct Haptics : Services::IHaptics {
 
 // A session on one Overtake data text, driven frame by frame.
 struct OvertakeSession : TestSupport::LevelTextSession {
-  Sounds sounds;
+  TestSupport::RecordedSounds sounds;
   Haptics haptics;
   OvertakeSession(const std::string& text, bool autoplay = false, uint64_t seed = 5,
                   const std::string& scene = "Overtake")
