@@ -11,6 +11,7 @@
 #include "minigames/RoadFill/RoadFill.h"
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "minigames/Overtake/Overtake.h"
+#include "minigames/TrafficRun/TrafficRun.h"
 #include "minigames/DriveGame/DriveGame.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
@@ -49,6 +50,7 @@ void RegisterAllComponents() {
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
   DriveGame::RegisterComponents();
+  TrafficRun::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
