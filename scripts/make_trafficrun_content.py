@@ -170,7 +170,7 @@ def player_car(name, model, color):
          "startSize": 0.18, "endSize": 0.45, "startColor": "#d8d8d8c0", "endColor": "#ffffff00", "rateOverTime": 24,
          "maxParticles": 24, "shape": 0, "angle": 15, "radius": 0.05}]})
     return {"name": name, "id": "self", "tag": "Player", "layer": "Car", "components": [
-        {"type": "TrafficRun.Car", "FrontLeftWheel": "#wfl", "FrontRightWheel": "#wfr", "maxSpeed": 8, "rotateSpeed": 4,
+        {"type": "TrafficRun.Car", "FrontLeftWheel": "#wfl", "FrontRightWheel": "#wfr", "maxSpeed": 10, "rotateSpeed": 4,
          "frontAntiRollBar": "#arf", "backAntiRollBar": "#arb", "centerOfMass": [0, 0.25, 0], "engineSound": "#engine",
          "runParticleSystems": ["#smoke"], "bodyAnimator": "#self", "emojiRoot": "#emoji"},
         {"type": "Animator", "controller": "Animations/TrafficRunCar"},
@@ -383,9 +383,9 @@ def scene(lvl, name):
         {"id": "start", "name": "StartPos", "position": [lvl["start"][0], 0, lvl["start"][1]]},
         {"id": "end", "name": "EndPoint", "position": [lvl["finish"][0], 0, lvl["finish"][1]]},
         {"id": "rig", "name": "GameCamera", "components": [{"type": "TrafficRun.GameCamera", "viewCamera": "#camera"}],
-         "children": [{"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 26, -5.5],
-                       "rotation": [64, 0, 0], "components": [
-                           {"type": "Camera", "fieldOfView": 60, "farClipPlane": 200, "backgroundColor": th["sky"]}]}]},
+         "children": [{"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0, 32, -10],
+                       "rotation": [62, 0, 0], "components": [
+                           {"type": "Camera", "fieldOfView": 70, "farClipPlane": 200, "backgroundColor": th["sky"]}]}]},
         {"name": "Ground", "layer": "Ground", "position": [0, -0.5, (z_lo + z_hi) / 2], "scale": [110, 1, z_hi - z_lo],
          "components": [{"type": "MeshRenderer", "mesh": "box", "color": th["ground"]},
                         {"type": "BoxCollider", "size": [1, 1, 1], "material": {"friction": 0.8}}]},

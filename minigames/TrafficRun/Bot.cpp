@@ -5,6 +5,8 @@
 // at any moment from the edge of the view, so the bot counts on it being there.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +20,22 @@ namespace {
 using Platform::Vector2;
 
 struct Seen {
+  uint64_t key = 0;
   float x = 0, z = 0, vx = 0;
   float halfLength = 1.2f;  // along x
   bool known = false;       // its speed was measured
+  bool fresh = false;       // not in view the frame before
+};
+
+// What the bot remembers of a lane: the car that came into view last (where it is now, followed
+// at its speed once out of view) and the smallest spacing seen between two of its cars.
+struct LaneMemory {
+  bool have = false;
+  uint64_t key = 0;
+  float x = 0, vx = 0;  // the last car's centre and speed along x
+  float gapMin = 0;     // 0: no two cars seen yet
+  float fastest = 0;
+  float halfLength = 1.2f;  // the longest of its cars, half
 };
 
 struct LaneView {
@@ -42,7 +57,7 @@ class TrafficRunBot : public Autoplay::Bot {
     Platform::Camera* cam = level->ViewCamera();
     const float dt = engine.GetTime().deltaTime;
     if (!car || !cam || car->isHit) return;
-    Observe(*level, *cam, dt);
+    Observe(*level, *cam, dt, screen);
     const bool want = Decide(*level, *car, *cam, screen);
     if (want && !holding) input.Press(touch);
     if (!want && holding) input.Release(touch);
@@ -62,19 +77,26 @@ class TrafficRunBot : public Autoplay::Bot {
   bool holding = false;
   std::map<uint64_t, Vector3> previous;
   std::vector<Seen> seen;
-  std::map<float, float> laneSpeed;  // by lane z: the fastest car seen on it
+  std::map<float, LaneMemory> memory;  // by lane z
+
+  static float LaneKey(float z) { return std::round(z * 2) / 2; }
 
   static bool OnScreen(const Platform::Camera& cam, Vector3 p, Vector2 screen) {
     const Vector3 s = cam.WorldToScreenPoint(p);
     return s.z > 0 && s.x >= 0 && s.x <= screen.x && s.y >= 0 && s.y <= screen.y;
   }
 
-  void Observe(Level& level, const Platform::Camera& cam, float dt) {
-    const Vector2 screen = Platform::Engine::Current().ScreenSize();
+  static const Route::Lane* LaneAt(const Level& level, float z) {
+    for (const Route::Lane& lane : level.route.lanes)
+      if (std::fabs(lane.z - z) < 1) return &lane;
+    return nullptr;
+  }
+
+  void Observe(const Level& level, const Platform::Camera& cam, float dt, Vector2 screen) {
     std::map<uint64_t, Vector3> now;
     seen.clear();
     for (TrafficCar* t : Platform::Engine::Current().FindObjectsOfType<TrafficCar>()) {
-      if (t->pooled || !t->GetGameObject()->IsActiveInHierarchy()) continue;
+      if (t->pooled || t->isHit || !t->GetGameObject()->IsActiveInHierarchy()) continue;
       GameObject* o = t->GetGameObject();
       const Vector3 p = o->GetPosition();
       // Its extent along the lane: every part of it (a train is several wagons).
@@ -86,29 +108,60 @@ class TrafficRunBot : public Autoplay::Bot {
         lo = std::min(lo, b.Min().x);
         hi = std::max(hi, b.Max().x);
       }
-      const bool hasBounds = !boxes.empty();
-      const float half = hasBounds ? (hi - lo) * 0.5f : 1.2f;
       // Seen when any part of it is in view.
-      const bool visible = OnScreen(cam, p, screen) || OnScreen(cam, {hi, p.y, p.z}, screen) ||
-                           OnScreen(cam, {lo, p.y, p.z}, screen);
-      if (!visible) continue;
+      if (!OnScreen(cam, p, screen) && !OnScreen(cam, {hi, p.y, p.z}, screen) && !OnScreen(cam, {lo, p.y, p.z}, screen))
+        continue;
       const auto id = o->GetId();
-      const uint64_t key = (static_cast<uint64_t>(id.index) << 32) | id.generation;
-      now[key] = p;
       Seen s;
-      s.x = hasBounds ? (lo + hi) * 0.5f : p.x;
+      s.key = (static_cast<uint64_t>(id.index) << 32) | id.generation;
+      now[s.key] = p;
+      s.x = (lo + hi) * 0.5f;
       s.z = p.z;
-      s.halfLength = half;
-      if (auto it = previous.find(key); it != previous.end() && dt > 0 && std::fabs(p.x - it->second.x) < 3) {
+      s.halfLength = boxes.empty() ? CAR_HALF_LENGTH : (hi - lo) * 0.5f;
+      auto it = previous.find(s.key);
+      s.fresh = it == previous.end() || std::fabs(p.x - it->second.x) > 3;  // a pooled car may come back
+      if (!s.fresh && dt > 0) {
         s.vx = (p.x - it->second.x) / dt;
         s.known = true;
-        float& fastest = laneSpeed[std::round(p.z * 2) / 2];
-        fastest = std::max(fastest, std::fabs(s.vx));
       }
       seen.push_back(s);
     }
+    // Cars that came into view, downstream ones first, so each is compared with the one ahead.
+    std::vector<const Seen*> order;
+    for (const Seen& s : seen) order.push_back(&s);
+    std::sort(order.begin(), order.end(), [&](const Seen* a, const Seen* b) {
+      const Route::Lane* la = LaneAt(level, a->z);
+      const Route::Lane* lb = LaneAt(level, b->z);
+      return (la ? -la->dir * a->x : 0) < (lb ? -lb->dir * b->x : 0);
+    });
+    for (auto& [z, m] : memory)
+      if (m.have && !now.contains(m.key)) m.x += m.vx * dt;
+    for (const Seen* s : order) {
+      const Route::Lane* lane = LaneAt(level, s->z);
+      if (!lane) continue;
+      LaneMemory& m = memory[LaneKey(lane->z)];
+      if (s->known) m.fastest = std::max(m.fastest, std::fabs(s->vx));
+      m.halfLength = std::max(m.halfLength, s->halfLength);
+      if (m.have && s->key == m.key && !s->fresh) {
+        m.x = s->x;
+        if (s->known) m.vx = s->vx;
+        continue;
+      }
+      if (!s->fresh) continue;
+      const float up = -lane->dir * s->x, lastUp = -lane->dir * m.x;
+      if (m.have && up > lastUp) {
+        const float gap = up - lastUp;
+        m.gapMin = m.gapMin > 0 ? std::min(m.gapMin, gap) : gap;
+      }
+      if (!m.have || up > lastUp) {
+        m.have = true;
+        m.key = s->key;
+        m.x = s->x;
+        m.vx = lane->dir * (m.fastest > 0 ? m.fastest : lane->kind == Route::LaneKind::TRAIN ? TRAIN_SPEED_GUESS
+                                                                                             : CAR_SPEED_GUESS);
+      }
+    }
     previous.swap(now);
-    (void)level;
   }
 
   // The route from the start through the waypoints to the finish, and the car's distance on it.
@@ -138,18 +191,13 @@ class TrafficRunBot : public Autoplay::Bot {
       if (!OnScreen(cam, {x, 0, v.lane->z}, screen)) break;
       reach = d;
     }
+    // Dark crossing lights: no train on the stretch they watch.
     if (v.lane->kind == Route::LaneKind::TRAIN)
       for (const auto& h : level.alarms)
-        if (TrackAlarm* a = h.Get(); a && std::fabs(a->GetGameObject()->GetPosition().z - v.lane->z) < 1)
+        if (TrackAlarm* a = h.Get();
+            a && !a->IsRinging() && std::fabs(a->GetGameObject()->GetPosition().z - v.lane->z) < 1)
           reach = std::max(reach, ALARM_REACH);
     return reach;
-  }
-
-  static bool Ringing(const Level& level, float z) {
-    for (const auto& h : level.alarms)
-      if (TrackAlarm* a = h.Get(); a && a->IsRinging() && std::fabs(a->GetGameObject()->GetPosition().z - z) < 1)
-        return true;
-    return false;
   }
 
   // True when nothing reaches the lane's crossing while the car is on it, [tIn, tOut] seconds
@@ -158,7 +206,6 @@ class TrafficRunBot : public Autoplay::Bot {
                  Vector2 screen) const {
     const Route::Lane& lane = *v.lane;
     const bool train = lane.kind == Route::LaneKind::TRAIN;
-    if (train && Ringing(level, lane.z)) return false;
     const float reachX = CAR_HALF_WIDTH + MARGIN;
     for (const Seen& s : seen) {
       if (std::fabs(s.z - lane.z) > v.halfWidth) continue;
@@ -178,11 +225,16 @@ class TrafficRunBot : public Autoplay::Bot {
       }
       if (t1 >= tIn && t0 <= tOut) return false;
     }
-    // Something just out of view, as fast as the lane runs.
-    auto it = laneSpeed.find(std::round(lane.z * 2) / 2);
-    const float speed = it != laneSpeed.end() && it->second > 0.5f ? it->second * 1.05f
-                                                                   : (train ? TRAIN_SPEED_GUESS : CAR_SPEED_GUESS);
-    const float reach = UpstreamReach(level, cam, v, screen);
+    // Something just out of view, as fast as the lane runs: beyond the edge of the view, and
+    // behind the lane's last car by at least the spacing its cars keep.
+    auto it = memory.find(LaneKey(lane.z));
+    const LaneMemory* m = it != memory.end() ? &it->second : nullptr;
+    const float speed = m && m->fastest > 0.5f ? m->fastest * 1.05f : (train ? TRAIN_SPEED_GUESS : CAR_SPEED_GUESS);
+    float reach = UpstreamReach(level, cam, v, screen);
+    if (m && m->have && m->gapMin > 0) {
+      const float lastUp = -lane.dir * (m->x - v.crossX);
+      reach = std::max(reach, lastUp + m->gapMin - m->halfLength);
+    }
     const float arrive = (reach - reachX) / speed;
     return arrive > tOut;
   }
@@ -210,7 +262,8 @@ class TrafficRunBot : public Autoplay::Bot {
     // The next group: lanes with no room to wait between them.
     size_t n = 1;
     while (n < ahead.size() && ahead[n].in < ahead[n - 1].out + 0.3f) ++n;
-    const bool inside = s > ahead[0].in;
+    // On the lane itself (past the room kept in front of it): never stop there.
+    const bool inside = s > ahead[0].in + MARGIN;
     const float v = std::max(car.maxSpeed, 0.1f);
     bool clear = true;
     for (size_t i = 0; i < n && clear; ++i) {
@@ -224,7 +277,7 @@ class TrafficRunBot : public Autoplay::Bot {
     }
     if (clear || inside) return true;  // go; once on the lanes, never stop on them
     // Creep up to the first lane's edge and wait there.
-    return s + v * 0.06f < ahead[0].in;
+    return s + std::max(v * 0.1f, 0.5f) < ahead[0].in;
   }
 };
 }  // namespace

@@ -34,9 +34,9 @@ Lane CarLane(float z, int dir, double d, int index) {
   l.kind = LaneKind::CAR;
   l.z = z;
   l.dir = dir;
-  l.speed = R1(5 + 3 * d + 0.4 * (index % 3));
-  l.minGap = R1(16 - 7 * d);
-  l.maxGap = R1(l.minGap + 12 - 5 * d);
+  l.speed = R1(4.5 + 2.5 * d + 0.4 * (index % 3));
+  l.minGap = R1(22 - 6 * d);
+  l.maxGap = R1(l.minGap + 14 - 4 * d);
   return l;
 }
 
@@ -65,7 +65,13 @@ float LayLanes(const Spec& spec, LevelText& l) {
         z += 2 * CAR_LANE_WIDTH;
         break;
       case Group::AVENUE:
-        for (int i = 0; i < 3; ++i) l.lanes.push_back(CarLane(z + i * CAR_LANE_WIDTH, -1, spec.difficulty, lane++));
+        // Three lanes one way, to be crossed at one go: their cars keep longer gaps.
+        for (int i = 0; i < 3; ++i) {
+          Lane a = CarLane(z + i * CAR_LANE_WIDTH, -1, spec.difficulty, lane++);
+          a.minGap = R1(a.minGap * 1.4);
+          a.maxGap = R1(a.maxGap * 1.4);
+          l.lanes.push_back(a);
+        }
         z += 3 * CAR_LANE_WIDTH;
         break;
       case Group::RAIL:
