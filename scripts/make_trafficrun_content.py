@@ -227,8 +227,8 @@ def car_lane():
                 box("EdgeR", [CAR_LANE_WIDTH / 2 - 0.1, 0.024, 0], [0.1, 0.02, L], "#f2f2f2")]
     for i in range(-4, 5):  # arrows showing which way the lane runs
         children.append(box("Arrow%d" % i, [0, 0.024, i * 10.0], [0.25, 0.02, 1.6], "#e8e8e8"))
-        children.append(box("ArrowHeadL%d" % i, [-0.25, 0.024, i * 10.0 + 0.55], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, -35, 0]))
-        children.append(box("ArrowHeadR%d" % i, [0.25, 0.024, i * 10.0 + 0.55], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, 35, 0]))
+        children.append(box("ArrowHeadL%d" % i, [-0.2, 0.024, i * 10.0 + 0.51], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, 35, 0]))
+        children.append(box("ArrowHeadR%d" % i, [0.2, 0.024, i * 10.0 + 0.51], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, -35, 0]))
     return {"name": "CarLane", "components": [
         {"type": "TrafficRun.CarLane", "startPoint": "#start", "endPoint": "#end"}], "children": children}
 

@@ -5,11 +5,7 @@
 // at any moment from the edge of the view, so the bot counts on it being there.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/autoplay/Bot.h"
 #include "minigames/TrafficRun/TrafficRun.h"
@@ -270,10 +266,6 @@ class TrafficRunBot : public Autoplay::Bot {
       const float tIn = std::max(0.0f, (ahead[i].in - s) / v - TIME_MARGIN);
       const float tOut = (ahead[i].out - s) / (v * SLOW_FACTOR) + TIME_MARGIN;
       clear = LaneClear(level, cam, ahead[i], tIn, tOut, screen);
-      if (std::getenv("TR_BOT_DEBUG"))
-        std::fprintf(stderr, "s %.2f lane z %.1f in %.2f out %.2f tIn %.2f tOut %.2f reach %.1f clear %d seen %zu\n", s,
-                     ahead[i].lane->z, ahead[i].in, ahead[i].out, tIn, tOut, UpstreamReach(level, cam, ahead[i], screen),
-                     clear, seen.size());
     }
     if (clear || inside) return true;  // go; once on the lanes, never stop on them
     // Creep up to the first lane's edge and wait there.

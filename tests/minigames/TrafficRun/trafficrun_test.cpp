@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/Play.h"
 #include "minigames/TrafficRun/TrafficRun.h"
@@ -11,38 +10,192 @@
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
+using TrafficRun::Level;
 
 namespace {
+struct Sounds : Services::ISound {
+  std::vector<std::string> played;
+  void PlaySound(const std::string& id) override { played.push_back(id); }
+  void PlayGroup(const std::string& group) override { played.push_back(group); }
+  void PlayMusic(const std::string&) override {}
+  int PlayLoop(const std::string& id, float) override {
+    played.push_back(id);
+    return 1;
+  }
+  void StopLoop(int) override {}
+  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
+};
+
+struct Haptics : Services::IHaptics {
+  std::vector<Services::UIFeedbackType> pulses;
+  void Pulse(Services::UIFeedbackType t) override { pulses.push_back(t); }
+  int Count(Services::UIFeedbackType t) const { return static_cast<int>(std::count(pulses.begin(), pulses.end(), t)); }
+};
+
+// A session on one TrafficRun route text, driven frame by frame.
 struct TrafficRunSession : TestSupport::LevelTextSession {
-  explicit TrafficRunSession(const std::string& text, bool autoplay = false, uint64_t seed = 5,
-                             const std::string& scene = "TrafficRun_01")
-      : LevelTextSession(scene, text, autoplay, seed) {}
+  Sounds sounds;
+  Haptics haptics;
+  explicit TrafficRunSession(const std::string& text, uint64_t seed = 5)
+      : LevelTextSession("TrafficRun_01", text, false, seed) {
+    E().SetService<Services::ISound>(&sounds);
+    E().SetService<Services::IHaptics>(&haptics);
+  }
+  ~TrafficRunSession() {
+    E().SetService<Services::ISound>(nullptr);
+    E().SetService<Services::IHaptics>(nullptr);
+  }
   TrafficRun::Level* Level() { return RunningLevel<TrafficRun::Level>(); }
   TrafficRun::Car* Car() { return Level() ? Level()->car.Get() : nullptr; }
   Vector2 Middle() { return E().ScreenSize() * 0.5f; }
   void Press() { E().GetInput().Press(Middle()); }
   void Release() { E().GetInput().Release(Middle()); }
+  Vector3 CarAt() { return Car()->body->GetPosition(); }
+  // Runs until the condition holds (true) or the frames run out (false).
+  template <class F>
+  bool FramesUntil(int n, F done) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      session->Frame();
+    }
+    return done();
+  }
   void Frames(int n) {
-    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
+    FramesUntil(n, [] { return false; });
   }
 };
 
+// One road far ahead whose only car stands at the lane's end: nothing crosses the route.
 const char* const QUIET_ROAD =
     "none start 0 0 route 3 point 0 4 point 0 20 point 0 26 finish 0 20 lanes 1 car 9 1 5 300 300";
+// The car starts on a lane full of fast cars.
+const char* const BUSY_START =
+    "none start 0 6 route 3 point 0 8 point 0 20 point 0 26 finish 0 20 lanes 1 car 6 1 10 3.5 3.5";
 }  // namespace
 
-TEST(TrafficRun, Debug) {
+TEST(TrafficRun, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
+  const std::string route = "none start 0 0 route 3 point 0 4 point 0 20 point 0 26 finish 0 20";
+  TestSupport::ExpectRefusedAlike("TrafficRun_01", {
+      {route + " lanes 1 car 9 1 5 0 0", "token 24 '0': a lane's minimum and maximum gap are both 0"},
+      {"none start 0 0 route 1 point 0 4 finish 0 9 lanes 0", "must be longer than its end stretch"},
+      {route + " lanes 1 car 9 2 5 16 28", "token 22 '2': expected an integer from -1 to 1"},
+      {route + " lanes 1 car 9 1 5 16 28 x", "token 26 'x': expected the data to end here"},
+  });
+}
+
+TEST(TrafficRun, HoldingDrivesTheRouteAndLettingGoStopsTheCarDead) {
   TrafficRunSession s(QUIET_ROAD);
-  ASSERT_NE(s.Level(), nullptr);
+  ASSERT_NE(s.Car(), nullptr);
+  Animator* body = s.Car()->bodyAnimator.Get();
+  ASSERT_NE(body, nullptr);
+  s.Frames(30);
+  EXPECT_NEAR(s.CarAt().z, 0, 0.05);  // waits for the finger
   s.Press();
-  for (int i = 0; i < 300 && s.session->Results().empty(); ++i) {
-    s.Frames(1);
-    if (auto* c = s.Car(); c && i % 10 == 0) {
-      Vector3 p = c->cachedTransform->GetPosition();
-      Vector3 v = c->body->GetVelocity();
-      std::printf("%d p %.2f %.2f %.2f v %.2f %.2f %.2f wp %d ground %d steer %.2f torque %.2f press %d\n", i, p.x, p.y,
-                  p.z, v.x, v.y, v.z, c->currentWaypoint, c->IsOnGround(), c->inputSteer, c->inputTorque,
-                  s.Level()->IsPressing());
-    }
-  }
+  s.Frames(40);
+  EXPECT_GT(s.CarAt().z, 3);
+  EXPECT_TRUE(s.Car()->isRunning);
+  EXPECT_TRUE(s.Car()->isEngineOn);
+  EXPECT_TRUE(body->GetBool("IsRunning"));
+  EXPECT_GE(s.Car()->currentWaypoint, 1);
+  s.Release();
+  s.Frames(3);
+  const Vector3 stop = s.CarAt();
+  Vector3 v = s.Car()->body->GetVelocity();
+  EXPECT_NEAR(std::hypot(v.x, v.z), 0, 0.01);
+  EXPECT_FALSE(s.Car()->isRunning);
+  EXPECT_FALSE(body->GetBool("IsRunning"));
+  s.Frames(60);
+  EXPECT_NEAR(Vector3::Distance(s.CarAt(), stop), 0, 0.02);
+}
+
+TEST(TrafficRun, ProgressFollowsTheCarNeverFallsBackAndTheFinishWins) {
+  TrafficRunSession s(QUIET_ROAD);
+  Level* l = s.Level();
+  ASSERT_NE(l, nullptr);
+  s.Press();
+  float last = 0;
+  bool fell = false;
+  const bool won = s.FramesUntil(600, [&] {
+    fell |= l->curProgress < last;
+    last = l->curProgress;
+    return l->reported;
+  });
+  ASSERT_TRUE(won);
+  EXPECT_FALSE(fell);
+  EXPECT_FLOAT_EQ(last, 1);
+  s.Frames(400);
+  ASSERT_FALSE(s.session->Results().empty());
+  EXPECT_TRUE(s.session->Results().front().won);
+}
+
+TEST(TrafficRun, TouchingTrafficCrashesOnceAndLosesOneAndAHalfSecondsLater) {
+  TrafficRunSession s(BUSY_START);
+  Level* l = s.Level();
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(s.FramesUntil(120, [&] { return l->state == Level::State::WAIT_LOSE; }));
+  EXPECT_TRUE(s.Car()->isHit);
+  EXPECT_EQ(s.sounds.Count("SFX_CRASH"), 1);
+  EXPECT_EQ(s.haptics.Count(Services::UIFeedbackType::ImpactHeavy), 1);
+  int hitCars = 0;
+  for (TrafficRun::TrafficCar* c : s.E().FindObjectsOfType<TrafficRun::TrafficCar>()) hitCars += c->isHit;
+  EXPECT_GE(hitCars, 1);
+  int frames = 0;
+  ASSERT_TRUE(s.FramesUntil(200, [&] { return l->state == Level::State::LOSE || (++frames, false); }));
+  EXPECT_NEAR(frames / 60.0, Level::LOSE_WAIT_TIME, 0.05);
+  EXPECT_EQ(s.sounds.Count("SFX_CRASH"), 1);  // later touches are light knocks
+  s.Frames(400);
+  ASSERT_FALSE(s.session->Results().empty());
+  EXPECT_FALSE(s.session->Results().front().won);
+}
+
+TEST(TrafficRun, AWreckCarriedOverTheFinishLineDoesNotWin) {
+  TrafficRunSession s(BUSY_START);
+  Level* l = s.Level();
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(s.FramesUntil(120, [&] { return l->state == Level::State::WAIT_LOSE; }));
+  // Its momentum carries the wreck through the finish line.
+  s.Car()->body->SetPosition({0, 0.3f, 20});
+  s.Frames(600);
+  ASSERT_FALSE(s.session->Results().empty());
+  EXPECT_FALSE(s.session->Results().front().won);
+}
+
+TEST(TrafficRun, ACarLaneStartsFullAndReusesItsCars) {
+  TrafficRunSession s("none start 0 0 route 3 point 0 4 point 0 20 point 0 26 finish 0 20 lanes 1 car 12 1 10 10 10");
+  ASSERT_NE(s.Level(), nullptr);
+  TrafficRun::CarLane* lane = s.Level()->lanes.at(0).Get();
+  ASSERT_NE(lane, nullptr);
+  EXPECT_EQ(lane->spawned, 9);  // 90 long at 10 a second, one every second: from the end back
+  s.Frames(600);
+  EXPECT_GE(lane->spawned, 18);
+  std::vector<TrafficRun::TrafficCar*> all;
+  s.Level()->GetGameObject()->GetComponentsInChildren(all, true);
+  EXPECT_LE(static_cast<int>(all.size()), 11);  // cars at the end of the lane come back from its start
+}
+
+TEST(TrafficRun, ALaneWithoutGapsIsAContentErrorAndPreSpawnsABoundedNumber) {
+  TrafficRunSession s(QUIET_ROAD);
+  TrafficRun::CarLane* lane = s.Level()->lanes.at(0).Get();
+  lane->minGap = lane->maxGap = 0;
+  EXPECT_THROW(lane->Setup(), Platform::ContentError);
+  const int before = lane->spawned;
+  lane->PreSpawn();
+  EXPECT_EQ(lane->spawned - before, TrafficRun::Route::MAX_PRESPAWN);
+}
+
+TEST(TrafficRun, ATrainLaneStartsEmptyAndItsTrainSetsTheCrossingLightsFlashing) {
+  TrafficRunSession s("none start 0 0 route 3 point 0 4 point 0 20 point 0 26 finish 0 20 lanes 1 train 9.5 1 15 80 80 1");
+  ASSERT_NE(s.Level(), nullptr);
+  ASSERT_EQ(s.Level()->alarms.size(), 1u);
+  TrafficRun::TrackAlarm* alarm = s.Level()->alarms[0].Get();
+  EXPECT_EQ(s.Level()->lanes[0]->spawned, 0);
+  EXPECT_FALSE(alarm->IsRinging());
+  ASSERT_TRUE(s.FramesUntil(240, [&] { return alarm->IsRinging(); }));
+  EXPECT_EQ(s.Level()->lanes[0]->spawned, 1);
+  s.Frames(2);
+  EXPECT_EQ(alarm->alarmAnimator->CurrentState(), "Flash");
+}
+
+TEST(TrafficRun, TheBotWinsShippedLevelsThroughThePointer) {
+  TestSupport::ExpectBotWins({"TrafficRun_01", "TrafficRun_12", "TrafficRun_24"}, 6000);
 }
