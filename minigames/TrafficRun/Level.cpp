@@ -105,19 +105,13 @@ Platform::Camera* Level::ViewCamera() const {
   return c ? c->viewCamera.Get() : nullptr;
 }
 
-void Level::CreateAttachment(Handle<GameObject>& slot, GameObject* root) {
-  if (!emojiTemplate || !game) return;
-  GameObject* e = game->AddHUDAttachmentObject(*emojiTemplate.asset);
-  if (!e) return;
-  slot = e;
-  if (auto* bubble = e->GetComponent<Emoji>()) {
-    bubble->SetFollowTarget(root, ViewCamera());
-    bubble->SetActive(false);  // shown with its first face
-  }
+void Level::CreateCarEmoji(Car& c) {
+  if (emojiTemplate && game) c.emoji = AttachEmoji(game->AddHUDAttachmentObject(*emojiTemplate.asset), c.emojiRoot.Get(), ViewCamera());
 }
 
-void Level::CreateCarEmoji(Car& c) { CreateAttachment(c.emoji, c.emojiRoot.Get()); }
-void Level::CreateTrafficCarEmoji(TrafficCar& c) { CreateAttachment(c.emoji, c.emojiRoot.Get()); }
+void Level::CreateTrafficCarEmoji(TrafficCar& c) {
+  if (emojiTemplate && game) c.emoji = AttachEmoji(game->AddHUDAttachmentObject(*emojiTemplate.asset), c.emojiRoot.Get(), ViewCamera());
+}
 
 void Level::NotifyFinish() {
   // Only a car still in one piece wins: a wreck carried over the line by its momentum has lost.

@@ -14,18 +14,6 @@ using Platform::Quaternion;
 using Platform::RAD2DEG;
 
 namespace {
-Emoji* EmojiOf(const Handle<GameObject>& h) {
-  GameObject* o = h.Get();
-  return o ? o->GetComponent<Emoji>() : nullptr;
-}
-
-void ShowFace(const Handle<GameObject>& h, Emoji::FaceType face) {
-  if (Emoji* e = EmojiOf(h)) {
-    e->SetActive(true);
-    e->Show(face);
-  }
-}
-
 // The object a collider belongs to as a whole: its body's object, or its own.
 GameObject* OwnerOf(const Platform::Collider& c) {
   if (Platform::Rigidbody* rb = c.GetAttachedRigidbody()) return rb->GetGameObject();
@@ -140,7 +128,7 @@ void Car::UpdateLevel(float dt) {
   if (isHit || isRunning) return;
   emojiIdleTimer += dt;
   if (emojiIdleTimer >= emojiIdleTime) {
-    ShowFace(emoji, Emoji::FaceType::NEUTRAL);
+    ShowFace(emoji.Get(), Emoji::FaceType::NEUTRAL);
     RestartIdleTimer();
   }
 }
@@ -203,7 +191,7 @@ void Car::OnCollisionEnter(const Platform::Collision& c) {
   if (Tagged(c.collider, "Traffic")) {
     StopEngine();
     if (!isHit) {
-      ShowFace(emoji, Emoji::FaceType::SWEAT_SMILE);
+      ShowFace(emoji.Get(), Emoji::FaceType::SWEAT_SMILE);
       Services::Haptic(Services::UIFeedbackType::ImpactHeavy);
       Services::PlaySound("SFX_CRASH");
       const Vector3 at = c.contacts.empty() ? cachedTransform->GetPosition() : c.contacts.front().point;
@@ -294,7 +282,7 @@ void TrafficCar::OnCollisionEnter(const Platform::Collision& c) {
   Services::Haptic(Services::UIFeedbackType::ImpactMedium);
   Services::PlayGroup("IMPACT");
   if (isHit) return;
-  ShowFace(emoji, Emoji::FaceType::ANGRY);
+  ShowFace(emoji.Get(), Emoji::FaceType::ANGRY);
   SetHit();
 }
 

@@ -126,10 +126,12 @@ class CarLane : public LevelItem {
   Vector3 startPos, endPos, trafficDir;
   float speed = 8, minGap = 10, maxGap = 20;  // units/s, units
   float spawnTimer = 0, length = 0;
-  static void Describe(Platform::Fields<CarLane>& f) {
+  template <class C>
+  static void DescribeLane(Platform::Fields<C>& f) {
     f("startPoint", &CarLane::startPoint)("endPoint", &CarLane::endPoint)("speed", &CarLane::speed)(
         "minGap", &CarLane::minGap)("maxGap", &CarLane::maxGap);
   }
+  static void Describe(Platform::Fields<CarLane>& f) { DescribeLane(f); }
   void OnCreated() override { Setup(); }
   // Reads the points again; a content error for gaps that could never space cars.
   void Setup();
@@ -147,8 +149,8 @@ class TrainLane : public CarLane {
  public:
   float delayTime = 0;  // seconds before the first train
   static void Describe(Platform::Fields<TrainLane>& f) {
-    f("startPoint", &CarLane::startPoint)("endPoint", &CarLane::endPoint)("speed", &CarLane::speed)(
-        "minGap", &CarLane::minGap)("maxGap", &CarLane::maxGap)("delayTime", &TrainLane::delayTime);
+    DescribeLane(f);
+    f("delayTime", &TrainLane::delayTime);
   }
   void PreSpawn() override { spawnTimer = delayTime; }
   std::string GetTemplateGroupName() const override { return "TrainLane"; }
@@ -278,7 +280,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
 
  private:
   void BuildRoute();
-  void CreateAttachment(Handle<GameObject>& slot, GameObject* root);
   std::map<std::string, std::vector<Handle<TrafficCar>>> pools;  // idle cars by template path
 };
 

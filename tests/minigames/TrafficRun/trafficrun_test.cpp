@@ -6,6 +6,7 @@
 
 #include "app/Play.h"
 #include "minigames/TrafficRun/TrafficRun.h"
+#include "tests/support/Feedback.h"
 #include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,29 +14,10 @@ using namespace Platform;
 using TrafficRun::Level;
 
 namespace {
-struct Sounds : Services::ISound {
-  std::vector<std::string> played;
-  void PlaySound(const std::string& id) override { played.push_back(id); }
-  void PlayGroup(const std::string& group) override { played.push_back(group); }
-  void PlayMusic(const std::string&) override {}
-  int PlayLoop(const std::string& id, float) override {
-    played.push_back(id);
-    return 1;
-  }
-  void StopLoop(int) override {}
-  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-};
-
-struct Haptics : Services::IHaptics {
-  std::vector<Services::UIFeedbackType> pulses;
-  void Pulse(Services::UIFeedbackType t) override { pulses.push_back(t); }
-  int Count(Services::UIFeedbackType t) const { return static_cast<int>(std::count(pulses.begin(), pulses.end(), t)); }
-};
-
 // A session on one TrafficRun route text, driven frame by frame.
 struct TrafficRunSession : TestSupport::LevelTextSession {
-  Sounds sounds;
-  Haptics haptics;
+  TestSupport::RecordedSounds sounds;
+  TestSupport::RecordedHaptics haptics;
   explicit TrafficRunSession(const std::string& text, uint64_t seed = 5)
       : LevelTextSession("TrafficRun_01", text, false, seed) {
     E().SetService<Services::ISound>(&sounds);
