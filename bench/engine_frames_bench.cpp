@@ -197,4 +197,5 @@ BENCHMARK_CAPTURE(BM_LevelLoadFrame, GetOut_43, "GetOut_43")->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, Amaze_24, "Amaze_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, ParkingJam_24, "ParkingJam_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadFill_24, "RoadFill_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, TrafficRun_21, "TrafficRun_21")->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -195,7 +195,8 @@ void Car::OnCollisionEnter(const Platform::Collision& c) {
       Services::Haptic(Services::UIFeedbackType::ImpactHeavy);
       Services::PlaySound("SFX_CRASH");
       const Vector3 at = c.contacts.empty() ? cachedTransform->GetPosition() : c.contacts.front().point;
-      if (TrafficCar* other = OwnerOf(*c.collider)->GetComponent<TrafficCar>()) other->SetHit();
+      // Free to be thrown, whichever of the two hears the contact first.
+      if (TrafficCar* other = OwnerOf(*c.collider)->GetComponent<TrafficCar>()) other->Loosen();
       if (Platform::Rigidbody* other = c.rigidbody) {
         other->AddForceAtPosition(cachedTransform->Forward() * 200, at);
         other->AddForce({0, 3.5f, 0}, Platform::ForceMode::VELOCITY_CHANGE);
@@ -256,6 +257,11 @@ void TrafficCar::Launch(Vector3 position, Vector3 v, float maxDistance) {
 void TrafficCar::SetHit() {
   if (isHit) return;
   isHit = true;
+  ShowFace(emoji.Get(), Emoji::FaceType::ANGRY);
+  Loosen();
+}
+
+void TrafficCar::Loosen() {
   if (Platform::Rigidbody* rb = body.Get()) {
     rb->useGravity = true;
     rb->freezePositionY = rb->freezeRotationX = rb->freezeRotationY = rb->freezeRotationZ = false;
@@ -281,8 +287,6 @@ void TrafficCar::OnCollisionEnter(const Platform::Collision& c) {
   if (!Tagged(c.collider, "Player") && !Tagged(c.collider, "Traffic")) return;
   Services::Haptic(Services::UIFeedbackType::ImpactMedium);
   Services::PlayGroup("IMPACT");
-  if (isHit) return;
-  ShowFace(emoji.Get(), Emoji::FaceType::ANGRY);
   SetHit();
 }
 

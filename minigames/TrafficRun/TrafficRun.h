@@ -115,8 +115,10 @@ class TrafficCar : public LevelItem {
   void OnCollisionEnter(const Platform::Collision& c) override;
   // Starts a run from `position` with `v` (units/s) for `maxDistance` units.
   void Launch(Vector3 position, Vector3 v, float maxDistance);
-  // Hit: its own motion ends and it falls and tumbles as the contact throws it.
+  // Hit: its own motion ends (Loosen) and it shows its anger once.
   void SetHit();
+  // Gravity and every axis free: it falls and tumbles as a contact throws it.
+  void Loosen();
 };
 
 // A straight lane traffic runs along, from its start point to its end point.
