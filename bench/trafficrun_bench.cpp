@@ -37,6 +37,7 @@ void Frames(benchmark::State& state, bool autoplay) {
     return;
   }
   std::vector<double> us;
+  const int madeBefore = level->trafficInstantiated;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     s->Frame();
@@ -48,6 +49,7 @@ void Frames(benchmark::State& state, bool autoplay) {
   state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
   state.counters["worst_us"] = us.back();
   state.counters["trafficCars"] = traffic;
+  state.counters["carsMadeWhileTimed"] = level->trafficInstantiated - madeBefore;
 }
 
 // The car waits at the start while the lanes stream past: the game's own cost.

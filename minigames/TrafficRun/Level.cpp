@@ -18,6 +18,7 @@ void Level::OnCreated() {
   LevelGeneric::OnCreated();
   for (const Base::CarGroupEntry& e : carGroup) RegisterTemplateGroup(e.groupName, e.path);
   pools.clear();
+  made.clear();
   lanes.clear();
   alarms.clear();
 }
@@ -93,6 +94,7 @@ void Level::BeginLevel(bool isRefresh) {
   if (game) game->SetProgress(0);
   for (auto& h : lanes)
     if (CarLane* l = h.Get()) l->PreSpawn();
+  PlanPoolWarmUp();
 }
 
 void Level::EndLevel(bool isRefresh) {
@@ -145,15 +147,37 @@ TrafficCar* Level::SpawnTrafficCar(const std::string& groupName, Vector3 positio
     c = idle.back().Get();
     idle.pop_back();
   }
-  if (c) {
-    c->GetGameObject()->SetActive(true);
-  } else {
-    c = dynamic_cast<TrafficCar*>(SpawnItem(path, position, Quaternion::Identity(), GetGameObject()));
-    if (!c) throw Platform::ContentError("Prefabs/TrafficRun/" + path + ": no TrafficRun.TrafficCar");
-    c->templatePath = path;
-  }
+  if (c) c->GetGameObject()->SetActive(true);
+  else c = MakeTrafficCar(path);
   c->Launch(position, velocity, maxDistance);
   return c;
+}
+
+TrafficCar* Level::MakeTrafficCar(const std::string& path) {
+  auto* c = dynamic_cast<TrafficCar*>(SpawnItem(path, GetGameObject()));
+  if (!c) throw Platform::ContentError("Prefabs/TrafficRun/" + path + ": no TrafficRun.TrafficCar");
+  c->templatePath = path;
+  ++trafficInstantiated;
+  ++made[path];
+  return c;
+}
+
+void Level::PlanPoolWarmUp() {
+  // As many cars of each look as its lanes may show at once, so that cars are only made in the
+  // first frames, one a frame, and later spawns all come from the pools.
+  std::map<std::string, int> atOnce;  // by group
+  for (auto& h : lanes)
+    if (CarLane* l = h.Get())
+      atOnce[l->GetTemplateGroupName()] += static_cast<int>(std::ceil(l->length / std::max(l->minGap, 1.0f))) + 1;
+  warmUp.clear();
+  for (const auto& [name, n] : atOnce) {
+    auto group = templateGroups.find(name);
+    if (group == templateGroups.end() || group->second.empty()) continue;
+    const int looks = static_cast<int>(group->second.size());
+    const int each = (n + looks - 1) / looks + 2;  // a draw may favour one look a little
+    for (const std::string& path : group->second)
+      for (int i = made[path]; i < each; ++i) warmUp.push_back(path);
+  }
 }
 
 void Level::ReturnTrafficCar(TrafficCar& c) {
@@ -164,6 +188,11 @@ void Level::ReturnTrafficCar(TrafficCar& c) {
 
 void Level::UpdateLevel(float dt) {
   LevelGeneric::UpdateLevel(dt);
+  if (!warmUp.empty()) {
+    TrafficCar* spare = MakeTrafficCar(warmUp.back());
+    warmUp.pop_back();
+    ReturnTrafficCar(*spare);
+  }
   Car* c = car.Get();
   if (c && !reported) {
     const Vector3 p = c->cachedTransform->GetPosition();

@@ -253,6 +253,7 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   std::vector<Handle<CarLane>> lanes;
   std::vector<Handle<TrackAlarm>> alarms;
   bool reported = false;  // the win or loss went to the game
+  int trafficInstantiated = 0;  // traffic cars made from templates (the rest came from the pools)
 
   static void Describe(Platform::Fields<Level>& f) {
     DescribeLevel(f);
@@ -282,7 +283,11 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
 
  private:
   void BuildRoute();
+  void PlanPoolWarmUp();
+  TrafficCar* MakeTrafficCar(const std::string& path);
   std::map<std::string, std::vector<Handle<TrafficCar>>> pools;  // idle cars by template path
+  std::map<std::string, int> made;                                // cars made by template path
+  std::vector<std::string> warmUp;  // templates still to fill the pools with, one a frame
 };
 
 void RegisterComponents();

@@ -148,11 +148,16 @@ TEST(TrafficRun, ACarLaneStartsFullAndReusesItsCars) {
   TrafficRun::CarLane* lane = s.Level()->lanes.at(0).Get();
   ASSERT_NE(lane, nullptr);
   EXPECT_EQ(lane->spawned, 9);  // 90 long at 10 a second, one every second: from the end back
+  s.Frames(120);  // the pools fill, a car a frame
+  const int made = s.Level()->trafficInstantiated;
+  const int spawned = lane->spawned;
   s.Frames(600);
-  EXPECT_GE(lane->spawned, 18);
+  EXPECT_GE(lane->spawned - spawned, 9);
+  // Cars at the end of the lane come back from its start: no more are made.
+  EXPECT_EQ(s.Level()->trafficInstantiated, made);
   std::vector<TrafficRun::TrafficCar*> all;
   s.Level()->GetGameObject()->GetComponentsInChildren(all, true);
-  EXPECT_LE(static_cast<int>(all.size()), 11);  // cars at the end of the lane come back from its start
+  EXPECT_EQ(static_cast<int>(all.size()), made);
 }
 
 TEST(TrafficRun, ALaneWithoutGapsIsAContentErrorAndPreSpawnsABoundedNumber) {
