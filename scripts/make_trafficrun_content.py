@@ -225,10 +225,10 @@ def car_lane():
                 box("Asphalt", [0, 0.012, 0], [CAR_LANE_WIDTH, 0.02, L], "#4a4a52"),
                 box("EdgeL", [-CAR_LANE_WIDTH / 2 + 0.1, 0.024, 0], [0.1, 0.02, L], "#f2f2f2"),
                 box("EdgeR", [CAR_LANE_WIDTH / 2 - 0.1, 0.024, 0], [0.1, 0.02, L], "#f2f2f2")]
-    for i in range(-4, 5):  # arrows showing which way the lane runs
-        children.append(box("Arrow%d" % i, [0, 0.024, i * 10.0], [0.25, 0.02, 1.6], "#e8e8e8"))
-        children.append(box("ArrowHeadL%d" % i, [-0.2, 0.024, i * 10.0 + 0.51], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, 35, 0]))
-        children.append(box("ArrowHeadR%d" % i, [0.2, 0.024, i * 10.0 + 0.51], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, -35, 0]))
+    for i in range(-3, 4):  # arrows showing which way the lane runs
+        children.append(box("Arrow%d" % i, [0, 0.024, i * 12.0], [0.25, 0.02, 1.6], "#e8e8e8"))
+        children.append(box("ArrowHeadL%d" % i, [-0.2, 0.024, i * 12.0 + 0.51], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, 35, 0]))
+        children.append(box("ArrowHeadR%d" % i, [0.2, 0.024, i * 12.0 + 0.51], [0.12, 0.02, 0.7], "#e8e8e8", rot=[0, -35, 0]))
     return {"name": "CarLane", "components": [
         {"type": "TrafficRun.CarLane", "startPoint": "#start", "endPoint": "#end"}], "children": children}
 
@@ -240,8 +240,8 @@ def train_lane():
                 box("Ballast", [0, 0.012, 0], [TRACK_WIDTH, 0.02, L], "#8a8278"),
                 box("RailL", [-0.75, 0.08, 0], [0.12, 0.12, L], "#c0c4cc"),
                 box("RailR", [0.75, 0.08, 0], [0.12, 0.12, L], "#c0c4cc")]
-    for i in range(45):
-        children.append(box("Sleeper%d" % i, [0, 0.03, -L / 2 + 1 + i * 2.0], [2.4, 0.05, 0.35], "#6b4a2f"))
+    for i in range(36):
+        children.append(box("Sleeper%d" % i, [0, 0.03, -L / 2 + 1.25 + i * 2.5], [2.4, 0.05, 0.4], "#6b4a2f"))
     return {"name": "TrainLane", "components": [
         {"type": "TrafficRun.TrainLane", "startPoint": "#start", "endPoint": "#end"}], "children": children}
 
