@@ -399,8 +399,7 @@ def scene(lvl, name):
                 z = l["z"] + s * (CAR_LANE_WIDTH / 2 + 0.6)
                 if not on_lane(lvl, z, 0.0):
                     objects.append(box("Pavement%d_%d" % (i, s + 1), [0, 0.03, z], [90, 0.06, 1.2], "#b8b3aa"))
-    objects.append({"id": "route", "name": "WaypointRoot",
-                    "children": [{"name": "Point%d" % i, "position": r3([x, 0, z])} for i, (x, z) in enumerate(lvl["points"])]})
+    objects.append({"id": "route", "name": "WaypointRoot"})  # the level lays the route's points here
     objects.append({"name": "Scenery", "children": scenery(lvl, line, lvl["theme"], rng, z_lo + 4, z_hi - 4)})
     groups = [{"groupName": "Player", "path": p} for p, _, _ in PLAYERS]
     groups += [{"groupName": "CarLane", "path": p} for p, _, _ in TRAFFIC]

@@ -31,8 +31,43 @@ void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
   BuildRoute();
 }
 
+namespace {
+// The route's points in order: every child without children of its own is a point (its world
+// position); a child with children is descended into.
+void CollectWaypoints(const GameObject& o, std::vector<Vector3>& out) {
+  for (const auto& child : o.GetChildren()) {
+    if (child->IsDestroyed()) continue;
+    if (child->GetChildren().empty()) out.push_back(child->GetPosition());
+    else CollectWaypoints(*child, out);
+  }
+}
+}  // namespace
+
+void Level::LayWaypoints() {
+  GameObject* root = waypointRoot.Get();
+  if (!root) {
+    root = Engine::Current().CreateGameObject("WaypointRoot", GetGameObject());
+    waypointRoot = root;
+  }
+  for (const auto& child : root->GetChildren()) Engine::Current().Destroy(child.get());
+  // Points as they are; an arc as a curve group of its own points.
+  for (const Route::RoutePart& part : route.parts) {
+    GameObject* o = Engine::Current().CreateGameObject(part.arc ? "Curve" : "Point", root);
+    o->SetPosition({part.x, 0, part.z});
+    if (!part.arc) continue;
+    auto* curve = o->AddComponent<CurveWaypointPointGroup>();
+    curve->radius = part.radius;
+    curve->startAngle = part.startAngle;
+    curve->endAngle = part.endAngle;
+    curve->numPoints = part.count;
+    curve->Generate();
+  }
+  waypoints.clear();
+  CollectWaypoints(*root, waypoints);
+}
+
 void Level::BuildRoute() {
-  waypoints = route.waypoints;
+  LayWaypoints();
   const Vector3 finish{route.finishX, 0, route.finishZ};
   if (GameObject* e = endPoint.Get()) e->SetPosition(finish);
   const Route::Lengths lengths = Route::MeasureRoute(waypoints, finish);

@@ -283,6 +283,8 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
 
  private:
   void BuildRoute();
+  // The route's points as objects under waypointRoot (arcs as curve groups), read back in order.
+  void LayWaypoints();
   void PlanPoolWarmUp();
   TrafficCar* MakeTrafficCar(const std::string& path);
   std::map<std::string, std::vector<Handle<TrafficCar>>> pools;  // idle cars by template path

@@ -65,6 +65,31 @@ TEST(TrafficRun, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
   });
 }
 
+TEST(TrafficRun, TheRouteIsLaidUnderTheWaypointRootAndReadBackInOrder) {
+  TrafficRunSession s(
+      "none start 0 0 route 3 point 0 4 arc 10 4 10 180 90 4 point 10 20 finish 10 16 lanes 1 car 9 1 5 300 300");
+  Level* l = s.Level();
+  ASSERT_NE(l, nullptr);
+  GameObject* root = l->waypointRoot.Get();
+  ASSERT_NE(root, nullptr);
+  int curves = 0, parts = 0;
+  for (const auto& child : root->GetChildren()) {
+    if (child->IsDestroyed()) continue;
+    ++parts;
+    curves += child->GetComponent<TrafficRun::CurveWaypointPointGroup>() != nullptr;
+  }
+  EXPECT_EQ(parts, 3);
+  EXPECT_EQ(curves, 1);
+  ASSERT_EQ(l->waypoints.size(), 6u);  // the point, the arc's four, the last point
+  for (size_t i = 0; i < l->waypoints.size(); ++i) {
+    EXPECT_NEAR(l->waypoints[i].x, l->route.waypoints[i].x, 1e-4) << i;
+    EXPECT_NEAR(l->waypoints[i].z, l->route.waypoints[i].z, 1e-4) << i;
+  }
+  EXPECT_NEAR(l->waypoints[1].x, 0, 1e-4);   // the arc starts at 180 degrees round (10, 4)
+  EXPECT_NEAR(l->waypoints[4].z, 14, 1e-4);  // and ends at 90
+  EXPECT_NEAR(l->accumLengths.back(), l->totalLength, 1e-5);
+}
+
 TEST(TrafficRun, HoldingDrivesTheRouteAndLettingGoStopsTheCarDead) {
   TrafficRunSession s(QUIET_ROAD);
   ASSERT_NE(s.Car(), nullptr);
