@@ -60,6 +60,31 @@ BENCHMARK(BM_TrafficRunFrameWaiting)->Unit(benchmark::kMicrosecond)->Iterations(
 void BM_TrafficRunFrameBot(benchmark::State& state) { Frames(state, true); }
 BENCHMARK(BM_TrafficRunFrameBot)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
+// The first two seconds after the load, while the pools fill a car a frame.
+void BM_TrafficRunFirstFrames(benchmark::State& state) {
+  double worst = 0, sum = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    auto s = Bench::StartLevel(BUSIEST, false, 7);
+    auto* level = Bench::LevelOf<TrafficRun::Level>(s.get());
+    if (!level) {
+      state.SkipWithError("the level does not run");
+      return;
+    }
+    for (int i = 0; i < 120; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      s->Frame();
+      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      worst = std::max(worst, us);
+      sum += us;
+      ++frames;
+    }
+  }
+  state.counters["mean_us"] = sum / std::max(frames, 1);
+  state.counters["worst_us"] = worst;
+}
+BENCHMARK(BM_TrafficRunFirstFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_TrafficRunLoad(benchmark::State& state) {
   Bench::LevelLoad<TrafficRun::Level>(state, BUSIEST, "ten car lanes crossing the route",
                                       [](const TrafficRun::Level& l) { return l.lanes.size() == 10; });
