@@ -111,6 +111,9 @@ TEST(TrafficRunRoute, TheShippedSetRisesInDensityAndEveryLevelReads) {
     EXPECT_GE(TrafficDensity(l), last) << i;
     last = TrafficDensity(l);
     EXPECT_NO_THROW(LoadLevelText(FormatLevelText(l), ShippedNames()[static_cast<size_t>(i)]));
+    // The shipped text is the generator's (levels generate --write-set content makes it again).
+    const auto file = TestSupport::ShippedContentDir() / "Levels" / "TrafficRun" / (ShippedNames()[static_cast<size_t>(i)] + ".txt");
+    EXPECT_EQ(TestSupport::ReadWholeFile(file), FormatLevelText(l)) << file;
     Crossing c;
     EXPECT_TRUE(FirstCrossing(l, l.lanes.front().z, c));
     EXPECT_LT(c.distance / 10, MAX_FIRST_CROSSING_SECONDS);
