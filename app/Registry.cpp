@@ -13,6 +13,7 @@
 #include "minigames/DrivePark/DrivePark.h"
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/RoadChase/RoadChase.h"
+#include "minigames/TrafficRun/TrafficRun.h"
 #include "minigames/DriveGame/DriveGame.h"
 #include "minigames/RoadTurn/RoadTurn.h"
 #include "minigames/CarRamp/CarRamp.h"
@@ -60,6 +61,7 @@ void RegisterAllComponents() {
   RoadTurn::RegisterComponents();
   CarRamp::RegisterComponents();
   CarWash::RegisterComponents();
+  TrafficRun::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

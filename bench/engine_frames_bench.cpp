@@ -175,4 +175,5 @@ BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadTurn_22, "RoadTurn_22")->Unit(benchmark
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, CarRamp_24, "CarRamp_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, CarWash_24, "CarWash_24")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LevelLoadFrame, RoadChase_24, "RoadChase_24")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LevelLoadFrame, TrafficRun_21, "TrafficRun_21")->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -30,3 +30,20 @@ void Emoji::SetVisible(bool value) {
 }
 
 void RegisterEmojiComponents() { Platform::TypeRegistry::Global().Register<Emoji>("Emoji"); }
+
+Platform::GameObject* AttachEmoji(Platform::GameObject* bubble, Platform::GameObject* root, Platform::Camera* camera) {
+  if (Emoji* e = EmojiOf(bubble)) {
+    e->SetFollowTarget(root, camera);
+    e->SetActive(false);  // shown with its first face
+  }
+  return bubble;
+}
+
+Emoji* EmojiOf(const Platform::GameObject* o) { return o ? o->GetComponent<Emoji>() : nullptr; }
+
+void ShowFace(const Platform::GameObject* o, Emoji::FaceType face) {
+  if (Emoji* e = EmojiOf(o)) {
+    e->SetActive(true);
+    e->Show(face);
+  }
+}

@@ -29,5 +29,13 @@ class Emoji : public AttachmentObject {
   void SetFace(const std::string& sprite);
 };
 
+// A level's new bubble (an object from its emoji template, as the HUD made it) set to follow
+// `root` through `camera`, hidden until its first face; returns the object (null stays null).
+Platform::GameObject* AttachEmoji(Platform::GameObject* bubble, Platform::GameObject* root, Platform::Camera* camera);
+// The bubble on an object, or null (also for a null object).
+Emoji* EmojiOf(const Platform::GameObject* o);
+// Shows the bubble on the object with that face; nothing for an object without one.
+void ShowFace(const Platform::GameObject* o, Emoji::FaceType face);
+
 // Registers "Emoji" (idempotent).
 void RegisterEmojiComponents();
