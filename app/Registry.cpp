@@ -12,6 +12,7 @@
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/DriveGame/DriveGame.h"
+#include "minigames/RoadCrash/RoadCrash.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -49,6 +50,7 @@ void RegisterAllComponents() {
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
   DriveGame::RegisterComponents();
+  RoadCrash::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
