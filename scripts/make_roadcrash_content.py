@@ -266,12 +266,12 @@ def scene(name, th, rng):
     half = th["width"] / 2 - 1.2
     objects.append({"name": "Level", "components": [{
         "type": "RoadCrash.Level",
-        "chaseHintId": "HINT_ROADCRASH_CHASE", "chaseEndTextIdStart": "END_ROADCRASH_CHASE_START",
-        "chaseEndTextIdEnd": "END_ROADCRASH_CHASE_END",
-        "hitHintId": "HINT_ROADCRASH_HIT", "hitEndTextIdStart": "END_ROADCRASH_HIT_START",
-        "hitEndTextIdEnd": "END_ROADCRASH_HIT_END",
-        "timeAttackHintId": "HINT_ROADCRASH_TIME", "timeAttackEndTextIdStart": "END_ROADCRASH_TIME_START",
-        "timeAttackEndTextIdEnd": "END_ROADCRASH_TIME_END",
+        "chaseHintId": "HINT_ROADCRASH_CHASE", "chaseEndTextIdStart": "END_CHASE_01",
+        "chaseEndTextIdEnd": "END_CHASE_03",
+        "hitHintId": "HINT_ROADCRASH_HIT", "hitEndTextIdStart": "END_HIT_01",
+        "hitEndTextIdEnd": "END_HIT_03",
+        "timeAttackHintId": "HINT_ROADCRASH_TIME_ATTACK", "timeAttackEndTextIdStart": "END_TIME_ATTACK_01",
+        "timeAttackEndTextIdEnd": "END_TIME_ATTACK_03",
         "gameCamera": "#camera", "waypointPath": "#path", "yOffset": Y_OFFSET, "cameraTarget": "#target",
         "playerCarNames": ["Player/%s%s" % (name, c) for c, _ in PLAYER_COLORS],
         # The player starts just before the line, so the first crossing (lap 1) comes at once.
@@ -315,7 +315,7 @@ def car(name, tag, kind, model, color, th, top_speed, extra):
     ]
     fields = {"type": kind, "centerPos": "#center", "minSpeed": 5, "topSpeed": top_speed, "accel": 6,
               "minOffsetX": -(th["width"] / 2 - 1.2), "maxOffsetX": th["width"] / 2 - 1.2,
-              "steer": 5, "grip": 0.95, "addedGravity": 1, "suspension": 0.2, "centerOfMass": "#com",
+              "steer": 12, "grip": 0.95, "addedGravity": 1, "suspension": 0.2, "centerOfMass": "#com",
               "wheels": ["#wp0", "#wp1", "#wp2", "#wp3"], "groundLayers": 1 << 9, "raycastDist": 0.45,
               "suspensionBody": "#visual", "speedBoostTrail": "#trail", "engineSound": "#engine"}
     fields.update(extra)

@@ -29,7 +29,14 @@ class RoadCrashBot : public Autoplay::Bot {
       holding = true;
       return;
     }
-    const float want = std::clamp(WantedLine(*level, *car, *path), car->minOffsetX, car->maxOffsetX);
+    // Where the car really runs lags behind its line (it cuts the corners): the bot leans the
+    // line further over for as long as the car stays off the target's line, as a player would.
+    const float line = WantedLine(*level, *car, *path);
+    const float dt = engine.GetTime().deltaTime;
+    if (std::fabs(line - lastLine) > 0.5f) lean = 0;
+    lastLine = line;
+    lean = std::clamp(lean + (line - car->waypointRight) * LEAN_RATE * dt, -MAX_LEAN, MAX_LEAN);
+    const float want = std::clamp(line + lean, car->minOffsetX, car->maxOffsetX);
     float dx = (want - car->offsetX) / std::max(car->moveXScale, 1e-3f) * screen.x;
     if (std::fabs(dx) < 0.5f) return;
     // The finger stays on the screen: at an edge it lifts and comes down again in the middle.
@@ -74,8 +81,11 @@ class RoadCrashBot : public Autoplay::Bot {
     return line;
   }
 
-  static constexpr float SIGHT = 60;  // how far ahead a pad is seen
+  static constexpr float SIGHT = 60;      // how far ahead a pad is seen
+  static constexpr float LEAN_RATE = 1.5;   // lean per second per unit the car is off its line
+  static constexpr float MAX_LEAN = 3;    // units
   bool holding = false;
+  float lean = 0, lastLine = 0;
   Vector2 finger;
 };
 }  // namespace
