@@ -131,7 +131,7 @@ LevelText ReadLevel(LevelData::Reader& reader) {
   if (word == "CHASE") l.mode = GameMode::CHASE;
   else if (word == "HIT") l.mode = GameMode::HIT;
   else if (word == "TIME_ATTACK") l.mode = GameMode::TIME_ATTACK;
-  else reader.Fail(at, "a game mode (CHASE, HIT or TIME_ATTACK)");
+  else reader.Fail(at, "expected a game mode (CHASE, HIT or TIME_ATTACK)");
   if (l.mode == GameMode::CHASE) l.count = reader.Int("the number of rivals", 1, MAX_TARGETS);
   else if (l.mode == GameMode::HIT) l.count = reader.Int("the number of obstacles", 1, MAX_TARGETS);
   else l.count = reader.Int("the number of laps", 1, MAX_LAPS);
