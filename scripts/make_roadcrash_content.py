@@ -140,11 +140,36 @@ def road_and_barriers(th, points):
             off = side * (w / 2 + 0.35)
             p = (mid[0] + math.cos(math.radians(yaw)) * off, mid[1] - math.sin(math.radians(yaw)) * off)
             color = th["barrier"] if i % 2 == 0 else th["stripe"]
-            o = box("Barrier%d%s" % (i, "L" if side < 0 else "R"), [p[0], 0.4, p[1]], [0.5, 0.8, d + 0.6], color,
-                    rot=[0, yaw, 0])
-            o["components"].append({"type": "BoxCollider", "material": {"friction": 0.1, "bounciness": 0.1}})
-            walls.append(o)
+            walls.append(box("Barrier%d%s" % (i, "L" if side < 0 else "R"), [p[0], 0.4, p[1]], [0.5, 0.8, d + 0.6],
+                             color, rot=[0, yaw, 0]))
     return road, walls
+
+
+def wall_mesh(th, points):
+    """Both barriers as one triangle mesh (one collider, whatever the number of waypoints): a
+    wall a metre high along each edge, its corners mitred between the segments' right vectors."""
+    n, off = len(points), th["width"] / 2 + 0.35
+    rights = []
+    for i in range(n):
+        a, b = points[i], points[(i + 1) % n]
+        d = math.hypot(b[0] - a[0], b[1] - a[1])
+        rights.append(((b[1] - a[1]) / d, -(b[0] - a[0]) / d))  # (forward.z, -forward.x)
+    vertices, triangles = [], []
+    for side in (-1, 1):
+        base = len(vertices)
+        for i in range(n):
+            r0, r1 = rights[i - 1], rights[i]
+            mx, mz = r0[0] + r1[0], r0[1] + r1[1]
+            m = math.hypot(mx, mz) or 1.0
+            mx, mz = mx / m, mz / m
+            scale = off / max(0.3, mx * r1[0] + mz * r1[1])
+            x, z = points[i][0] + side * mx * scale, points[i][1] + side * mz * scale
+            vertices += [r3([x, 0, z]), r3([x, 1.0, z])]
+        for i in range(n):
+            j = (i + 1) % n
+            b0, t0, b1, t1 = base + 2 * i, base + 2 * i + 1, base + 2 * j, base + 2 * j + 1
+            triangles += [[b0, t0, t1], [b0, t1, b1]]
+    return {"vertices": vertices, "triangles": triangles}
 
 
 def tree(name, pos, rng):
@@ -258,7 +283,10 @@ def scene(name, th, rng):
          "components": [{"type": "RoadCrash.WaypointPath", "waypointRoot": "#wps", "width": th["width"]}],
          "children": [{"id": "wps", "name": "Waypoints", "children": waypoints}]},
         {"name": "Road", "children": road},
-        {"name": "Barriers", "children": walls},
+        # The barriers drawn as striped blocks, and their one collider.
+        {"name": "Barriers", "children": walls, "components": [
+            {"type": "MeshCollider", "mesh": "Meshes/RoadCrash/%sWalls" % name,
+             "material": {"friction": 0.1, "bounciness": 0.1}}]},
         start_line(th, points),
         speed_pads(th, points),
         {"name": "Scenery", "children": props},
@@ -375,6 +403,7 @@ def main():
             write(os.path.join(PREFABS, "Rival", name + color + ".json"),
                   car("Rival" + color, "Traffic", "RoadCrash.AICar", model, hexcolor, th, th["rival"], {"hitPS": "#smoke"}))
         write(os.path.join(ROOT, "Scenes", name + ".json"), scene(name, th, rng))
+        write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "Walls.json"), wall_mesh(th, walk(th["legs"])))
     write(os.path.join(PREFABS, "Obstacle", "Cone.json"), obstacle("Cone", "cone", [0.8, 1.1, 0.8], "#ff7a1e"))
     write(os.path.join(PREFABS, "Obstacle", "Barrel.json"), obstacle("Barrel", "barrel", [0.9, 1.2, 0.9], "#2f6fd6"))
     write(os.path.join(PREFABS, "Obstacle", "Crate.json"), obstacle("Crate", "crate", [1.1, 1.1, 1.1], "#c98f4a"))
