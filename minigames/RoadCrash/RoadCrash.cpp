@@ -307,29 +307,46 @@ void Level::SetCrosshair(GameObject* target) {
   a->SetActive(true);
 }
 
+namespace {
+// What one look along the loop finds among a mode's targets: the nearest one ahead (the
+// crosshair's) and those left too far behind, and where the first of them goes again.
+template <class T>
+struct Sweep {
+  T* target = nullptr;
+  std::vector<T*> behind;
+  float reappear = 0;
+};
+
+template <class T>
+Sweep<T> SweepTargets(const std::vector<Handle<T>>& active, float playerDistance, float totalDistance, float gap,
+                      const Level& level) {
+  Sweep<T> s;
+  s.reappear = level.REAPPEAR_GAP;
+  float targetGap = 0;
+  for (const Handle<T>& h : active) {
+    T* t = h.Get();
+    if (!t) continue;
+    const float b = Track::WrappedGap(playerDistance, t->GetPathDistance(), totalDistance);
+    if (b > level.FRONT_GAP && (!s.target || b < targetGap)) {
+      s.target = t;
+      targetGap = b;
+    }
+    if (b < level.FALLBACK_GAP) s.behind.push_back(t);
+    else s.reappear = std::max(s.reappear, b + gap);
+  }
+  return s;
+}
+}  // namespace
+
 void Level::UpdateChase() {
   PlayerCar* player = car.Get();
   WaypointPath* path = waypointPath.Get();
   if (!player || !path) return;
-  const float P = player->GetPathDistance(), T = path->GetTotalDistance();
-  AICar* target = nullptr;
-  float targetGap = 0, reappear = REAPPEAR_GAP;
-  std::vector<AICar*> queue;
-  for (auto& h : activeAICars) {
-    AICar* rival = h.Get();
-    if (!rival) continue;
-    const float b = Track::WrappedGap(P, rival->GetPathDistance(), T);
-    if (b > FRONT_GAP && (!target || b < targetGap)) {
-      target = rival;
-      targetGap = b;
-    }
-    if (b < FALLBACK_GAP) queue.push_back(rival);
-    else reappear = std::max(reappear, b + aiCarGap);
-  }
-  SetCrosshair(target ? target->centerPos.Get() : nullptr);
+  const Sweep<AICar> s = SweepTargets(activeAICars, player->GetPathDistance(), path->GetTotalDistance(), aiCarGap, *this);
+  SetCrosshair(s.target ? s.target->centerPos.Get() : nullptr);
   int id = player->waypointId;
-  float forward = player->waypointForward + reappear;
-  for (AICar* rival : queue) {
+  float forward = player->waypointForward + s.reappear;
+  for (AICar* rival : s.behind) {
     path->CorrectWaypointData(id, forward);
     const Quaternion q = path->GetWaypointRotation(id, forward);
     rival->SetWaypointData(id, forward, 0);
@@ -344,25 +361,12 @@ void Level::UpdateHit() {
   PlayerCar* player = car.Get();
   WaypointPath* path = waypointPath.Get();
   if (!player || !path) return;
-  const float P = player->GetPathDistance(), T = path->GetTotalDistance();
-  CrashObject* target = nullptr;
-  float targetGap = 0, reappear = REAPPEAR_GAP;
-  std::vector<CrashObject*> queue;
-  for (auto& h : activeCrashObjects) {
-    CrashObject* o = h.Get();
-    if (!o) continue;
-    const float b = Track::WrappedGap(P, o->GetPathDistance(), T);
-    if (b > FRONT_GAP && (!target || b < targetGap)) {
-      target = o;
-      targetGap = b;
-    }
-    if (b < FALLBACK_GAP) queue.push_back(o);
-    else reappear = std::max(reappear, b + crashObjectGap);
-  }
-  SetCrosshair(target ? target->centerPos.Get() : nullptr);
+  const Sweep<CrashObject> s =
+      SweepTargets(activeCrashObjects, player->GetPathDistance(), path->GetTotalDistance(), crashObjectGap, *this);
+  SetCrosshair(s.target ? s.target->centerPos.Get() : nullptr);
   int id = player->waypointId;
-  float forward = player->waypointForward + reappear;
-  for (CrashObject* o : queue) {
+  float forward = player->waypointForward + s.reappear;
+  for (CrashObject* o : s.behind) {
     path->CorrectWaypointData(id, forward);
     o->waypointId = id;
     o->waypointForward = forward;
