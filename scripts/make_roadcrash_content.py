@@ -126,50 +126,69 @@ def at_fraction(points, t):
 
 # ---- track pieces ----
 
-def road_and_barriers(th, points):
-    """One road slab and a barrier on each side per segment; the barriers carry colliders."""
-    n, w = len(points), th["width"]
-    road, walls = [], []
-    for i in range(n):
-        a, b = points[i], points[(i + 1) % n]
-        d = math.hypot(b[0] - a[0], b[1] - a[1])
-        yaw = yaw_of(a, b)
-        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        road.append(box("Road%d" % i, [mid[0], 0.005, mid[1]], [w, 0.01, d + 0.9], th["road"], rot=[0, yaw, 0]))
-        for side in (-1, 1):
-            off = side * (w / 2 + 0.35)
-            p = (mid[0] + math.cos(math.radians(yaw)) * off, mid[1] - math.sin(math.radians(yaw)) * off)
-            color = th["barrier"] if i % 2 == 0 else th["stripe"]
-            walls.append(box("Barrier%d%s" % (i, "L" if side < 0 else "R"), [p[0], 0.4, p[1]], [0.5, 0.8, d + 0.6],
-                             color, rot=[0, yaw, 0]))
-    return road, walls
+def hex_rgba(h):
+    return [round(int(h[i:i + 2], 16) / 255, 4) for i in (1, 3, 5)] + [1]
 
 
-def wall_mesh(th, points):
-    """Both barriers as one triangle mesh (one collider, whatever the number of waypoints): a
-    wall a metre high along each edge, its corners mitred between the segments' right vectors."""
-    n, off = len(points), th["width"] / 2 + 0.35
+def edge_points(points, off):
+    """The loop moved sideways by `off` (positive to the right), each corner mitred between the
+    right vectors of the segments that meet there."""
+    n = len(points)
     rights = []
     for i in range(n):
         a, b = points[i], points[(i + 1) % n]
         d = math.hypot(b[0] - a[0], b[1] - a[1])
         rights.append(((b[1] - a[1]) / d, -(b[0] - a[0]) / d))  # (forward.z, -forward.x)
+    out = []
+    for i in range(n):
+        r0, r1 = rights[i - 1], rights[i]
+        mx, mz = r0[0] + r1[0], r0[1] + r1[1]
+        m = math.hypot(mx, mz) or 1.0
+        mx, mz = mx / m, mz / m
+        scale = off / max(0.3, mx * r1[0] + mz * r1[1])
+        out.append((points[i][0] + mx * scale, points[i][1] + mz * scale))
+    return out
+
+
+def road_mesh(th, points):
+    """The road as one strip of quads, a little above the ground."""
+    w = th["width"] / 2
+    left, right = edge_points(points, -w), edge_points(points, w)
+    n = len(points)
     vertices, triangles = [], []
+    for i in range(n):
+        vertices += [r3([left[i][0], 0.005, left[i][1]]), r3([right[i][0], 0.005, right[i][1]])]
+    for i in range(n):
+        j = (i + 1) % n
+        l0, r0, l1, r1 = 2 * i, 2 * i + 1, 2 * j, 2 * j + 1
+        triangles += [[l0, l1, r1], [l0, r1, r0]]
+    return {"vertices": vertices, "triangles": triangles, "normals": [[0, 1, 0]] * len(vertices)}
+
+
+def wall_mesh(th, points):
+    """Both barriers as one mesh, drawn and collided with alike (one object and one collider
+    whatever the number of waypoints): each segment a block 0.8 high and 0.5 thick along the
+    road's edge, its faces in alternating stripes."""
+    half = th["width"] / 2
+    vertices, triangles, colors = [], [], []
+    n = len(points)
     for side in (-1, 1):
-        base = len(vertices)
-        for i in range(n):
-            r0, r1 = rights[i - 1], rights[i]
-            mx, mz = r0[0] + r1[0], r0[1] + r1[1]
-            m = math.hypot(mx, mz) or 1.0
-            mx, mz = mx / m, mz / m
-            scale = off / max(0.3, mx * r1[0] + mz * r1[1])
-            x, z = points[i][0] + side * mx * scale, points[i][1] + side * mz * scale
-            vertices += [r3([x, 0, z]), r3([x, 1.0, z])]
+        inner = edge_points(points, side * (half + 0.1))
+        outer = edge_points(points, side * (half + 0.6))
         for i in range(n):
             j = (i + 1) % n
-            b0, t0, b1, t1 = base + 2 * i, base + 2 * i + 1, base + 2 * j, base + 2 * j + 1
-            triangles += [[b0, t0, t1], [b0, t1, b1]]
-    return {"vertices": vertices, "triangles": triangles}
+            color = hex_rgba(th["barrier"] if i % 2 == 0 else th["stripe"])
+            for (a, b) in ((inner[i], inner[j]), (outer[i], outer[j])):  # the two upright faces
+                k = len(vertices)
+                vertices += [r3([a[0], 0, a[1]]), r3([a[0], 0.8, a[1]]), r3([b[0], 0.8, b[1]]), r3([b[0], 0, b[1]])]
+                triangles += [[k, k + 1, k + 2], [k, k + 2, k + 3]]
+                colors += [color] * 4
+            k = len(vertices)  # the top
+            vertices += [r3([inner[i][0], 0.8, inner[i][1]]), r3([outer[i][0], 0.8, outer[i][1]]),
+                         r3([outer[j][0], 0.8, outer[j][1]]), r3([inner[j][0], 0.8, inner[j][1]])]
+            triangles += [[k, k + 1, k + 2], [k, k + 2, k + 3]]
+            colors += [color] * 4
+    return {"vertices": vertices, "triangles": triangles, "colors": colors}
 
 
 def tree(name, pos, rng):
@@ -260,7 +279,6 @@ def scene(name, th, rng):
         a, b = points[i], points[(i + 1) % n]
         waypoints.append({"name": "Waypoint%d" % i, "position": r3([a[0], 0, a[1]]),
                           "rotation": [0, round(yaw_of(a, b), 4), 0]})
-    road, walls = road_and_barriers(th, points)
     props, (lo_x, hi_x, lo_z, hi_z) = scenery(th, points, rng)
     cx, cz = (lo_x + hi_x) / 2, (lo_z + hi_z) / 2
     sx, sz = hi_x - lo_x + 60, hi_z - lo_z + 60
@@ -282,9 +300,10 @@ def scene(name, th, rng):
         {"id": "path", "name": "WaypointPath",
          "components": [{"type": "RoadCrash.WaypointPath", "waypointRoot": "#wps", "width": th["width"]}],
          "children": [{"id": "wps", "name": "Waypoints", "children": waypoints}]},
-        {"name": "Road", "children": road},
-        # The barriers drawn as striped blocks, and their one collider.
-        {"name": "Barriers", "children": walls, "components": [
+        {"name": "Road", "components": [
+            {"type": "MeshRenderer", "mesh": "Meshes/RoadCrash/%sRoad" % name, "color": th["road"]}]},
+        {"name": "Barriers", "components": [
+            {"type": "MeshRenderer", "mesh": "Meshes/RoadCrash/%sWalls" % name, "color": "#ffffff"},
             {"type": "MeshCollider", "mesh": "Meshes/RoadCrash/%sWalls" % name,
              "material": {"friction": 0.1, "bounciness": 0.1}}]},
         start_line(th, points),
@@ -404,6 +423,7 @@ def main():
                   car("Rival" + color, "Traffic", "RoadCrash.AICar", model, hexcolor, th, th["rival"], {"hitPS": "#smoke"}))
         write(os.path.join(ROOT, "Scenes", name + ".json"), scene(name, th, rng))
         write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "Walls.json"), wall_mesh(th, walk(th["legs"])))
+        write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "Road.json"), road_mesh(th, walk(th["legs"])))
     write(os.path.join(PREFABS, "Obstacle", "Cone.json"), obstacle("Cone", "cone", [0.8, 1.1, 0.8], "#ff7a1e"))
     write(os.path.join(PREFABS, "Obstacle", "Barrel.json"), obstacle("Barrel", "barrel", [0.9, 1.2, 0.9], "#2f6fd6"))
     write(os.path.join(PREFABS, "Obstacle", "Crate.json"), obstacle("Crate", "crate", [1.1, 1.1, 1.1], "#c98f4a"))
