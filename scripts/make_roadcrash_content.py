@@ -358,13 +358,14 @@ def car(name, tag, kind, model, color, th, top_speed, extra):
              "startLifetime": 1.0, "startSpeed": 5, "startSize": 0.6, "endSize": 1.2, "startColor": "#ff9a3a",
              "endColor": "#44444400", "rateOverTime": 0, "maxParticles": 40, "gravityModifier": -0.1,
              "shape": 0, "angle": 60, "radius": 0.5}]},
-        {"template": "Prefabs/Shared/EngineSound", "id": "engine", "position": [0, 0.4, 0.8]},
     ]
+    if kind == "RoadCrash.PlayerCar":  # only the player's engine is heard; a dozen loops would drone
+        children.append({"template": "Prefabs/Shared/EngineSound", "id": "engine", "position": [0, 0.4, 0.8]})
     fields = {"type": kind, "centerPos": "#center", "minSpeed": 5, "topSpeed": top_speed, "accel": 6,
               "minOffsetX": -(th["width"] / 2 - 1.2), "maxOffsetX": th["width"] / 2 - 1.2,
               "steer": 12, "grip": 0.95, "addedGravity": 1, "suspension": 0.2, "centerOfMass": "#com",
               "wheels": ["#wp0", "#wp1", "#wp2", "#wp3"], "groundLayers": 1 << 9, "raycastDist": 0.45,
-              "suspensionBody": "#visual", "speedBoostTrail": "#trail", "engineSound": "#engine"}
+              "suspensionBody": "#visual", "speedBoostTrail": "#trail"}
     fields.update(extra)
     return {"id": "self", "name": name, "tag": tag, "layer": "Car", "components": [
         fields,
@@ -417,7 +418,7 @@ def main():
         for color, hexcolor in PLAYER_COLORS:
             write(os.path.join(PREFABS, "Player", name + color + ".json"),
                   car("Player" + color, "Player", "RoadCrash.PlayerCar", "sport", hexcolor, th, th["player"],
-                      {"moveXScale": 14}))
+                      {"moveXScale": 14, "engineSound": "#engine"}))
         for color, model, hexcolor in RIVALS:
             write(os.path.join(PREFABS, "Rival", name + color + ".json"),
                   car("Rival" + color, "Traffic", "RoadCrash.AICar", model, hexcolor, th, th["rival"], {"hitPS": "#smoke"}))
