@@ -237,3 +237,23 @@ TEST(RoadCrash, TheGameRefusesWhatTheToolsRefuseWithTheSameMessage) {
       {"TIME_ATTACK 2 x", "token 2 'x': expected the data to end here"},
   });
 }
+
+// Two waypoints in one place are refused when the track is built, naming the waypoint, rather
+// than giving the cars a direction of length 0.
+TEST(RoadCrash, ATrackWithCoincidentWaypointsIsAContentErrorWhenItIsBuilt) {
+  CrashSession s("HIT 1");
+  GameObject* root = s.E().CreateGameObject("Waypoints");
+  for (Vector3 p : {Vector3{0, 0, 0}, Vector3{0, 0, 20}, Vector3{0, 0, 20}, Vector3{10, 0, 0}})
+    s.E().CreateGameObject("Waypoint", root)->SetPosition(p);
+  GameObject* o = s.E().CreateGameObject("Path");
+  o->SetActive(false);
+  auto* path = o->AddComponent<RoadCrash::WaypointPath>();
+  path->waypointRoot = root;
+  try {
+    o->SetActive(true);  // built when created
+    ADD_FAILURE() << "a track with two waypoints in one place was built";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("waypoint 1 lies on waypoint 2 (a direction of length 0)"), std::string::npos)
+        << e.what();
+  }
+}
