@@ -6,6 +6,7 @@
 #include "core/game/Game.h"
 #include "core/level/GameTypes.h"
 #include "core/services/Services.h"
+#include "minigames/RoadCrash/Authoring.h"
 #include "ui/hud/HUDParts.h"
 
 namespace RoadCrash {
@@ -490,7 +491,13 @@ void RegisterComponents() {
       .Add<AICar>("AICar")
       .Add<CrashObject>("CrashObject")
       .Add<SpeedPad>("SpeedPad")
-      .Add<StartFinishLine>("StartFinishLine");
+      .Add<StartFinishLine>("StartFinishLine")
+      .Add<CircleWaypointGenerator>("CircleWaypointGenerator")
+      .Add<EllipseWaypointGenerator>("EllipseWaypointGenerator")
+      .Add<StraightWaypointGenerator>("StraightWaypointGenerator")
+      .Add<Segment>("Segment")
+      .Add<TrackGenerator>("TrackGenerator")
+      .Add<WaypointDrawer>("WaypointDrawer");
   RegisterBot();
   RegisterLevelTools();
 }

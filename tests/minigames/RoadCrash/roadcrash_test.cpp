@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/Play.h"
+#include "minigames/RoadCrash/Authoring.h"
 #include "minigames/RoadCrash/RoadCrash.h"
 #include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
@@ -256,4 +257,27 @@ TEST(RoadCrash, ATrackWithCoincidentWaypointsIsAContentErrorWhenItIsBuilt) {
     EXPECT_NE(std::string(e.what()).find("waypoint 1 lies on waypoint 2 (a direction of length 0)"), std::string::npos)
         << e.what();
   }
+}
+
+// The authoring generators replace their object's children by the waypoints, each facing the next.
+TEST(RoadCrash, AGeneratorsWaypointsMakeATrackTheGameDrives) {
+  CrashSession s("HIT 1");
+  GameObject* o = s.E().CreateGameObject("Ring");
+  s.E().CreateGameObject("Stale", o);
+  auto* ring = o->AddComponent<RoadCrash::CircleWaypointGenerator>();
+  ring->radius = 20;
+  ring->endAngle = 350;
+  ring->numPoints = 36;
+  ring->Generate();
+  ASSERT_EQ(o->GetChildren().size(), 36u);
+  const Vector3 first = o->GetChildren()[0]->GetPosition(), second = o->GetChildren()[1]->GetPosition();
+  const Vector3 facing = o->GetChildren()[0]->Forward();
+  EXPECT_GT(Vector3::Dot(facing, (second - first).Normalized()), 0.999f);
+  GameObject* p = s.E().CreateGameObject("Path");
+  p->SetActive(false);
+  auto* path = p->AddComponent<RoadCrash::WaypointPath>();
+  path->waypointRoot = o;
+  p->SetActive(true);
+  EXPECT_EQ(path->numWaypoints, 36);
+  EXPECT_NEAR(path->GetTotalDistance(), 2 * PI * 20, 1.0f);
 }

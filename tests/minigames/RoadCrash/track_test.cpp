@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "minigames/RoadCrash/track/Generators.h"
 #include "minigames/RoadCrash/track/LevelSet.h"
 #include "minigames/RoadCrash/track/Track.h"
 
@@ -163,4 +164,27 @@ TEST(RoadCrashLevelSet, TheShippedSetSpreadsEveryModeOverThreeTracks) {
   }
   EXPECT_EQ(scenes.size(), 3u);
   for (int m : modes) EXPECT_GE(m, 2);
+}
+
+TEST(RoadCrashTrack, GeneratorsLayWaypointsAlongArcsAndLines) {
+  const auto circle = CirclePoints(10, {5, 0, 5}, 0, 90, 0, 2, 3);
+  ASSERT_EQ(circle.size(), 3u);
+  const Vector3 expected[] = {{5, 0, 15}, {5 + 10 * std::sqrt(0.5f), 1, 5 + 10 * std::sqrt(0.5f)}, {15, 2, 5}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(circle[i].x, expected[i].x, 1e-4) << i;
+    EXPECT_NEAR(circle[i].y, expected[i].y, 1e-4) << i;
+    EXPECT_NEAR(circle[i].z, expected[i].z, 1e-4) << i;
+  }
+  const auto ellipse = EllipsePoints(20, 10, {}, 90, 180, 0, 0, 2);
+  EXPECT_NEAR(ellipse[0].x, 20, 1e-4);
+  EXPECT_NEAR(ellipse[1].z, -10, 1e-4);
+  const auto line = StraightPoints({0, 0, 0}, {0, 0, 30}, 4);
+  ASSERT_EQ(line.size(), 4u);
+  EXPECT_FLOAT_EQ(line[2].z, 20);
+  EXPECT_EQ(StraightPoints({1, 2, 3}, {4, 5, 6}, 0).size(), 1u);  // at least one point
+  EXPECT_EQ(CirclePoints(1, {}, 0, 360, 0, 0, 1 << 30).size(), static_cast<size_t>(MAX_WAYPOINTS));
+  // A whole circle laid out by the generator makes a loop the game builds.
+  auto ring = CirclePoints(20, {}, 0, 350, 0, 0, 36);
+  const Loop l = BuildLoop(ring, "Scenes/Ring");
+  EXPECT_NEAR(l.totalDistance, 2 * Platform::PI * 20, 1.0f);
 }
