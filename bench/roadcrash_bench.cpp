@@ -49,4 +49,35 @@ void BM_RoadCrashLoad(benchmark::State& state) {
                                      });
 }
 BENCHMARK(BM_RoadCrashLoad)->Unit(benchmark::kMillisecond);
+
+// The frames from the session's start until the level runs, timed one by one: the longest is the
+// frame that loads the level scene and spawns the cars (the rest of a session's start is not in it).
+void BM_RoadCrashLoadFrame(benchmark::State& state) {
+  double longest = 0;
+  for (auto _ : state) {
+    App::PlayOptions o;
+    o.headless = true;
+    o.level = "RoadCrash_23";
+    App::PlaySession s(o);
+    s.GetEngine().GetLog().SetSink([](LogLevel, const std::string&) {});
+    if (!s.Start()) {
+      state.SkipWithError("RoadCrash_23 does not start");
+      return;
+    }
+    double worst = 0;
+    for (int i = 0; i < 30 && !(s.GetGame() && s.GetGame()->IsRunning()); ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      s.Frame();
+      worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!s.GetGame() || !s.GetGame()->IsRunning()) {
+      state.SkipWithError("RoadCrash_23 does not run");
+      return;
+    }
+    state.SetIterationTime(worst / 1000);
+    longest = std::max(longest, worst);
+  }
+  state.counters["worst_ms"] = longest;
+}
+BENCHMARK(BM_RoadCrashLoadFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 }  // namespace

@@ -49,11 +49,19 @@ ARC_STEP = 10.0       # degrees of arc between two waypoints
 Y_OFFSET = 0.05       # spawned objects start this far above the road
 
 
-def write(path, data):
+def write(path, data, compact=False):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+        if compact:  # meshes: thousands of numbers, one line per list
+            f.write("{\n" + ",\n".join(" %s: [\n  %s\n ]" % (json.dumps(k), ",\n  ".join(
+                json.dumps(v, separators=(",", ":")) for v in vs)) for k, vs in data.items()) + "\n}\n")
+        else:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+
+
+def r2(v):
+    return [round(x, 2) for x in v]
 
 
 def r3(v):
@@ -177,18 +185,35 @@ def wall_mesh(th, points):
         outer = edge_points(points, side * (half + 0.6))
         for i in range(n):
             j = (i + 1) % n
-            color = hex_rgba(th["barrier"] if i % 2 == 0 else th["stripe"])
+            color = [round(c, 3) for c in hex_rgba(th["barrier"] if i % 2 == 0 else th["stripe"])]
             for (a, b) in ((inner[i], inner[j]), (outer[i], outer[j])):  # the two upright faces
                 k = len(vertices)
-                vertices += [r3([a[0], 0, a[1]]), r3([a[0], 0.8, a[1]]), r3([b[0], 0.8, b[1]]), r3([b[0], 0, b[1]])]
+                vertices += [r2([a[0], 0, a[1]]), r2([a[0], 0.8, a[1]]), r2([b[0], 0.8, b[1]]), r2([b[0], 0, b[1]])]
                 triangles += [[k, k + 1, k + 2], [k, k + 2, k + 3]]
                 colors += [color] * 4
             k = len(vertices)  # the top
-            vertices += [r3([inner[i][0], 0.8, inner[i][1]]), r3([outer[i][0], 0.8, outer[i][1]]),
-                         r3([outer[j][0], 0.8, outer[j][1]]), r3([inner[j][0], 0.8, inner[j][1]])]
+            vertices += [r2([inner[i][0], 0.8, inner[i][1]]), r2([outer[i][0], 0.8, outer[i][1]]),
+                         r2([outer[j][0], 0.8, outer[j][1]]), r2([inner[j][0], 0.8, inner[j][1]])]
             triangles += [[k, k + 1, k + 2], [k, k + 2, k + 3]]
             colors += [color] * 4
     return {"vertices": vertices, "triangles": triangles, "colors": colors}
+
+
+def wall_collider_mesh(th, points):
+    """What the cars can touch of the barriers: the inner face of each, one quad a segment with
+    the corners shared, so the one collider is small to load and to build."""
+    half = th["width"] / 2
+    vertices, triangles = [], []
+    n = len(points)
+    for side in (-1, 1):
+        base = len(vertices)
+        for (x, z) in edge_points(points, side * (half + 0.1)):
+            vertices += [[round(x, 3), 0, round(z, 3)], [round(x, 3), 1.0, round(z, 3)]]
+        for i in range(n):
+            j = (i + 1) % n
+            b0, t0, b1, t1 = base + 2 * i, base + 2 * i + 1, base + 2 * j, base + 2 * j + 1
+            triangles += [[b0, t0, t1], [b0, t1, b1]]
+    return {"vertices": vertices, "triangles": triangles}
 
 
 def tree(name, pos, rng):
@@ -304,7 +329,7 @@ def scene(name, th, rng):
             {"type": "MeshRenderer", "mesh": "Meshes/RoadCrash/%sRoad" % name, "color": th["road"]}]},
         {"name": "Barriers", "components": [
             {"type": "MeshRenderer", "mesh": "Meshes/RoadCrash/%sWalls" % name, "color": "#ffffff"},
-            {"type": "MeshCollider", "mesh": "Meshes/RoadCrash/%sWalls" % name,
+            {"type": "MeshCollider", "mesh": "Meshes/RoadCrash/%sWallFaces" % name,
              "material": {"friction": 0.1, "bounciness": 0.1}}]},
         start_line(th, points),
         speed_pads(th, points),
@@ -423,8 +448,9 @@ def main():
             write(os.path.join(PREFABS, "Rival", name + color + ".json"),
                   car("Rival" + color, "Traffic", "RoadCrash.AICar", model, hexcolor, th, th["rival"], {"hitPS": "#smoke"}))
         write(os.path.join(ROOT, "Scenes", name + ".json"), scene(name, th, rng))
-        write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "Walls.json"), wall_mesh(th, walk(th["legs"])))
-        write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "Road.json"), road_mesh(th, walk(th["legs"])))
+        write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "Walls.json"), wall_mesh(th, walk(th["legs"])), compact=True)
+        write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "Road.json"), road_mesh(th, walk(th["legs"])), compact=True)
+        write(os.path.join(ROOT, "Meshes", "RoadCrash", name + "WallFaces.json"), wall_collider_mesh(th, walk(th["legs"])), compact=True)
     write(os.path.join(PREFABS, "Obstacle", "Cone.json"), obstacle("Cone", "cone", [0.8, 1.1, 0.8], "#ff7a1e"))
     write(os.path.join(PREFABS, "Obstacle", "Barrel.json"), obstacle("Barrel", "barrel", [0.9, 1.2, 0.9], "#2f6fd6"))
     write(os.path.join(PREFABS, "Obstacle", "Crate.json"), obstacle("Crate", "crate", [1.1, 1.1, 1.1], "#c98f4a"))
