@@ -18,6 +18,7 @@
 #include "minigames/RoadTurn/RoadTurn.h"
 #include "minigames/CarRamp/CarRamp.h"
 #include "minigames/CarWash/CarWash.h"
+#include "minigames/RoadCrash/RoadCrash.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -62,6 +63,7 @@ void RegisterAllComponents() {
   CarRamp::RegisterComponents();
   CarWash::RegisterComponents();
   TrafficRun::RegisterComponents();
+  RoadCrash::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();
