@@ -11,11 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +42,11 @@ double Timed(F&& frame) {
 struct FrameTimes {
   std::vector<double> micros;
   void Add(double us) { micros.push_back(us); }
+  // Times one frame and keeps it.
+  template <class F>
+  void Time(F&& frame) {
+    Add(Timed(frame));
+  }
   void Report(benchmark::State& state) {
     if (micros.empty()) return;
     std::sort(micros.begin(), micros.end());
@@ -98,41 +100,5 @@ void LevelLoad(benchmark::State& state, const std::string& level, const std::str
     benchmark::DoNotOptimize(s.get());
   }
 }
-
-// The thread's CPU time in microseconds, so a frame the machine preempted (a shared CI runner)
-// does not count as slow.
-inline double ThreadMicros() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
-// The CPU time of a frame, microseconds.
-template <class F>
-double Timed(F&& frame) {
-  double start = ThreadMicros();
-  frame();
-  return ThreadMicros() - start;
-}
-
-// Frame times, summarised as counters (frames, median_us, p99_us, worst_us).
-struct FrameTimes {
-  std::vector<double> micros;
-  void Add(double us) { micros.push_back(us); }
-  // Times one frame and keeps it.
-  template <class F>
-  void Time(F&& frame) {
-    Add(Timed(frame));
-  }
-  void Report(benchmark::State& state) {
-    if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
-    state.counters["frames"] = static_cast<double>(micros.size());
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["worst_us"] = micros.back();
-  }
-};
 
 }  // namespace Bench
