@@ -14,6 +14,20 @@ nlohmann::json LoadContentJson(Platform::Resources& resources, const std::string
   return j;
 }
 
+const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type) {
+  if (!object.is_object()) return nullptr;
+  if (auto c = object.find("components"); c != object.end() && c->is_array())
+    for (const auto& component : *c)
+      if (component.is_object() && component.value("type", "") == type) return &component;
+  return nullptr;
+}
+
+const nlohmann::json* FindComponent(const nlohmann::json& objects, const std::string& type) {
+  const nlohmann::json* component = nullptr;
+  FindObjectWith(objects, type, &component);
+  return component;
+}
+
 const nlohmann::json* FindObjectWith(const nlohmann::json& objects, const std::string& type,
                                      const nlohmann::json** component) {
   if (!objects.is_array()) return nullptr;

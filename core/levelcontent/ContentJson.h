@@ -15,6 +15,13 @@ namespace LevelCheck {
 // parsed; throws std::runtime_error naming it when it is missing or not JSON.
 nlohmann::json LoadContentJson(Platform::Resources& resources, const std::string& path);
 
+// The component of `type` on one object (its own "components" only), or null.
+const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type);
+
+// The component of `type` on any object of `objects` or below it (children searched depth
+// first), or null.
+const nlohmann::json* FindComponent(const nlohmann::json& objects, const std::string& type);
+
 // The first object of `objects` (an array of objects, children searched depth first) with a
 // component of `type`, or null; `component` is set to that component when given.
 const nlohmann::json* FindObjectWith(const nlohmann::json& objects, const std::string& type,

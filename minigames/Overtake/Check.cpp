@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/level/ContentJson.h"
+#include "core/levelcontent/ContentJson.h"
 #include "core/level/Tutorial.h"
 #include "core/levelcheck/Puzzle.h"
 #include "minigames/Overtake/Overtake.h"
@@ -25,23 +25,23 @@ std::string CheckTutorial(Platform::Resources& resources, const std::string& nam
 // The speeds of a scene, one entry a player car it may pick.
 std::vector<Road::SceneSpeeds> LoadSceneSpeeds(Platform::Resources& resources, const std::string& scene) {
   const std::string file = "Scenes/" + scene;
-  const nlohmann::json j = Base::LoadContentJson(resources, file);
+  const nlohmann::json j = LevelCheck::LoadContentJson(resources, file);
   const auto objects = j.find("objects");
-  const nlohmann::json* level = objects == j.end() ? nullptr : Base::FindComponent(*objects, "Overtake.Level");
+  const nlohmann::json* level = objects == j.end() ? nullptr : LevelCheck::FindComponent(*objects, "Overtake.Level");
   if (!level) throw std::runtime_error(file + ": no Overtake.Level");
   Road::SceneSpeeds base;
-  base.trafficSpeed = Base::ComponentNumber(*level, "trafficCarSpeed", file);
-  base.carGap = Base::ComponentNumber(*level, "carGap", file);
+  base.trafficSpeed = LevelCheck::NumberField(*level, "trafficCarSpeed", file);
+  base.carGap = LevelCheck::NumberField(*level, "carGap", file);
   std::vector<Road::SceneSpeeds> all;
   for (const auto& name : level->value("playerCarNames", nlohmann::json::array())) {
     if (!name.is_string()) continue;
     const std::string path = "Prefabs/Overtake/" + name.get<std::string>();
-    const nlohmann::json t = nlohmann::json::array({Base::LoadContentJson(resources, path)});
-    const nlohmann::json* car = Base::FindComponent(t, "Overtake.Car");
+    const nlohmann::json t = nlohmann::json::array({LevelCheck::LoadContentJson(resources, path)});
+    const nlohmann::json* car = LevelCheck::FindComponent(t, "Overtake.Car");
     if (!car) throw std::runtime_error(path + ": no Overtake.Car");
     Road::SceneSpeeds s = base;
-    s.playerSpeed = Base::ComponentNumber(*car, "maxSpeed", path);
-    s.startOffset = Base::ComponentNumber(*car, "startOffset", path);
+    s.playerSpeed = LevelCheck::NumberField(*car, "maxSpeed", path);
+    s.startOffset = LevelCheck::NumberField(*car, "startOffset", path);
     all.push_back(s);
   }
   if (all.empty()) throw std::runtime_error(file + ": no player car names");

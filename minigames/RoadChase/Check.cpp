@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/level/ContentJson.h"
+#include "core/levelcontent/ContentJson.h"
 #include "core/levelcheck/Puzzle.h"
 #include "minigames/RoadChase/RoadChase.h"
 #include "minigames/RoadChase/model/LevelSet.h"
@@ -71,34 +71,34 @@ std::vector<std::string> Names(const json& level, const char* field, const std::
 
 SceneLook LookAt(Platform::Resources& resources, const std::string& scene) {
   const std::string file = "Scenes/" + scene;
-  const json j = Base::LoadContentJson(resources, file);
+  const json j = LevelCheck::LoadContentJson(resources, file);
   const json objects = j.value("objects", json::array());
   std::map<std::string, Placed> ids;  // points into `objects`
   Index(objects, 0, 0, false, ids);
-  const json* level = Base::FindComponent(objects, "RoadChase.Level");
+  const json* level = LevelCheck::FindComponent(objects, "RoadChase.Level");
   if (!level) throw std::runtime_error(file + ": no RoadChase.Level");
   SceneLook look;
   const json infos = level->value("chaseInfos", json::array());
   look.slots = static_cast<int>(infos.size());
   if (look.slots == 0) throw std::runtime_error(file + ": no chaser slots (chaseInfos)");
   Model::SceneFacts base;
-  base.activeTime = Base::ComponentNumber(*level, "activeTime", file);
-  base.chaseDistance = Base::ComponentNumber(infos[0], "chaseDistance", file);
+  base.activeTime = LevelCheck::NumberField(*level, "activeTime", file);
+  base.chaseDistance = LevelCheck::NumberField(infos[0], "chaseDistance", file);
   base.startZ = Referenced(ids, level->value("startPos", json()), "startPos", file).z;
   const std::string peel = level->value("bananaPeelTemplate", "");
-  if (peel.empty() || !Base::ComponentOf(Base::LoadContentJson(resources, peel), "RoadChase.BananaPeel"))
+  if (peel.empty() || !LevelCheck::ComponentOf(LevelCheck::LoadContentJson(resources, peel), "RoadChase.BananaPeel"))
     throw std::runtime_error(file + ": the banana peel template \"" + peel + "\" has no RoadChase.BananaPeel");
   // The side roads in the level's search order: segments from the last, roads from the last.
   const json segments = level->value("segments", json::array());
   if (segments.empty()) throw std::runtime_error(file + ": no road segments");
   for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
     const Placed& seg = Referenced(ids, *s, "a segment", file);
-    const json* segment = Base::ComponentOf(*seg.object, "RoadChase.Segment");
+    const json* segment = LevelCheck::ComponentOf(*seg.object, "RoadChase.Segment");
     if (!segment) throw std::runtime_error(file + ": a segment without RoadChase.Segment");
-    if (Base::ComponentNumber(*segment, "length", file) <= 0) throw std::runtime_error(file + ": a segment of no length");
+    if (LevelCheck::NumberField(*segment, "length", file) <= 0) throw std::runtime_error(file + ": a segment of no length");
     const json roads = segment->value("turnRoads", json::array());
     for (auto r = roads.rbegin(); r != roads.rend(); ++r) {
-      const json* road = Base::ComponentOf(*Referenced(ids, *r, "a turn road", file).object, "RoadChase.TurnRoad");
+      const json* road = LevelCheck::ComponentOf(*Referenced(ids, *r, "a turn road", file).object, "RoadChase.TurnRoad");
       if (!road) throw std::runtime_error(file + ": a turn road without RoadChase.TurnRoad");
       const Placed& start = Referenced(ids, road->value("startPoint", json()), "a turn road's startPoint", file);
       const Placed& turn = Referenced(ids, road->value("turnPoint", json()), "a turn road's turnPoint", file);
@@ -112,24 +112,24 @@ SceneLook LookAt(Platform::Resources& resources, const std::string& scene) {
   float cooldown = 0;
   for (const std::string& name : Names(*level, "carNames", file)) {
     const std::string path = "Prefabs/RoadChase/" + name;
-    const json carTemplate = Base::LoadContentJson(resources, path);
-    const json* car = Base::ComponentOf(carTemplate, "RoadChase.Car");
+    const json carTemplate = LevelCheck::LoadContentJson(resources, path);
+    const json* car = LevelCheck::ComponentOf(carTemplate, "RoadChase.Car");
     if (!car) throw std::runtime_error(path + ": no RoadChase.Car");
     for (const std::string& chaserName : Names(*level, "chaseCarNames", file)) {
       const std::string chaserPath = "Prefabs/RoadChase/" + chaserName;
-      const json chaserTemplate = Base::LoadContentJson(resources, chaserPath);
-      const json* chaser = Base::ComponentOf(chaserTemplate, "RoadChase.ChaseCar");
+      const json chaserTemplate = LevelCheck::LoadContentJson(resources, chaserPath);
+      const json* chaser = LevelCheck::ComponentOf(chaserTemplate, "RoadChase.ChaseCar");
       if (!chaser) throw std::runtime_error(chaserPath + ": no RoadChase.ChaseCar");
       Model::SceneFacts s = base;
-      s.playerSpeed = Base::ComponentNumber(*car, "speed", path);
-      s.chaserSpeed = Base::ComponentNumber(*chaser, "maxSpeed", chaserPath);
-      s.chaserAccel = Base::ComponentNumber(*chaser, "accel", chaserPath);
-      s.chaserDeaccel = Base::ComponentNumber(*chaser, "deaccel", chaserPath);
+      s.playerSpeed = LevelCheck::NumberField(*car, "speed", path);
+      s.chaserSpeed = LevelCheck::NumberField(*chaser, "maxSpeed", chaserPath);
+      s.chaserAccel = LevelCheck::NumberField(*chaser, "accel", chaserPath);
+      s.chaserDeaccel = LevelCheck::NumberField(*chaser, "deaccel", chaserPath);
       look.starts.push_back(s);
       look.playerSpeed = std::min(look.playerSpeed, s.playerSpeed);
       look.chaserSpeed = std::min(look.chaserSpeed, s.chaserSpeed);
     }
-    cooldown = std::max(cooldown, Base::ComponentNumber(*car, "bananaPeelCooldown", path));
+    cooldown = std::max(cooldown, LevelCheck::NumberField(*car, "bananaPeelCooldown", path));
   }
   look.firstPeelSeconds = base.activeTime + cooldown;
   return look;

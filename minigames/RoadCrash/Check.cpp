@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/levelcheck/Puzzle.h"
+#include "core/levelcontent/ContentJson.h"
 #include "minigames/RoadCrash/RoadCrash.h"
 #include "minigames/RoadCrash/track/LevelSet.h"
 #include "platform/engine/Resources.h"
@@ -25,14 +26,6 @@ constexpr float MAX_FIRST_SECONDS = 3;
 struct Problem : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-json LoadJson(Platform::Resources& resources, const std::string& path) {
-  auto text = resources.LoadText(path + ".json");
-  if (!text) throw Problem("no " + path + ".json");
-  json j = json::parse(text->text, nullptr, false);
-  if (j.is_discarded()) throw Problem(path + ".json: not JSON");
-  return j;
-}
 
 // Calls visit(object, component) for every component of `type` under `objects`, with the
 // object's position summed over its parents (the tracks' groups carry no rotation or scale).
@@ -69,12 +62,6 @@ const json* FindObjectIn(const json& object, const std::string& id) {
   return children == object.end() ? nullptr : FindObject(*children, id);
 }
 
-float Number(const json& component, const char* field, const std::string& file) {
-  auto f = component.find(field);
-  if (f == component.end() || !f->is_number()) throw Problem(file + ": no number \"" + field + "\"");
-  return f->get<float>();
-}
-
 std::vector<std::string> Names(const json& component, const char* field, const std::string& file) {
   std::vector<std::string> names;
   for (const auto& n : component.value(field, json::array()))
@@ -103,14 +90,14 @@ float CarSpeeds(Platform::Resources& resources, const std::vector<std::string>& 
   float speed = fastest ? 0 : 1e9f;
   for (const std::string& name : names) {
     const std::string path = "Prefabs/RoadCrash/" + name;
-    const json t = json::array({LoadJson(resources, path)});
+    const json t = json::array({LevelCheck::LoadContentJson(resources, path)});
     bool found = false;
     ForEachComponent(t, type, {}, [&](const json&, const json& car, Vector3) {
       found = true;
-      const float top = Number(car, "topSpeed", path);
+      const float top = LevelCheck::NumberField(car, "topSpeed", path);
       if (!(top > 0)) throw Problem(path + ": topSpeed must be above 0");
       speed = fastest ? std::max(speed, top) : std::min(speed, top);
-      if (std::fabs(Number(car, "minOffsetX", path)) > halfWidth || std::fabs(Number(car, "maxOffsetX", path)) > halfWidth)
+      if (std::fabs(LevelCheck::NumberField(car, "minOffsetX", path)) > halfWidth || std::fabs(LevelCheck::NumberField(car, "maxOffsetX", path)) > halfWidth)
         throw Problem(path + ": its offsets leave the road");
     });
     if (!found) throw Problem(path + ": no " + type);
@@ -120,7 +107,7 @@ float CarSpeeds(Platform::Resources& resources, const std::vector<std::string>& 
 
 SceneFacts ReadScene(Platform::Resources& resources, const std::string& scene) {
   const std::string file = "Scenes/" + scene;
-  const json j = LoadJson(resources, file);
+  const json j = LevelCheck::LoadContentJson(resources, file);
   const json objects = j.value("objects", json::array());
   const json* level = nullptr;
   ForEachComponent(objects, "RoadCrash.Level", {}, [&](const json&, const json& c, Vector3) { level = &c; });
@@ -129,7 +116,7 @@ SceneFacts ReadScene(Platform::Resources& resources, const std::string& scene) {
   std::vector<Vector3> waypoints;
   float width = 0;
   ForEachComponent(objects, "RoadCrash.WaypointPath", {}, [&](const json& o, const json& c, Vector3 at) {
-    width = Number(c, "width", file);
+    width = LevelCheck::NumberField(c, "width", file);
     const std::string root = c.value("waypointRoot", "");
     const json* r = root.size() > 1 ? FindObjectIn(o, root.substr(1)) : nullptr;
     if (!r) throw Problem(file + ": the WaypointPath has no waypointRoot");
@@ -170,11 +157,11 @@ SceneFacts ReadScene(Platform::Resources& resources, const std::string& scene) {
   if (pads == 0) throw Problem(file + ": no speed pads under the speedPadRoot");
   for (const auto& x : level->value("aiCarOffsetXs", json::array()))
     if (!x.is_number() || std::fabs(x.get<float>()) > half) throw Problem(file + ": a rival offset leaves the road");
-  if (std::fabs(Number(*level, "crashObjectOffsetXMin", file)) > half ||
-      std::fabs(Number(*level, "crashObjectOffsetXMax", file)) > half)
+  if (std::fabs(LevelCheck::NumberField(*level, "crashObjectOffsetXMin", file)) > half ||
+      std::fabs(LevelCheck::NumberField(*level, "crashObjectOffsetXMax", file)) > half)
     throw Problem(file + ": an obstacle offset leaves the road");
   for (const std::string& name : Names(*level, "crashObjectNames", file)) {
-    const json t = json::array({LoadJson(resources, "Prefabs/RoadCrash/" + name)});
+    const json t = json::array({LevelCheck::LoadContentJson(resources, "Prefabs/RoadCrash/" + name)});
     bool found = false;
     ForEachComponent(t, "RoadCrash.CrashObject", {}, [&](const json&, const json&, Vector3) { found = true; });
     if (!found) throw Problem("Prefabs/RoadCrash/" + name + ": no RoadCrash.CrashObject");
@@ -186,11 +173,11 @@ SceneFacts ReadScene(Platform::Resources& resources, const std::string& scene) {
   s.playerSpeed = CarSpeeds(resources, Names(*level, "playerCarNames", file), "RoadCrash.PlayerCar", half, false);
   s.rivalSpeed = CarSpeeds(resources, Names(*level, "aiCarNames", file), "RoadCrash.AICar", half, true);
   if (!(s.playerSpeed > s.rivalSpeed)) throw Problem(file + ": the player's car is no faster than the rivals");
-  s.playerStart = Number(*level, "playerStartDistance", file);
-  s.rivalStart = Number(*level, "aiCarStartDistance", file);
-  s.rivalGap = Number(*level, "aiCarGap", file);
-  s.obstacleStart = Number(*level, "crashObjectStartDistance", file);
-  s.obstacleGap = Number(*level, "crashObjectGap", file);
+  s.playerStart = LevelCheck::NumberField(*level, "playerStartDistance", file);
+  s.rivalStart = LevelCheck::NumberField(*level, "aiCarStartDistance", file);
+  s.rivalGap = LevelCheck::NumberField(*level, "aiCarGap", file);
+  s.obstacleStart = LevelCheck::NumberField(*level, "crashObjectStartDistance", file);
+  s.obstacleGap = LevelCheck::NumberField(*level, "crashObjectGap", file);
   return s;
 }
 
@@ -231,7 +218,7 @@ LevelCheck::Verdict Judge(Platform::Resources& resources, const Track::LevelText
     SceneFacts s;
     try {
       s = ReadScene(resources, scene);
-    } catch (const Problem& e) {
+    } catch (const std::runtime_error& e) {  // a Problem, or a content file the kit could not read
       v.problem = e.what();
       return v;
     }

@@ -7,6 +7,7 @@
 
 #include "core/level/Tutorial.h"
 #include "core/levelcheck/Puzzle.h"
+#include "core/levelcontent/ContentJson.h"
 #include "minigames/TrafficRun/TrafficRun.h"
 #include "minigames/TrafficRun/route/LevelSet.h"
 #include "platform/engine/Resources.h"
@@ -20,28 +21,18 @@ const char* const PLAYER_TEMPLATES[] = {"Prefabs/TrafficRun/Player/Red", "Prefab
 const char* const SPAWNED_TEMPLATES[] = {"Prefabs/TrafficRun/Road/CarLane", "Prefabs/TrafficRun/Road/TrainLane",
                                          "Prefabs/TrafficRun/FinishLine", "Prefabs/TrafficRun/TrackAlarm"};
 
-const nlohmann::json* FindComponent(const nlohmann::json& o, const std::string& type) {
-  if (!o.is_object()) return nullptr;
-  if (auto c = o.find("components"); c != o.end() && c->is_array())
-    for (const auto& component : *c)
-      if (component.is_object() && component.value("type", "") == type) return &component;
-  if (auto children = o.find("children"); children != o.end() && children->is_array())
-    for (const auto& child : *children)
-      if (const nlohmann::json* found = FindComponent(child, type)) return found;
-  return nullptr;
-}
-
 // The slowest player car's top speed, or an error.
 std::string SlowestCar(Platform::Resources& resources, float& speed) {
   speed = 1e9f;
   for (const char* path : PLAYER_TEMPLATES) {
-    auto text = resources.LoadText(std::string(path) + ".json");
-    if (!text) return std::string("no template ") + path;
-    const nlohmann::json j = nlohmann::json::parse(text->text, nullptr, false);
-    const nlohmann::json* c = j.is_discarded() ? nullptr : FindComponent(j, "TrafficRun.Car");
-    if (!c || !c->contains("maxSpeed") || !(*c)["maxSpeed"].is_number())
-      return std::string(path) + ": no TrafficRun.Car with a maxSpeed";
-    speed = std::min(speed, (*c)["maxSpeed"].get<float>());
+    try {
+      const nlohmann::json t = nlohmann::json::array({LevelCheck::LoadContentJson(resources, path)});
+      const nlohmann::json* c = LevelCheck::FindComponent(t, "TrafficRun.Car");
+      if (!c) return std::string(path) + ": no TrafficRun.Car";
+      speed = std::min(speed, LevelCheck::NumberField(*c, "maxSpeed", path));
+    } catch (const std::exception& e) {
+      return e.what();
+    }
   }
   if (!(speed > 0)) return "a player car's maxSpeed is not above 0";
   return "";
