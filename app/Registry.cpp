@@ -12,6 +12,7 @@
 #include "minigames/ParkingJam/ParkingJam.h"
 #include "minigames/Overtake/Overtake.h"
 #include "minigames/DriveGame/DriveGame.h"
+#include "minigames/CarHill/CarHill.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -49,6 +50,7 @@ void RegisterAllComponents() {
   ParkingJam::RegisterComponents();
   Overtake::RegisterComponents();
   DriveGame::RegisterComponents();
+  CarHill::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

@@ -1,0 +1,143 @@
+// The CarHill bot plays as a person would: it watches the car (where it is, how it moves from
+// frame to frame, whether it is clear of the ground), the hills ahead and the coloured zones on
+// them, and holds on the ground to gain speed. In the air it foresees where the car comes down,
+// diving or not, and holds unless that lands it hard on a drag zone.
+#include <cmath>
+#include <map>
+
+#include "core/autoplay/Bot.h"
+#include "minigames/CarHill/CarHill.h"
+
+namespace CarHill {
+
+namespace {
+using Platform::Vector2;
+
+// A coloured stretch of track seen on screen: its z range.
+struct Zone {
+  float from = 0, to = 0;
+  bool drag = false;
+};
+
+class CarHillBot : public Autoplay::Bot {
+ public:
+  void Step(Platform::Engine& engine, Base::Level& base) override {
+    auto* level = dynamic_cast<Level*>(&base);
+    if (!level) return;
+    const Vector2 screen = engine.ScreenSize();
+    const Vector2 touch{screen.x * 0.5f, screen.y * 0.3f};
+    const float dt = engine.GetTime().deltaTime;
+    auto& input = engine.GetInput();
+    if (Base::Tutorial* t = level->tutorial.get())
+      if (dynamic_cast<TutorialWaitTapCommand*>(t->waitCommand.get())) {
+        // The hand asks for a touch: a new one, so lift the finger first if it is down.
+        if (holding) input.Release(touch);
+        else input.Press(touch);
+        holding = !holding;
+        return;
+      }
+    Car* car = level->car.Get();
+    bool want = true;  // on the ground, and whenever in doubt: gain speed
+    if (car && dt > 0) {
+      const Vector3 p = car->GetGameObject()->GetPosition();
+      if (seen) {
+        velocity = (p - last) / dt;
+        if (Airborne(*car, p)) want = HoldInAir(*car, p);
+      }
+      last = p;
+      seen = true;
+      Forget(p.z);
+    }
+    if (want && !holding) input.Press(touch);
+    if (!want && holding) input.Release(touch);
+    holding = want;
+  }
+
+ private:
+  static constexpr float STEP = 1.0f / 50;       // seconds a foreseen step
+  static constexpr float HORIZON = 6;            // seconds foreseen at most
+  static constexpr float SAMPLE = 0.5f;          // ground heights every half unit of z
+  static constexpr float CLEARANCE = 0.25f;      // a gap under the car this big is air
+
+  uint32_t GroundMask() const { return 1u << Platform::NameToLayer("Ground"); }
+
+  // The ground's height at z on the track's middle, as the hills show it; false past the terrain.
+  bool GroundAt(float z, float& height) {
+    const long key = std::lround(z / SAMPLE);
+    if (auto it = heights.find(key); it != heights.end()) {
+      height = it->second;
+      return true;
+    }
+    Platform::RaycastHit hit;
+    if (!Platform::Raycast({{0, 200, static_cast<float>(key) * SAMPLE}, {0, -1, 0}}, hit, 400, GroundMask())) return false;
+    height = hit.point.y;
+    heights[key] = height;  // the terrain ahead stays where it is until the car has passed it
+    return true;
+  }
+
+  void Forget(float z) {
+    const long behind = std::lround((z - 10) / SAMPLE);
+    heights.erase(heights.begin(), heights.lower_bound(behind));
+  }
+
+  bool Airborne(const Car& car, Vector3 p) {
+    float ground = 0;
+    if (!GroundAt(p.z, ground)) return false;
+    return p.y - car.displayRadius - ground > CLEARANCE;
+  }
+
+  std::vector<Zone> SeenZones() const {
+    std::vector<Zone> zones;
+    auto add = [&](Platform::GameObject* o, bool drag) {
+      if (auto* box = o->GetComponent<Platform::BoxCollider>()) {
+        const Platform::Bounds b = box->GetBounds();
+        zones.push_back({b.Min().z, b.Max().z, drag});
+      }
+    };
+    auto& engine = Platform::Engine::Current();
+    for (auto* z : engine.FindObjectsOfType<BoostZone>()) add(z->GetGameObject(), false);
+    for (auto* z : engine.FindObjectsOfType<DragZone>()) add(z->GetGameObject(), true);
+    return zones;
+  }
+
+  // Where and how fast the car comes down from p when holding (diving) or not; false when it
+  // does not land within the horizon.
+  bool Landing(const Car& car, Vector3 p, bool dive, float& z, float& vy) {
+    const float g = Platform::GetGravity().y - (dive ? car.downForce : 0);
+    Vector3 v = velocity;
+    for (float t = 0; t < HORIZON; t += STEP) {
+      v.y += g * STEP;
+      if (v.y < -Hill::MAX_VELOCITY_Y) v.y = -Hill::MAX_VELOCITY_Y;
+      p = p + v * STEP;
+      float ground = 0;
+      if (!GroundAt(p.z, ground)) return false;
+      if (p.y - car.displayRadius <= ground) {
+        z = p.z;
+        vy = v.y;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool HoldInAir(const Car& car, Vector3 p) {
+    float z = 0, vy = 0;
+    if (!Landing(car, p, true, z, vy)) return true;
+    if (vy >= -Hill::IMPACT_VELOCITY_Y) return true;  // a soft landing changes nothing
+    for (const Zone& zone : SeenZones())
+      if (zone.drag && z >= zone.from && z <= zone.to) return false;
+    return true;
+  }
+
+  bool holding = false;
+  bool seen = false;
+  Vector3 last, velocity;
+  std::map<long, float> heights;  // z / SAMPLE -> ground height
+};
+}  // namespace
+
+void RegisterBot() {
+  Autoplay::Bots()["CarHill.Level"] = [] { return std::make_unique<CarHillBot>(); };
+}
+
+}  // namespace CarHill

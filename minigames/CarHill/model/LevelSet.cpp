@@ -1,0 +1,65 @@
+#include "minigames/CarHill/model/LevelSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace CarHill::Hill {
+
+const std::vector<std::string>& SceneNames() {
+  static const std::vector<std::string> names{"CarHill", "CarHillDesert", "CarHillSnow"};
+  return names;
+}
+
+const std::string& ShippedScene(int index) {
+  const auto& names = SceneNames();
+  const int perScene = (SHIPPED_LEVEL_COUNT + static_cast<int>(names.size()) - 1) / static_cast<int>(names.size());
+  return names[static_cast<size_t>(std::clamp(index / perScene, 0, static_cast<int>(names.size()) - 1))];
+}
+
+LevelText ShippedLevel(int index) {
+  LevelText l;
+  l.tutorial = index == 0 ? "CarHill_1" : "none";
+  // Longer rides level by level; the sceneries' hills grow steeper on top (ShippedScene).
+  l.targetDistance = static_cast<float>(300 + 22 * index);
+  return l;
+}
+
+LevelCheck::MadeLevel MakeLevel(const LevelText& level) {
+  if (!(level.targetDistance >= MIN_TARGET_DISTANCE && level.targetDistance <= MAX_TARGET_DISTANCE)) {
+    std::ostringstream what;
+    what << "the target distance must be " << MIN_TARGET_DISTANCE << " to " << MAX_TARGET_DISTANCE;
+    return {false, "", "", what.str()};
+  }
+  std::ostringstream summary;
+  summary.setf(std::ios::fixed);
+  summary.precision(1);
+  summary << "target distance " << level.targetDistance;
+  return {true, FormatLevelText(level), summary.str(), ""};
+}
+
+LevelCheck::Generator MakeGenerator() {
+  LevelCheck::Generator g;
+  g.flags = {"--target", "--tutorial"};
+  g.usage = "--target DISTANCE [--tutorial NAME]";
+  g.make = [](const LevelCheck::Options& o) {
+    LevelText l;
+    l.tutorial = o.Text("--tutorial", l.tutorial);
+    l.targetDistance = static_cast<float>(o.Decimal("--target", 300));
+    return MakeLevel(l);
+  };
+  g.shippedLevels = [] {
+    std::vector<LevelCheck::LevelRecipe> levels;
+    for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
+      levels.push_back({LevelCheck::LevelName("CarHill", i + 1), [i] {
+                          LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
+                          made.scene = ShippedScene(i);
+                          return made;
+                        }});
+    }
+    return levels;
+  };
+  return g;
+}
+
+}  // namespace CarHill::Hill
