@@ -21,8 +21,8 @@ inline constexpr float IMPACT_VELOCITY_Y = 10;
 inline constexpr float MAX_VELOCITY_Y = 100;
 // Rising faster than this in the air earns the driver's bubble, units/s.
 inline constexpr float GOOD_VELOCITY_Y = 25;
-// Below this speed (units/s) the velocity has no direction worth keeping.
-inline constexpr float REST_SPEED = 1e-3f;
+// Below this speed (units/s) a car is at rest: its velocity has no direction worth keeping.
+inline constexpr float REST_SPEED = 0.5f;
 
 // Shortest and longest target distance a level may ask for (weighted units).
 inline constexpr double MIN_TARGET_DISTANCE = 1;
