@@ -26,6 +26,7 @@ cmake --build "$build" -j "$(nproc)" --target minicars_fuzz_all
 # Seeds per target: shipped content first, then the kept inputs of fuzz/.
 declare -A content=(
   [leveldata]="content/Levels" [getout_board]="content/Levels/GetOut" [overtake_level]="content/Levels/Overtake"
+  [carhill_level]="content/Levels/CarHill"
   [parkingjam_lot]="content/Levels/ParkingJam" [ini]="content/Data"
   [roadfill_grid]="content/Levels/RoadFill" [roadbuild_board]="content/Levels/RoadBuild" [amaze_maze]="content/Levels/Amaze"
   [records]="content/Config tools/devserver/fixtures" [scene_json]="content/Scenes content/Prefabs"
@@ -34,13 +35,13 @@ declare -A content=(
 # Inputs longer than a target's parser ever needs only slow the run (a template expands within
 # its work budget, but a long one takes the whole budget every time).
 declare -A maxlen=([ogg]=16384 [templates]=512 [leveldata]=16384 [getout_board]=16384 [overtake_level]=1024 [ini]=16384
-                   [roadfill_grid]=4096 [roadbuild_board]=8192 [amaze_maze]=8192 [parkingjam_lot]=8192)
+                   [roadfill_grid]=4096 [roadbuild_board]=8192 [amaze_maze]=8192 [parkingjam_lot]=8192 [carhill_level]=1024)
 # A template input often spends the expansion's whole work budget (milliseconds), so a fixed run
 # gives that target a sixth of the inputs.
 declare -A slowness=([templates]=6)
 declare -A dict=([records]=json [scene_json]=json [preferences]=json [templates]=templates [leveldata]=leveldata
                  [getout_board]=leveldata [overtake_level]=leveldata [parkingjam_lot]=leveldata [roadfill_grid]=leveldata
-                 [roadbuild_board]=leveldata [amaze_maze]=leveldata)
+                 [roadbuild_board]=leveldata [amaze_maze]=leveldata [carhill_level]=leveldata)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # One target per core at a time; each writes its log and, on a finding, its input.

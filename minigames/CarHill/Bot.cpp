@@ -47,6 +47,7 @@ class CarHillBot : public Autoplay::Bot {
       last = p;
       seen = true;
       Forget(p.z);
+      LookAhead(p.z);
     }
     if (want && !holding) input.Press(touch);
     if (!want && holding) input.Release(touch);
@@ -58,6 +59,8 @@ class CarHillBot : public Autoplay::Bot {
   static constexpr float HORIZON = 6;            // seconds foreseen at most
   static constexpr float SAMPLE = 0.5f;          // ground heights every half unit of z
   static constexpr float CLEARANCE = 0.25f;      // a gap under the car this big is air
+  static constexpr float VIEW_AHEAD = 70;        // how far ahead of the car the screen shows the track
+  static constexpr int LOOKS_PER_FRAME = 8;      // ground heights taken in at most a frame
 
   uint32_t GroundMask() const { return 1u << Platform::NameToLayer("Ground"); }
 
@@ -73,6 +76,15 @@ class CarHillBot : public Autoplay::Bot {
     height = hit.point.y;
     heights[key] = height;  // the terrain ahead stays where it is until the car has passed it
     return true;
+  }
+
+  // Takes in the hills ahead a few points a frame, as far as the screen shows them, so the
+  // foresight in the air finds them known.
+  void LookAhead(float z) {
+    float h = 0;
+    for (int i = 0; i < LOOKS_PER_FRAME && lookedTo < z + VIEW_AHEAD; ++i, lookedTo += SAMPLE)
+      if (lookedTo >= z) GroundAt(lookedTo, h);
+    if (lookedTo < z) lookedTo = z;
   }
 
   void Forget(float z) {
@@ -105,7 +117,8 @@ class CarHillBot : public Autoplay::Bot {
   bool Landing(const Car& car, Vector3 p, bool dive, float& z, float& vy) {
     const float g = Platform::GetGravity().y - (dive ? car.downForce : 0);
     Vector3 v = velocity;
-    for (float t = 0; t < HORIZON; t += STEP) {
+    const float limit = p.z + VIEW_AHEAD;
+    for (float t = 0; t < HORIZON && p.z < limit; t += STEP) {
       v.y += g * STEP;
       if (v.y < -Hill::MAX_VELOCITY_Y) v.y = -Hill::MAX_VELOCITY_Y;
       p = p + v * STEP;
@@ -131,6 +144,7 @@ class CarHillBot : public Autoplay::Bot {
 
   bool holding = false;
   bool seen = false;
+  float lookedTo = 0;  // the ground is known up to here
   Vector3 last, velocity;
   std::map<long, float> heights;  // z / SAMPLE -> ground height
 };
