@@ -243,7 +243,7 @@ CAR = {"min_speed": 12, "accel": 2.5}
 
 def car(name, model, color):
     children = [
-        {"id": "display", "name": "Display", "position": [0, -RADIUS, 0], "children": placed_car(model, color, 2.0)},
+        {"id": "display", "name": "Display", "position": [0, -RADIUS, 0], "children": placed_car(model, color, 2.4)},
         {"id": "com", "name": "CenterOfMass", "position": [0, 0, 0]},
         {"id": "emoji", "name": "EmojiRoot", "position": [0, 1.8, 0]},
         {"name": "GroundDetector", "layer": "Car", "components": [
@@ -278,7 +278,7 @@ def scene(name, th, patch_names):
         {"id": "rig", "name": "GameCamera", "components": [{"type": "CarHill.GameCamera", "viewCamera": "#camera"}],
          "children": [
              # From the side and a little behind, so the hills ahead show in profile.
-             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [19, 6, -2], "rotation": [13, -76, 0],
+             {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [18, 8, -10], "rotation": [18, -52, 0],
               "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 260, "backgroundColor": th["sky"]}]}]},
         {"id": "clouds", "name": "CloudLayer", "components": [{
             "type": "CarHill.CloudLayer", "cloudTemplate": "Prefabs/CarHill/Cloud", "minY": 14, "maxY": 24,
