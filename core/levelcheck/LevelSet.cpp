@@ -16,6 +16,25 @@ std::string LevelName(const std::string& game, int number) {
   return game + "_" + (digits.size() < 2 ? "0" : "") + digits;
 }
 
+std::string SceneShare(const std::vector<std::string>& scenes, int count, int index) {
+  if (scenes.empty()) return "";
+  const int n = static_cast<int>(scenes.size());
+  const int perScene = std::max(1, (count + n - 1) / n);
+  return scenes[static_cast<size_t>(std::clamp(index / perScene, 0, n - 1))];
+}
+
+std::vector<LevelRecipe> ShippedRecipes(const std::string& game, int count, const std::function<MadeLevel(int index)>& make,
+                                        const std::vector<std::string>& scenes) {
+  std::vector<LevelRecipe> recipes;
+  for (int i = 0; i < count; ++i)
+    recipes.push_back({LevelName(game, i + 1), [=] {
+                         MadeLevel made = make(i);
+                         if (made.scene.empty()) made.scene = SceneShare(scenes, count, i);
+                         return made;
+                       }});
+  return recipes;
+}
+
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names,
                           const std::vector<std::string>& scenes) {
   std::ostringstream json;

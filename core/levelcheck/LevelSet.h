@@ -61,6 +61,15 @@ std::vector<Spec> SpecsFromTable(const std::string& game, const Row (&rows)[N], 
   return specs;
 }
 
+// The scene of level `index` (from 0) of a set of `count` levels shared out over `scenes` in
+// equal runs in their order (the last run may be shorter); "" when there are no scenes.
+std::string SceneShare(const std::vector<std::string>& scenes, int count, int index);
+
+// The recipes "<game>_01".."<game>_NN" of a set of `count` levels: level i (from 0) is make(i),
+// played in its SceneShare of `scenes` when they are named.
+std::vector<LevelRecipe> ShippedRecipes(const std::string& game, int count, const std::function<MadeLevel(int index)>& make,
+                                        const std::vector<std::string>& scenes = {});
+
 
 // The list of a set (the level collection includes "<game>Levels"), in play order: each name with
 // its scene (`scenes[i]`, or the game's own when that is missing or empty).

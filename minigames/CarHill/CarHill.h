@@ -199,11 +199,9 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
 };
 
 // The tutorial's "Wait Tap": holds until a finger goes down.
-class TutorialWaitTapCommand : public Base::TutorialWaitCommand {
+class TutorialWaitTapCommand : public Base::TutorialWaitTouchCommand<Level> {
  public:
-  TutorialWaitTapCommand(Base::Tutorial* t, Level* l) : TutorialWaitCommand(t), level(l) {}
-  bool Step(float dt) override;
-  Level* level;
+  using TutorialWaitTouchCommand::TutorialWaitTouchCommand;
 };
 
 void RegisterComponents();

@@ -794,10 +794,7 @@ std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(cons
 }
 
 Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  // Two fractions of the screen, from the bottom left.
-  const Vector2 at = Base::ReadTutorialPair(words, pos, {0.5f, 0.3f});
-  const Vector2 screen = Engine::Current().ScreenSize();
-  return {at.x * screen.x, at.y * screen.y};
+  return Base::ReadTutorialScreenPoint(words, pos, {0.5f, 0.3f});
 }
 
 void Level::RunTutorialCommand(const std::string& commandName, const std::vector<std::string>&, int&) {
@@ -806,8 +803,6 @@ void Level::RunTutorialCommand(const std::string& commandName, const std::vector
   if (commandName == "StopEngineSound") player->StopEngineSound();
   else if (commandName == "PlayEngineSound") player->PlayEngineSound();
 }
-
-bool TutorialWaitTapCommand::Step(float) { return level && level->HasTouched(); }
 
 void RegisterComponents() {
   Base::GameTypes("Overtake")

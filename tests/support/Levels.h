@@ -45,6 +45,24 @@ struct LevelTextSession {
   TLevel* RunningLevel() {
     return TestSupport::RunningLevel<TLevel>(*session);
   }
+  // The pointer at the middle of the screen, as a one-button level's player presses it.
+  Platform::Vector2 Middle() { return E().ScreenSize() * 0.5f; }
+  void Press() { E().GetInput().Press(Middle()); }
+  void Release() { E().GetInput().Release(Middle()); }
+  // Runs n frames, or fewer when the level ends first.
+  void Frames(int n) {
+    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
+  }
+  // Runs until the condition holds (true) or the frames run out or the level ends (false).
+  template <class F>
+  bool FramesUntil(int n, F done) {
+    for (int i = 0; i < n; ++i) {
+      if (done()) return true;
+      if (!session->Results().empty()) return done();
+      session->Frame();
+    }
+    return done();
+  }
 };
 
 // Plays each shipped level headless with its game's bot (through pointer input, as `levels check

@@ -11,11 +11,7 @@ const std::vector<std::string>& SceneNames() {
   return names;
 }
 
-const std::string& ShippedScene(int index) {
-  const auto& names = SceneNames();
-  const int perScene = (SHIPPED_LEVEL_COUNT + static_cast<int>(names.size()) - 1) / static_cast<int>(names.size());
-  return names[static_cast<size_t>(std::clamp(index / perScene, 0, static_cast<int>(names.size()) - 1))];
-}
+std::string ShippedScene(int index) { return LevelCheck::SceneShare(SceneNames(), SHIPPED_LEVEL_COUNT, index); }
 
 LevelText ShippedLevel(int index) {
   LevelText l;
@@ -49,15 +45,8 @@ LevelCheck::Generator MakeGenerator() {
     return MakeLevel(l);
   };
   g.shippedLevels = [] {
-    std::vector<LevelCheck::LevelRecipe> levels;
-    for (int i = 0; i < SHIPPED_LEVEL_COUNT; ++i) {
-      levels.push_back({LevelCheck::LevelName("CarHill", i + 1), [i] {
-                          LevelCheck::MadeLevel made = MakeLevel(ShippedLevel(i));
-                          made.scene = ShippedScene(i);
-                          return made;
-                        }});
-    }
-    return levels;
+    return LevelCheck::ShippedRecipes("CarHill", SHIPPED_LEVEL_COUNT, [](int i) { return MakeLevel(ShippedLevel(i)); },
+                                      SceneNames());
   };
   return g;
 }

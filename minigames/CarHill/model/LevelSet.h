@@ -18,7 +18,7 @@ const std::vector<std::string>& SceneNames();
 
 // The scene of the shipped level at index 0..SHIPPED_LEVEL_COUNT-1: a third of the set each, in
 // the order of SceneNames.
-const std::string& ShippedScene(int index);
+std::string ShippedScene(int index);
 
 // The shipped level at index 0..SHIPPED_LEVEL_COUNT-1 (play order).
 LevelText ShippedLevel(int index);

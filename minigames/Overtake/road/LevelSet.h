@@ -18,7 +18,7 @@ const std::vector<std::string>& SceneNames();
 
 // The scene the shipped level at index 0..SHIPPED_LEVEL_COUNT-1 is played in: a third of the set
 // each, in the order of SceneNames.
-const std::string& ShippedScene(int index);
+std::string ShippedScene(int index);
 
 // The shipped level at index 0..SHIPPED_LEVEL_COUNT-1 (play order).
 LevelText ShippedLevel(int index);

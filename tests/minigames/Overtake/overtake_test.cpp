@@ -51,22 +51,6 @@ struct OvertakeSession : TestSupport::LevelTextSession {
   }
   Overtake::Level* Level() { return RunningLevel<Overtake::Level>(); }
   Overtake::Car* Car() { return Level() ? Level()->playerCar.Get() : nullptr; }
-  Vector2 Middle() { return E().ScreenSize() * 0.5f; }
-  void Press() { E().GetInput().Press(Middle()); }
-  void Release() { E().GetInput().Release(Middle()); }
-  void Frames(int n) {
-    for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
-  }
-  // Runs until the condition holds (true) or the frames run out (false).
-  template <class F>
-  bool FramesUntil(int n, F done) {
-    for (int i = 0; i < n; ++i) {
-      if (done()) return true;
-      if (!session->Results().empty()) return done();
-      session->Frame();
-    }
-    return done();
-  }
   int CountTraffic(int direction) {
     int n = 0;
     for (auto& h : Level()->trafficCars)
