@@ -94,12 +94,15 @@ def height_at(hills, z):
 
 
 def zones_of(th, hills, rng):
-    """Boost zones on every down-slope; drag zones on some of the level stretches and up-slopes."""
+    """A boost zone over every down-slope, from just before the crest to a little past the foot
+    (where a car diving off the top comes down); drag zones on the foot of some up-slopes, where
+    a car that flew too far lands."""
     zones = []
     for i, (z0, length, h) in enumerate(hills):
-        zones.append(("boost", z0 + length * 0.5, z0 + length))
-        if rng.random() < th["drag_rate"]:
-            zones.append(("drag", z0, z0 + length * 0.3))
+        if i > 0 and rng.random() < th["drag_rate"]:
+            zones.append(("drag", z0, z0 + length * 0.35))
+        end = hills[i + 1][0] if i + 1 < len(hills) else PATCH_LENGTH
+        zones.append(("boost", z0 + length * 0.45, min(z0 + length + 4, end)))
     return zones
 
 

@@ -1,7 +1,9 @@
 // The CarHill bot plays as a person would: it watches the car (where it is, how it moves from
 // frame to frame, whether it is clear of the ground), the hills ahead and the coloured zones on
 // them, and holds on the ground to gain speed. In the air it foresees where the car comes down,
-// diving or not, and holds unless that lands it hard on a drag zone.
+// diving or not, picks the way that lands on a boost zone or clear of a drag zone, and has the
+// finger down at the landing unless it is a hard one on a drag zone.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -43,6 +45,7 @@ class CarHillBot : public Autoplay::Bot {
       if (seen) {
         velocity = (p - last) / dt;
         if (Airborne(*car, p)) want = HoldInAir(*car, p);
+        else diving = true;
       }
       last = p;
       seen = true;
@@ -61,6 +64,8 @@ class CarHillBot : public Autoplay::Bot {
   static constexpr float CLEARANCE = 0.25f;      // a gap under the car this big is air
   static constexpr float VIEW_AHEAD = 70;        // how far ahead of the car the screen shows the track
   static constexpr int LOOKS_PER_FRAME = 8;      // ground heights taken in at most a frame
+  static constexpr float DETECTOR_REACH = 0.15f; // the ground detector feels the ground this far below the car
+  static constexpr float TOUCHDOWN = 0.1f;       // seconds before landing the finger is set for it
 
   uint32_t GroundMask() const { return 1u << Platform::NameToLayer("Ground"); }
 
@@ -112,37 +117,63 @@ class CarHillBot : public Autoplay::Bot {
     return zones;
   }
 
-  // Where and how fast the car comes down from p when holding (diving) or not; false when it
-  // does not land within the horizon.
-  bool Landing(const Car& car, Vector3 p, bool dive, float& z, float& vy) {
+  // How the car comes down from p when diving (holding) or not.
+  struct Fall {
+    bool lands = false;  // within the horizon and the view
+    float z = 0;         // where
+    float seconds = 0;   // when
+    bool hard = false;   // fast enough to change the run speed
+  };
+
+  Fall Foresee(const Car& car, Vector3 p, bool dive) {
+    Fall f;
     const float g = Platform::GetGravity().y - (dive ? car.downForce : 0);
-    Vector3 v = velocity;
     const float limit = p.z + VIEW_AHEAD;
-    for (float t = 0; t < HORIZON && p.z < limit; t += STEP) {
-      v.y += g * STEP;
-      if (v.y < -Hill::MAX_VELOCITY_Y) v.y = -Hill::MAX_VELOCITY_Y;
+    Vector3 v = velocity;
+    for (float t = STEP; t < HORIZON && p.z < limit; t += STEP) {
+      v.y = std::max(v.y + g * STEP, -Hill::MAX_VELOCITY_Y);
       p = p + v * STEP;
       float ground = 0;
-      if (!GroundAt(p.z, ground)) return false;
-      if (p.y - car.displayRadius <= ground) {
-        z = p.z;
-        vy = v.y;
-        return true;
+      if (!GroundAt(p.z, ground)) return f;
+      if (p.y - car.displayRadius - DETECTOR_REACH <= ground) {
+        f = {true, p.z, t, v.y < -Hill::IMPACT_VELOCITY_Y};
+        return f;
       }
     }
-    return false;
+    return f;
   }
 
+  // 0 outside the zones, 1 on a boost zone, 2 on a drag zone (which counts first).
+  static int ZoneAt(const std::vector<Zone>& zones, float z) {
+    int kind = 0;
+    for (const Zone& zone : zones)
+      if (z >= zone.from && z <= zone.to) {
+        if (zone.drag) return 2;
+        kind = 1;
+      }
+    return kind;
+  }
+
+  // In the air the finger dives the car; what counts is whether it is down as the car lands:
+  // down on a boost zone or outside the zones, up on a drag zone. Until then the bot dives when
+  // that brings the car down on a boost zone or short of a drag zone, and coasts when coasting
+  // does.
   bool HoldInAir(const Car& car, Vector3 p) {
-    float z = 0, vy = 0;
-    if (!Landing(car, p, true, z, vy)) return true;
-    if (vy >= -Hill::IMPACT_VELOCITY_Y) return true;  // a soft landing changes nothing
-    for (const Zone& zone : SeenZones())
-      if (zone.drag && z >= zone.from && z <= zone.to) return false;
-    return true;
+    const std::vector<Zone> zones = SeenZones();
+    const Fall coast = Foresee(car, p, false), dive = Foresee(car, p, true);
+    const Fall& now = diving ? dive : coast;
+    if (!now.lands) return diving = true;  // nothing in sight: come down
+    if (now.seconds <= TOUCHDOWN) return !(now.hard && ZoneAt(zones, now.z) == 2);
+    const int coastZone = coast.lands ? ZoneAt(zones, coast.z) : 0;
+    const int diveZone = dive.lands ? ZoneAt(zones, dive.z) : 0;
+    if (coastZone == 1 && diveZone != 1) diving = false;
+    else if (diveZone == 1) diving = true;
+    else diving = !(dive.hard && diveZone == 2) || (coastZone == 2 && coast.hard);
+    return diving;
   }
 
   bool holding = false;
+  bool diving = true;  // the path the car is on in the air
   bool seen = false;
   float lookedTo = 0;  // the ground is known up to here
   Vector3 last, velocity;

@@ -17,7 +17,7 @@ LevelText ShippedLevel(int index) {
   LevelText l;
   l.tutorial = index == 0 ? "CarHill_1" : "none";
   // Longer rides level by level; the sceneries' hills grow steeper on top (ShippedScene).
-  l.targetDistance = static_cast<float>(300 + 22 * index);
+  l.targetDistance = static_cast<float>(380 + 26 * index);
   return l;
 }
 

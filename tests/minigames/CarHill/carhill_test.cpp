@@ -157,7 +157,7 @@ TEST(CarHill, ReachingTheTargetLetsTheCarDriveOnForASecondAndWins) {
   EXPECT_NEAR(s.session->FramesRun() - frames, 60, 3);
 }
 
-TEST(CarHill, EverySceneplaysAndTheShippedLevelsAreWonByTheBot) {
+TEST(CarHill, EverySceneRunsItsCarAndTheShippedLevelsAreWonByTheBot) {
   for (const char* scene : {"CarHillDesert", "CarHillSnow"}) {
     HillSession s("none 5000", false, 3, scene);
     ASSERT_TRUE(s.Car()) << scene;
