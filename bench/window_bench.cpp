@@ -131,6 +131,7 @@ BENCHMARK_CAPTURE(BM_LevelWindowPlayed, RoadBuild_24, "RoadBuild_24", 900)->Unit
 BENCHMARK_CAPTURE(BM_LevelWindowPlayed, RoadFill_24, "RoadFill_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LevelWindowPlayed, ParkingJam_24, "ParkingJam_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LevelWindowPlayed, Amaze_24, "Amaze_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, CarHill_24, "CarHill_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -265,11 +265,24 @@ def car(name, model, color):
         "children": children}
 
 
+def cloud_mesh():
+    """Three low-poly puffs in one mesh: one draw a cloud."""
+    m = Mesh()
+    for (cx, cy, cz), (sx, sy, sz) in [((0, 0, 0), (2.0, 1.0, 1.2)), ((1.8, 0.5, 0.3), (1.5, 1.1, 1.0)),
+                                       ((-1.9, -0.2, -0.2), (1.3, 0.8, 0.9))]:
+        rings, sides = 4, 7
+        def at(i, j):
+            a, b = math.pi * i / rings - math.pi / 2, 2 * math.pi * j / sides
+            return [cx + sx * math.cos(a) * math.cos(b), cy + sy * math.sin(a), cz + sz * math.cos(a) * math.sin(b)]
+        for i in range(rings):
+            for j in range(sides):
+                shade = "#ffffff" if i >= rings // 2 else "#eef3f8"
+                m.quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), shade)
+    return m.json()
+
+
 def cloud():
-    parts = [([0, 0, 0], [4, 2, 2.4]), ([1.8, 0.5, 0.3], [3, 2.2, 2]), ([-1.9, -0.2, -0.2], [2.6, 1.6, 1.8])]
-    return {"name": "Cloud", "children": [
-        {"name": "Puff%d" % i, "position": p, "scale": s,
-         "components": [{"type": "MeshRenderer", "mesh": "sphere", "color": "#ffffff"}]} for i, (p, s) in enumerate(parts)]}
+    return {"name": "Cloud", "components": [{"type": "MeshRenderer", "mesh": "Meshes/CarHill/Cloud"}]}
 
 
 def scene(name, th, patch_names):
@@ -307,6 +320,7 @@ def main():
         write(os.path.join(ROOT, "Scenes", name + ".json"), scene(name, th, names))
     for color, model, hexcolor in CARS:
         write(os.path.join(PREFABS, "Cars", color + ".json"), car("Car" + color, model, hexcolor))
+    write(os.path.join(MESHES, "Cloud.json"), cloud_mesh())
     write(os.path.join(PREFABS, "Cloud.json"), cloud())
     write(os.path.join(ROOT, "Tutorials", "CarHill_1.txt"),
           "PauseGame\nShowHandTapAndHold 0.5 0.3\nWait Tap\nHideHand\nResumeGame\n")
