@@ -29,6 +29,7 @@ BACK_X = -16.0        # the drawn land reaches back this far
 FRONT_X = TRACK_HALF  # and shows its cut face here, towards the camera
 DEPTH = -30.0         # how far down the cut face goes
 FIRST_HILL_MAX = 20.0  # the first hill of every patch starts by here (the car starts at z 4)
+LEAD_IN = 80.0        # level land drawn behind the start
 
 # Each scenery: its colours, the hills' size ranges (height, length) and how often zones come.
 THEMES = {
@@ -285,8 +286,21 @@ def cloud():
     return {"name": "Cloud", "components": [{"type": "MeshRenderer", "mesh": "Meshes/CarHill/Cloud"}]}
 
 
+def lead_in(th):
+    """Level land behind the start, so the first view shows no edge of the world; the car never
+    comes back to it, so it is no terrain patch (and needs no collider)."""
+    def box(name, x0, x1, y0, y1, color):
+        return {"name": name, "position": r3([(x0 + x1) / 2, (y0 + y1) / 2, -LEAD_IN / 2]),
+                "scale": r3([x1 - x0, y1 - y0, LEAD_IN + 0.02]),
+                "components": [{"type": "MeshRenderer", "mesh": "box", "color": th[color]}]}
+    return {"name": "LeadIn", "children": [
+        box("Track", -TRACK_HALF, FRONT_X, -0.5, 0.0, "top"), box("Back", BACK_X, -TRACK_HALF, -0.5, 0.0, "back"),
+        box("Lip", FRONT_X - 0.5, FRONT_X, -1.0, -0.5, "lip"), box("Side", BACK_X, FRONT_X, DEPTH, -0.5, "side")]}
+
+
 def scene(name, th, patch_names):
     return {"objects": [
+        lead_in(th),
         {"name": "Light", "rotation": [45, -60, 0], "components": [{"type": "Light", "ambient": th["ambient"]}]},
         {"name": "TouchSurface", "components": [{"type": "LevelTouchSurface"}]},
         {"id": "start", "name": "CarStartPoint", "position": [0, 1.0, 4]},

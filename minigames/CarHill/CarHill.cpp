@@ -89,7 +89,8 @@ void Car::UpdateLevel(float dt) {
   const Vector3 v = rb->GetVelocity();
   if (GameObject* d = display.Get()) {
     d->SetPosition(GetGameObject()->GetPosition() - Vector3{0, displayRadius, 0});
-    if (v.Magnitude() > Hill::REST_SPEED) {
+    // A car moving straight up or down has no heading to look along: it keeps its pitch.
+    if (std::hypot(v.x, v.z) > Hill::REST_SPEED) {
       const Vector3 e = Quaternion::LookRotation(v.Normalized(), {0, 1, 0}).EulerAngles();
       d->SetRotation(Quaternion::Euler(e.x, 0, e.z));
     }

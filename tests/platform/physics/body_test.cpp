@@ -73,6 +73,20 @@ TEST(Triggers, ATriggerOnABodyIsNoPartOfItsShape) {
 }
 
 // A box asleep on the ground falls once its support goes, whatever took it away.
+// A body given a velocity as it is made (before its first step) sets off with it.
+TEST(Velocity, AVelocitySetBeforeTheFirstStepIsKept) {
+  Scene s;
+  GameObject* o = s.t->CreateGameObject("ball");
+  o->AddComponent<SphereCollider>()->radius = 0.5f;
+  auto* rb = o->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->SetVelocity({0, 0, 5});
+  EXPECT_FLOAT_EQ(rb->GetVelocity().z, 5);
+  s.Steps(10);
+  EXPECT_NEAR(rb->GetVelocity().z, 5, 1e-3);
+  EXPECT_NEAR(o->GetPosition().z, 5 * 10 * s.t->FixedDeltaTime(), 1e-3);
+}
+
 TEST(Sleep, EveryChangeToTheSupportWakesWhatRestedOnIt) {
   using Change = std::function<void(Scene&, GameObject* ground, GameObject* box)>;
   struct Case {
