@@ -1,21 +1,25 @@
 // CarHill in the headless engine: frames of the longest shipped level in the steepest scenery
 // while the bot rides it (the ball body on the patches' mesh colliders, the ground detector and
 // the zones' triggers, patches moving to the front, clouds coming and going), and its load.
-// Each frame is timed on its own, so the counters give the median, the 99th percentile and the
-// worst frame in microseconds.
+// Each frame is timed on its own in the thread's CPU time (a busy machine's preemptions are not
+// the game's cost), so the counters give the median, the 99th percentile and the worst frame in
+// microseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "bench/LevelBench.h"
 #include "minigames/CarHill/CarHill.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+// The calling thread's CPU time, microseconds.
+double CpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 void Percentiles(benchmark::State& state, std::vector<double> frames) {
   if (frames.empty()) return;
@@ -55,9 +59,9 @@ void BM_CarHillFrame(benchmark::State& state, bool autoplay) {
   }
   std::vector<double> frames;
   for (auto _ : state) {
-    const auto t = Clock::now();
+    const double t = CpuMicros();
     s->Frame();
-    frames.push_back(Micros(Clock::now() - t));
+    frames.push_back(CpuMicros() - t);
   }
   Percentiles(state, std::move(frames));
   state.counters["patchesMoved"] = level->startPatchId;
@@ -83,9 +87,9 @@ void BM_CarHillLoadFrame(benchmark::State& state) {
     }
     double longest = 0;
     for (int i = 0; i < 30 && !(s.GetGame() && s.GetGame()->IsRunning()); ++i) {
-      const auto t = Clock::now();
+      const double t = CpuMicros();
       s.Frame();
-      longest = std::max(longest, Micros(Clock::now() - t));
+      longest = std::max(longest, CpuMicros() - t);
     }
     if (!Bench::LevelOf<CarHill::Level>(&s)) {
       state.SkipWithError("CarHill_24 does not load as a CarHill level");

@@ -5,7 +5,7 @@
 // finger down at the landing unless it is a hard one on a drag zone.
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <deque>
 
 #include "core/autoplay/Bot.h"
 #include "minigames/CarHill/CarHill.h"
@@ -58,7 +58,7 @@ class CarHillBot : public Autoplay::Bot {
   }
 
  private:
-  static constexpr float STEP = 1.0f / 50;       // seconds a foreseen step
+  static constexpr float STEP = 1.0f / 25;       // seconds a foreseen step
   static constexpr float HORIZON = 6;            // seconds foreseen at most
   static constexpr float SAMPLE = 0.5f;          // ground heights every half unit of z
   static constexpr float CLEARANCE = 0.25f;      // a gap under the car this big is air
@@ -66,20 +66,26 @@ class CarHillBot : public Autoplay::Bot {
   static constexpr int LOOKS_PER_FRAME = 8;      // ground heights taken in at most a frame
   static constexpr float DETECTOR_REACH = 0.15f; // the ground detector feels the ground this far below the car
   static constexpr float TOUCHDOWN = 0.1f;       // seconds before landing the finger is set for it
+  static constexpr long MAX_KNOWN = 1000;        // ground heights kept ahead at most
 
   uint32_t GroundMask() const { return 1u << Platform::NameToLayer("Ground"); }
 
   // The ground's height at z on the track's middle, as the hills show it; false past the terrain.
   bool GroundAt(float z, float& height) {
     const long key = std::lround(z / SAMPLE);
-    if (auto it = heights.find(key); it != heights.end()) {
-      height = it->second;
+    const long at = key - firstKey;
+    if (at >= 0 && at < static_cast<long>(heights.size()) && !std::isnan(heights[static_cast<size_t>(at)])) {
+      height = heights[static_cast<size_t>(at)];
       return true;
     }
     Platform::RaycastHit hit;
     if (!Platform::Raycast({{0, 200, static_cast<float>(key) * SAMPLE}, {0, -1, 0}}, hit, 400, GroundMask())) return false;
     height = hit.point.y;
-    heights[key] = height;  // the terrain ahead stays where it is until the car has passed it
+    // The terrain ahead stays where it is until the car has passed it.
+    if (at >= 0 && at < MAX_KNOWN) {
+      if (at >= static_cast<long>(heights.size())) heights.resize(static_cast<size_t>(at) + 1, NAN);
+      heights[static_cast<size_t>(at)] = height;
+    }
     return true;
   }
 
@@ -94,7 +100,8 @@ class CarHillBot : public Autoplay::Bot {
 
   void Forget(float z) {
     const long behind = std::lround((z - 10) / SAMPLE);
-    heights.erase(heights.begin(), heights.lower_bound(behind));
+    for (; firstKey < behind; ++firstKey)
+      if (!heights.empty()) heights.pop_front();
   }
 
   bool Airborne(const Car& car, Vector3 p) {
@@ -177,7 +184,8 @@ class CarHillBot : public Autoplay::Bot {
   bool seen = false;
   float lookedTo = 0;  // the ground is known up to here
   Vector3 last, velocity;
-  std::map<long, float> heights;  // z / SAMPLE -> ground height
+  std::deque<float> heights;  // ground heights from firstKey on, a key z / SAMPLE; NaN: not seen yet
+  long firstKey = 0;
 };
 }  // namespace
 
