@@ -5,6 +5,7 @@
 #include "app/Play.h"
 #include "minigames/CarHill/CarHill.h"
 #include "tests/support/Levels.h"
+#include "tests/support/Sounds.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
@@ -12,9 +13,13 @@ using namespace Platform;
 namespace {
 // A session on one CarHill data text, driven frame by frame.
 struct HillSession : TestSupport::LevelTextSession {
+  TestSupport::RecordedSounds sounds;
   explicit HillSession(const std::string& text, bool autoplay = false, uint64_t seed = 3,
                        const std::string& scene = "CarHill")
-      : LevelTextSession(scene, text, autoplay, seed) {}
+      : LevelTextSession(scene, text, autoplay, seed) {
+    E().SetService<Services::ISound>(&sounds);
+  }
+  ~HillSession() { E().SetService<Services::ISound>(nullptr); }
   CarHill::Level* Level() { return RunningLevel<CarHill::Level>(); }
   CarHill::Car* Car() { return Level() ? Level()->car.Get() : nullptr; }
 };
@@ -97,6 +102,8 @@ TEST(CarHill, OnTheHillsTheCarTakesOffLandsAndCrossesBoostZones) {
   CarHill::Car* car = s.Car();
   ASSERT_NE(car, nullptr);
   bool flew = false, landed = false, boost = false;
+  s.Frames(30);
+  s.sounds.played.clear();
   for (int i = 0; i < 900; ++i) {
     s.Frames(1);
     if (!car->IsOnGround()) flew = true;
@@ -106,6 +113,9 @@ TEST(CarHill, OnTheHillsTheCarTakesOffLandsAndCrossesBoostZones) {
   EXPECT_TRUE(flew);
   EXPECT_TRUE(landed);
   EXPECT_TRUE(boost);
+  // A take-off whooshes, a landing thuds.
+  EXPECT_GE(s.sounds.Count("SWIPE"), 1);
+  EXPECT_GE(s.sounds.Count("IMPACT"), 1);
   EXPECT_GT(car->runSpeed, car->minSpeed);  // the bot held on the way
 }
 

@@ -10,24 +10,14 @@
 #include "minigames/shared/Emoji/Emoji.h"
 #include "platform/storage/Files.h"
 #include "tests/support/Levels.h"
+#include "tests/support/Sounds.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Platform;
 namespace Road = Overtake::Road;
 
 namespace {
-struct Sounds : Services::ISound {
-  std::vector<std::string> played;
-  void PlaySound(const std::string& id) override { played.push_back(id); }
-  void PlayGroup(const std::string& group) override { played.push_back(group); }
-  void PlayMusic(const std::string&) override {}
-  int PlayLoop(const std::string& id, float) override {
-    played.push_back(id);
-    return 1;
-  }
-  void StopLoop(int) override {}
-  int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
-};
+using Sounds = TestSupport::RecordedSounds;
 
 struct Haptics : Services::IHaptics {
   std::vector<Services::UIFeedbackType> pulses;
