@@ -4,16 +4,11 @@
 
 #include "minigames/CarHill/model/Hill.h"
 #include "minigames/CarHill/model/LevelSet.h"
+#include "tests/support/Near.h"
 
 using namespace CarHill::Hill;
 
-namespace {
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
+using TestSupport::ExpectNear;
 
 TEST(CarHillText, ReadsTheTutorialAndTheTargetAndWritesThemBack) {
   const LevelText l = LoadLevelText("CarHill_1 412.5\n", "Levels/CarHill/CarHill_01");
