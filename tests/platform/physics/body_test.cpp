@@ -129,6 +129,28 @@ TEST(Sleep, EveryChangeToTheSupportWakesWhatRestedOnIt) {
     }
 }
 
+// A swept step leaves contacts that Bullet keeps until the next step; taking bodies out in
+// between (here at every moment of the approach, the struck one first, as a scene is torn down)
+// must leave none that names a body already gone.
+TEST(Continuous, TakingBodiesOutRightAfterASweptStepLeavesNoContactNamingThem) {
+  for (int k = 1; k <= 8; ++k) {
+    Scene s;
+    GameObject* target = s.Box("target", {0, -0.05f, 0}, {8, 0.1f, 8}, false);
+    GameObject* shot = s.t->CreateGameObject("shot");
+    shot->localPosition = {0.3f, 3, 0.2f};
+    shot->AddComponent<SphereCollider>()->radius = 0.25f;
+    auto* rb = shot->AddComponent<Rigidbody>();
+    GameObject* bystander = s.Box("bystander", {5, 0.5f, 5}, {1, 1, 1}, true);
+    s.Steps(1);
+    rb->SetVelocity({0, -30, 0});
+    s.Steps(k);
+    s.t->Destroy(target);
+    s.t->Destroy(shot);
+    s.Steps(3);
+    EXPECT_TRUE(bystander->GetComponent<Rigidbody>()) << k;
+  }
+}
+
 // Fast small bodies meet thin walls and meshes; with the sweep turned off they pass through.
 TEST(Continuous, FastBodiesDoNotPassThroughThinWallsOrMeshes) {
   struct Case {
