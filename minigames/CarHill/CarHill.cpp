@@ -197,7 +197,7 @@ void GameCamera::UpdateLevel(float) {
 void Level::OnCreated() {
   SetTemplatePath("Prefabs/CarHill");
   terrainPatches.clear();
-  LevelGeneric::OnCreated();
+  OneButtonLevel::OnCreated();
 }
 
 void Level::LoadData(const std::vector<std::string>& words, int numTokens) {
@@ -257,19 +257,19 @@ void Level::RecycleTerrain(float carZ) {
 void Level::BeginLevel(bool isRefresh) {
   state = State::RUN;
   isPressing = false;
-  LevelGeneric::BeginLevel(isRefresh);
+  OneButtonLevel::BeginLevel(isRefresh);
   ambienceSound.Play("AMBIENCE_CITY", 0.5f);
   justTouch = false;
   if (game) game->SetProgress(0);
 }
 
 void Level::EndLevel(bool isRefresh) {
-  LevelGeneric::EndLevel(isRefresh);
+  OneButtonLevel::EndLevel(isRefresh);
   ambienceSound.Stop();
 }
 
 void Level::UpdateLevel(float dt) {
-  LevelGeneric::UpdateLevel(dt);
+  OneButtonLevel::UpdateLevel(dt);
   if (state == State::WAIT_WIN) {
     waitTimer += dt;
     if (waitTimer >= WAIT_WIN_TIME) {
@@ -292,22 +292,6 @@ void Level::UpdateLevel(float dt) {
   }
 }
 
-void Level::LateUpdateLevel(float dt) {
-  LevelGeneric::LateUpdateLevel(dt);
-  justTouch = false;
-}
-
-void Level::ProcessPointerDown(Platform::PointerEventData& e) {
-  if (e.pointerId > 0) return;
-  isPressing = true;
-  justTouch = true;
-}
-
-void Level::ProcessPointerUp(Platform::PointerEventData& e) {
-  if (e.pointerId > 0) return;
-  isPressing = false;
-}
-
 Platform::Camera* Level::ViewCamera() const {
   GameCamera* c = gameCamera.Get();
   return c ? c->viewCamera.Get() : nullptr;
@@ -322,15 +306,6 @@ void Level::CreateCarEmoji(Car& c) {
     bubble->SetFollowTarget(c.emojiRoot.Get(), ViewCamera());
     bubble->SetActive(false);  // shown with its first face
   }
-}
-
-std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
-                                                                           int& pos) {
-  return Base::ReadTutorialWaitCommand<TutorialWaitTapCommand, 0>(words, pos, "Tap", tutorial.get(), this);
-}
-
-Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  return Base::ReadTutorialScreenPoint(words, pos, {0.5f, 0.3f});
 }
 
 void Level::RunTutorialCommand(const std::string& commandName, const std::vector<std::string>&, int&) {

@@ -11,6 +11,7 @@
 
 #include "core/game/Game.h"
 #include "core/level/Level.h"
+#include "core/level/OneButtonLevel.h"
 #include "minigames/CarHill/model/Hill.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Physics.h"
@@ -25,6 +26,7 @@ using Platform::Vector3;
 
 class Level;
 class LevelItem : public Base::LevelItemGeneric<Level, LevelItem> {};
+class TutorialWaitTapCommand;
 
 // The player's car: a ball-shaped body that rolls over the terrain with the car model drawn on
 // top (`display`), oriented along its motion.
@@ -139,7 +141,7 @@ class DragZone : public Platform::Component {
   void OnTriggerExit(Platform::Collider& other) override;
 };
 
-class Level : public Base::LevelGeneric<Level, LevelItem> {
+class Level : public Base::OneButtonLevel<Level, LevelItem, TutorialWaitTapCommand> {
  public:
   enum class State { RUN = 0, WAIT_WIN = 1 };
   static constexpr float UNSPAWN_OFFSET_Z = 96;
@@ -156,14 +158,12 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   float targetDistance = 0;
   Handle<Platform::GameObject> terrainRoot;
   int startPatchId = 0;
-  bool isPressing = false;
   float waitTimer = 0;
   Handle<Platform::GameObject> carStartPoint;
   State state = State::RUN;
   Base::SoundLoop ambienceSound;
   std::vector<Vector2> distanceScaleCurve;  // (height, weight) keys
   float lastCarZ = 0, curDistance = 0;
-  bool justTouch = false;
   Platform::TemplateRef emojiTemplate;
 
   static void Describe(Platform::Fields<Level>& f) {
@@ -178,17 +178,10 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void BeginLevel(bool isRefresh) override;
   void EndLevel(bool isRefresh) override;
   void UpdateLevel(float dt) override;
-  void LateUpdateLevel(float dt) override;
-  void ProcessPointerDown(Platform::PointerEventData& e) override;
-  void ProcessPointerUp(Platform::PointerEventData& e) override;
-  std::unique_ptr<Base::TutorialWaitCommand> CreateTutorialWaitCommand(const std::vector<std::string>& words,
-                                                                      int& pos) override;
-  Vector2 GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) override;
   void RunTutorialCommand(const std::string& commandName, const std::vector<std::string>& words, int& pos) override;
 
   // Pressing, or waiting for the win (the car then keeps accelerating by itself).
   bool IsPressing() const { return isPressing || state == State::WAIT_WIN; }
-  bool HasTouched() const { return justTouch; }
   void CreateCarEmoji(Car& c);
   Platform::Camera* ViewCamera() const;
 
