@@ -19,6 +19,7 @@
 #include "minigames/CarRamp/CarRamp.h"
 #include "minigames/CarWash/CarWash.h"
 #include "minigames/RoadCrash/RoadCrash.h"
+#include "minigames/CarHill/CarHill.h"
 #include "sdk/foundation/Foundation.h"
 #include "audio/SoundSystem.h"
 #include "minigames/shared/Props.h"
@@ -64,6 +65,7 @@ void RegisterAllComponents() {
   CarWash::RegisterComponents();
   TrafficRun::RegisterComponents();
   RoadCrash::RegisterComponents();
+  CarHill::RegisterComponents();
   Corvane::RegisterComponents();
   RegisterSoundComponents();
   RegisterSharedComponents();

@@ -138,6 +138,7 @@ BENCHMARK_CAPTURE(BM_LevelWindowPlayed, CarWash_24, "CarWash_24", 700)->Unit(ben
 BENCHMARK_CAPTURE(BM_LevelWindowPlayed, RoadChase_24, "RoadChase_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LevelWindowPlayed, TrafficRun_21, "TrafficRun_21", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK_CAPTURE(BM_LevelWindowPlayed, RoadCrash_23, "RoadCrash_23", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_LevelWindowPlayed, CarHill_24, "CarHill_24", 900)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -51,6 +51,7 @@ level_target carwash_level CarWash 1024
 level_target roadchase_level RoadChase 1024
 level_target trafficrun_level TrafficRun 4096
 level_target roadcrash_level RoadCrash 256
+level_target carhill_level CarHill 1024
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # One target per core at a time; each writes its log and, on a finding, its input.

@@ -173,6 +173,12 @@ Platform::Vector2 ReadTutorialPair(const std::vector<std::string>& words, int& p
   return fallback;
 }
 
+Platform::Vector2 ReadTutorialScreenPoint(const std::vector<std::string>& words, int& pos, Platform::Vector2 fallback) {
+  const Platform::Vector2 at = ReadTutorialPair(words, pos, fallback);
+  const Platform::Vector2 screen = Platform::Engine::Current().ScreenSize();
+  return {at.x * screen.x, at.y * screen.y};
+}
+
 Platform::Vector2 ReadTutorialGroundPoint(const std::vector<std::string>& words, int& pos,
                                           const Platform::Camera* camera, float cellSize) {
   const Platform::Vector2 at = ReadTutorialPair(words, pos, {0, 0});

@@ -78,6 +78,9 @@ class Tutorial {
 bool ReadTutorialWait(const std::vector<std::string>& words, int& pos, const std::string& name, int* out, int count);
 // The two numbers at `pos` (x, y); a missing one keeps its fallback, an unreadable one is passed.
 Platform::Vector2 ReadTutorialPair(const std::vector<std::string>& words, int& pos, Platform::Vector2 fallback);
+// The hand's point of a one-button level: two fractions of the screen (x y from the bottom left,
+// missing ones from `fallback`) read at `pos`, in pixels.
+Platform::Vector2 ReadTutorialScreenPoint(const std::vector<std::string>& words, int& pos, Platform::Vector2 fallback);
 // Where the ground point (x, 0, z) shows on the screen, in pixels; (0, 0) without a camera.
 Platform::Vector2 GroundToScreen(const Platform::Camera* camera, float x, float z);
 // The hand's point of a board level: two numbers (x z, in cells of `cellSize` world units,
@@ -97,6 +100,16 @@ std::unique_ptr<TutorialWaitCommand> ReadTutorialWaitCommand(const std::vector<s
     return std::make_unique<TCommand>(tutorial, level, v[I]...);
   }(std::make_index_sequence<N>());
 }
+
+// A one-button level's "Wait Tap": holds until a frame in which the level saw a touch begin
+// (`TLevel::HasTouched()`).
+template <class TLevel>
+class TutorialWaitTouchCommand : public TutorialWaitCommand {
+ public:
+  TutorialWaitTouchCommand(Tutorial* t, TLevel* l) : TutorialWaitCommand(t), level(l) {}
+  bool Step(float) override { return level && level->HasTouched(); }
+  TLevel* level;
+};
 
 // The check `levels check` makes of a level's tutorial: "none" names none; else the script must
 // be a resource, and `wait(words, line)` is asked of each line that begins with "Wait" (its words

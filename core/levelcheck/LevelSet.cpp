@@ -28,6 +28,15 @@ const std::string& SceneInRuns(int index, int count, const std::vector<std::stri
   return scenes[static_cast<size_t>(std::clamp(index / perScene, 0, n - 1))];
 }
 
+std::vector<LevelRecipe> ShippedRecipes(const std::string& game, int count, const std::function<MadeLevel(int index)>& make,
+                                        const std::vector<std::string>& scenes) {
+  return NumberedRecipes(game, count, [=](int i) {
+    MadeLevel made = make(i);
+    if (made.scene.empty() && !scenes.empty()) made.scene = SceneInRuns(i, count, scenes);
+    return made;
+  });
+}
+
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names,
                           const std::vector<std::string>& scenes) {
   std::ostringstream json;

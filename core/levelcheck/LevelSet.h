@@ -70,6 +70,12 @@ std::vector<Spec> SpecsFromTable(const std::string& game, const Row (&rows)[N], 
 }
 
 
+// The recipes "<game>_01".."<game>_NN" of a set of `count` levels: level i (from 0) is make(i),
+// played in its SceneInRuns of `scenes` when they are named.
+std::vector<LevelRecipe> ShippedRecipes(const std::string& game, int count, const std::function<MadeLevel(int index)>& make,
+                                        const std::vector<std::string>& scenes = {});
+
+
 // The list of a set (the level collection includes "<game>Levels"), in play order: each name with
 // its scene (`scenes[i]`, or the game's own when that is missing or empty).
 std::string LevelListJson(const std::string& game, const std::vector<std::string>& names,

@@ -6,12 +6,28 @@
 
 namespace LevelCheck {
 
+nlohmann::json ParseContentJson(std::string_view text, const std::string& file) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) throw std::runtime_error(file + ": not JSON");
+  return j;
+}
+
 nlohmann::json LoadContentJson(Platform::Resources& resources, const std::string& path) {
   auto text = resources.LoadText(path + ".json");
   if (!text) throw std::runtime_error("no " + path + ".json");
-  nlohmann::json j = nlohmann::json::parse(text->text, nullptr, false);
-  if (j.is_discarded()) throw std::runtime_error(path + ".json: not JSON");
-  return j;
+  return ParseContentJson(text->text, path + ".json");
+}
+
+const nlohmann::json* FindObjectById(const nlohmann::json& objects, std::string_view id) {
+  if (!id.empty() && id.front() == '#') id.remove_prefix(1);
+  if (!objects.is_array()) return nullptr;
+  for (const auto& o : objects) {
+    if (!o.is_object()) continue;
+    if (auto i = o.find("id"); i != o.end() && i->is_string() && i->get<std::string>() == id) return &o;
+    if (auto children = o.find("children"); children != o.end())
+      if (const nlohmann::json* found = FindObjectById(*children, id)) return found;
+  }
+  return nullptr;
 }
 
 const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type) {

@@ -4,6 +4,7 @@
 // naming the file and the field.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace Platform {
 class Resources;
@@ -14,6 +15,12 @@ namespace LevelCheck {
 // The content file `path` + ".json" ("Scenes/DrivePark", "Prefabs/DrivePark/Parked/Blue"),
 // parsed; throws std::runtime_error naming it when it is missing or not JSON.
 nlohmann::json LoadContentJson(Platform::Resources& resources, const std::string& path);
+
+// The JSON of a content file's text; throws std::runtime_error naming `file` when it is not JSON.
+nlohmann::json ParseContentJson(std::string_view text, const std::string& file);
+
+// The object whose "id" is `id` ("#start" or "start") among `objects`, children included, or null.
+const nlohmann::json* FindObjectById(const nlohmann::json& objects, std::string_view id);
 
 // The component of `type` on one object (its own "components" only), or null.
 const nlohmann::json* ComponentOf(const nlohmann::json& object, const std::string& type);

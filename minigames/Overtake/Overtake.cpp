@@ -419,7 +419,7 @@ void GameCamera::UpdateLevel(float dt) {
 
 void Level::OnCreated() {
   SetTemplatePath("Prefabs/Overtake");
-  LevelGeneric::OnCreated();
+  OneButtonLevel::OnCreated();
   trafficCars.clear();
 }
 
@@ -456,7 +456,7 @@ void Level::UpdateRightTrafficCarGap(const TrafficCar* car) {
 }
 
 void Level::BeginLevel(bool isRefresh) {
-  LevelGeneric::BeginLevel(isRefresh);
+  OneButtonLevel::BeginLevel(isRefresh);
   justTouch = false;
   reported = false;
   hadNearRightCar = false;
@@ -483,7 +483,7 @@ void Level::BeginLevel(bool isRefresh) {
 }
 
 void Level::EndLevel(bool isRefresh) {
-  LevelGeneric::EndLevel(isRefresh);
+  OneButtonLevel::EndLevel(isRefresh);
   ambience.Stop();
 }
 
@@ -769,35 +769,7 @@ void Level::UpdateLevel(float dt) {
       return;
     }
   }
-  LevelGeneric::UpdateLevel(dt);
-}
-
-void Level::LateUpdateLevel(float dt) {
-  LevelGeneric::LateUpdateLevel(dt);
-  justTouch = false;
-}
-
-void Level::ProcessPointerDown(Platform::PointerEventData& e) {
-  if (e.pointerId > 0) return;
-  isPressing = true;
-  justTouch = true;
-}
-
-void Level::ProcessPointerUp(Platform::PointerEventData& e) {
-  if (e.pointerId > 0) return;
-  isPressing = false;
-}
-
-std::unique_ptr<Base::TutorialWaitCommand> Level::CreateTutorialWaitCommand(const std::vector<std::string>& words,
-                                                                           int& pos) {
-  return Base::ReadTutorialWaitCommand<TutorialWaitTapCommand, 0>(words, pos, "Tap", tutorial.get(), this);
-}
-
-Vector2 Level::GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) {
-  // Two fractions of the screen, from the bottom left.
-  const Vector2 at = Base::ReadTutorialPair(words, pos, {0.5f, 0.3f});
-  const Vector2 screen = Engine::Current().ScreenSize();
-  return {at.x * screen.x, at.y * screen.y};
+  OneButtonLevel::UpdateLevel(dt);
 }
 
 void Level::RunTutorialCommand(const std::string& commandName, const std::vector<std::string>&, int&) {
@@ -806,8 +778,6 @@ void Level::RunTutorialCommand(const std::string& commandName, const std::vector
   if (commandName == "StopEngineSound") player->StopEngineSound();
   else if (commandName == "PlayEngineSound") player->PlayEngineSound();
 }
-
-bool TutorialWaitTapCommand::Step(float) { return level && level->HasTouched(); }
 
 void RegisterComponents() {
   Base::GameTypes("Overtake")

@@ -9,6 +9,7 @@
 
 #include "core/game/Game.h"
 #include "core/level/Level.h"
+#include "core/level/OneButtonLevel.h"
 #include "minigames/Overtake/road/Road.h"
 #include "platform/animation/Animator.h"
 #include "platform/engine/Effects.h"
@@ -24,6 +25,7 @@ using Platform::Vector3;
 
 class Level;
 class LevelItem : public Base::LevelItemGeneric<Level, LevelItem> {};
+class TutorialWaitTapCommand;
 
 // ---- road ----
 
@@ -222,7 +224,7 @@ class GameCamera : public LevelItem {
 
 // ---- level ----
 
-class Level : public Base::LevelGeneric<Level, LevelItem> {
+class Level : public Base::OneButtonLevel<Level, LevelItem, TutorialWaitTapCommand> {
  public:
   enum class State { RUN = 0, WAIT_LOSE = 1, WAIT_WIN = 2 };
   static constexpr float SEGMENT_REMOVE_OFFSET = 25;
@@ -240,7 +242,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   Handle<GameCamera> gameCamera;
   Handle<Platform::GameObject> startPos;
   Handle<Platform::GameObject> windPS;
-  bool isPressing = false;
   int pieceOffset = 0;
   std::vector<Handle<TrafficCar>> trafficCars;
   float trafficCarSpeed = 8;
@@ -258,7 +259,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   State state = State::RUN;
   float targetWin = 0;
   Base::SoundLoop ambience;
-  bool justTouch = false;
   Platform::TemplateRef emojiTemplate;
   Handle<Platform::GameObject> finishSign;
   bool reported = false;  // the win or loss went to the game
@@ -276,12 +276,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void BeginLevel(bool isRefresh) override;
   void EndLevel(bool isRefresh) override;
   void UpdateLevel(float dt) override;
-  void LateUpdateLevel(float dt) override;
-  void ProcessPointerDown(Platform::PointerEventData& e) override;
-  void ProcessPointerUp(Platform::PointerEventData& e) override;
-  std::unique_ptr<Base::TutorialWaitCommand> CreateTutorialWaitCommand(const std::vector<std::string>& words,
-                                                                      int& pos) override;
-  Vector2 GetTutorialScreenPosition(const std::vector<std::string>& words, int& pos) override;
   void RunTutorialCommand(const std::string& commandName, const std::vector<std::string>& words, int& pos) override;
 
   float GetPathDistance(int pieceId, float pieceDistance) const;
@@ -293,7 +287,6 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
   void IncreaseOvertake();
   void NotifyHit();
   bool HasNearRightCar() const;
-  bool HasTouched() const { return justTouch; }
   bool IsPressing() const { return isPressing; }
   void CreateCarEmoji(Car& car);
   void CreateTrafficCarEmoji(TrafficCar& car);
@@ -318,11 +311,9 @@ class Level : public Base::LevelGeneric<Level, LevelItem> {
 };
 
 // The tutorial's "Wait Tap": holds until a finger goes down.
-class TutorialWaitTapCommand : public Base::TutorialWaitCommand {
+class TutorialWaitTapCommand : public Base::TutorialWaitTouchCommand<Level> {
  public:
-  TutorialWaitTapCommand(Base::Tutorial* t, Level* l) : TutorialWaitCommand(t), level(l) {}
-  bool Step(float dt) override;
-  Level* level;
+  using TutorialWaitTouchCommand::TutorialWaitTouchCommand;
 };
 
 void RegisterComponents();

@@ -268,9 +268,18 @@ void Rigidbody::OnEnable() { Bodies().Register(this); }
 void Rigidbody::OnDisable() { Bodies().Unregister(this); }
 void Rigidbody::OnDestroy() { Bodies().Unregister(this); }
 
-Vector3 Rigidbody::GetVelocity() const { return body >= 0 ? World().GetLinearVelocity(body) : Vector3{}; }
+Vector3 Rigidbody::GetVelocity() const {
+  if (body >= 0) return World().GetLinearVelocity(body);
+  return hasStartVelocity ? startVelocity : Vector3{};
+}
 void Rigidbody::SetVelocity(Vector3 v) {
-  if (body >= 0 && !isKinematic) World().SetLinearVelocity(body, v);
+  if (isKinematic) return;
+  if (body >= 0) {
+    World().SetLinearVelocity(body, v);
+  } else {
+    hasStartVelocity = true;
+    startVelocity = v;
+  }
 }
 Vector3 Rigidbody::GetAngularVelocity() const { return body >= 0 ? World().GetAngularVelocity(body) : Vector3{}; }
 void Rigidbody::SetAngularVelocity(Vector3 w) {
@@ -583,6 +592,8 @@ void PhysicsScene::Restructure() {
     if (r->body >= 0) continue;
     GameObject* o = r->GetGameObject();
     r->body = world.AddBody(r->Desc(), {}, o->GetPosition(), o->GetRotation());
+    if (r->hasStartVelocity && !r->isKinematic) world.SetLinearVelocity(r->body, r->startVelocity);
+    r->hasStartVelocity = false;
     r->builtLayer = o->layer;
     r->writtenPosition = r->previousPosition = o->GetPosition();
     r->steppedPosition = r->writtenPosition;

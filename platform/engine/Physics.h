@@ -156,6 +156,7 @@ class Rigidbody : public Component {
   static void Describe(Fields<Rigidbody>& f);
 
   Vector3 GetVelocity() const;  // world units/s
+  // Before the body's first step (a body just made) the velocity is kept and given to it then.
   void SetVelocity(Vector3 v);
   Vector3 GetAngularVelocity() const;  // radians/s, world axes
   void SetAngularVelocity(Vector3 w);
@@ -200,6 +201,8 @@ class Rigidbody : public Component {
   int body = -1;
   bool shapesDirty = true;
   bool hasMove = false;
+  bool hasStartVelocity = false;  // a velocity set before the body existed
+  Vector3 startVelocity;
   bool moveRot = false, movePos = false;
   Vector3 targetPosition;
   Quaternion targetRotation;

@@ -112,7 +112,13 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  // Bullet keeps a swept body's predictive contacts until the start of the next step; a body
+  // taken out in between must not leave them naming it.
+  struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void DropPredictiveContacts() { releasePredictiveContacts(); }
+  };
+  World world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
   std::vector<Body> bodies;
   std::vector<int> freeIds;
@@ -258,6 +264,7 @@ struct PhysicsWorld::Impl {
   void Reinsert(Body& b, int id) {
     btTransform pose = b.object->getWorldTransform() * b.offset.inverse();
     btVector3 v = b.object->getLinearVelocity(), w = b.object->getAngularVelocity();
+    world.DropPredictiveContacts();
     WakeTouching(b.object.get());
     world.removeRigidBody(b.object.get());
     Build(b, b.descs);
@@ -315,6 +322,7 @@ int PhysicsWorld::AddBody(const ShapeDesc& shape, Vector3 position, Quaternion r
 void PhysicsWorld::RemoveBody(int body) {
   if (!impl->Valid(body)) return;
   auto& b = impl->At(body);
+  impl->world.DropPredictiveContacts();
   impl->WakeTouching(b.object.get());
   impl->world.removeRigidBody(b.object.get());
   b = {};

@@ -7,6 +7,7 @@
 #include "core/levelcheck/LevelCheck.h"
 #include "core/levelcheck/LevelSet.h"
 #include "core/levelcheck/Sequence.h"
+#include "core/levelcontent/ContentJson.h"
 #include "platform/storage/Files.h"
 #include "tests/support/TestSupport.h"
 
@@ -281,4 +282,47 @@ TEST(LevelsTool, PlaytestPlaysEachLevelWithItsBotAndFailsWhenOneIsNotWon) {
   EXPECT_NE(cut.out.find("GetOut_20: ok, "), std::string::npos) << cut.out;
   EXPECT_NE(cut.out.find("playtest: unfinished"), std::string::npos) << cut.out;
   EXPECT_NE(cut.out.find("1 played by their bots, 0 won, 1 not won"), std::string::npos) << cut.out;
+}
+
+// A shipped set's recipes are numbered and played in their scene's run; a level that names its
+// own scene keeps it.
+TEST(LevelsTool, ASetsRecipesAreNumberedAndPlayedInTheirScenesRun) {
+  const auto recipes = LevelCheck::ShippedRecipes("Foo", 3, [](int i) {
+    LevelCheck::MadeLevel m{true, std::to_string(i), "", ""};
+    if (i == 2) m.scene = "Own";
+    return m;
+  }, {"A", "B"});
+  ASSERT_EQ(recipes.size(), 3u);
+  const std::vector<std::string> names{"Foo_01", "Foo_02", "Foo_03"}, scenes{"A", "A", "Own"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(recipes[i].name, names[i]);
+    const LevelCheck::MadeLevel m = recipes[i].make();
+    EXPECT_EQ(m.text, std::to_string(i));
+    EXPECT_EQ(m.scene, scenes[i]);
+  }
+}
+
+TEST(LevelsTool, ACheckerFindsComponentsObjectsAndNumbersInSceneJson) {
+  const nlohmann::json scene = LevelCheck::ParseContentJson(R"({"objects": [
+      {"id": "a", "components": [{"type": "Camera", "fieldOfView": 60}]},
+      {"name": "Root", "children": [{"id": "start", "position": [0, 1, 4],
+                                     "components": [{"type": "Foo.Level", "speed": "fast"}]}]}]})",
+                                                            "Scenes/Test.json");
+  const nlohmann::json& objects = scene["objects"];
+  const nlohmann::json* level = LevelCheck::FindComponent(objects, "Foo.Level");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(LevelCheck::FindComponent(objects, "Foo.Car"), nullptr);
+  const nlohmann::json* start = LevelCheck::FindObjectById(objects, "#start");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ((*start)["position"][2], 4);
+  EXPECT_EQ(LevelCheck::FindObjectById(objects, "a"), &objects[0]);
+  EXPECT_EQ(LevelCheck::FindObjectById(objects, "#nowhere"), nullptr);
+  EXPECT_FLOAT_EQ(LevelCheck::NumberField(*LevelCheck::FindComponent(objects, "Camera"), "fieldOfView", "f"), 60);
+  try {
+    LevelCheck::NumberField(*level, "speed", "Scenes/Test.json");
+    ADD_FAILURE() << "a text read as a number";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Scenes/Test.json: no number \"speed\"");
+  }
+  EXPECT_THROW(LevelCheck::ParseContentJson("{", "Scenes/Broken.json"), std::runtime_error);
 }

@@ -100,3 +100,14 @@ TEST(Tutorial, APointKeepsItsFallbackForAMissingNumber) {
   EXPECT_EQ(pos, 3);
   EXPECT_EQ(Base::GroundToScreen(nullptr, 1, 2).x, 0);
 }
+
+// A one-button level's hand stands at fractions of the screen.
+TEST(Tutorial, AScreenPointIsTwoFractionsOfTheScreenInPixels) {
+  TestSupport::TestEngine t;
+  const Vector2 screen = t->ScreenSize();
+  const std::vector<std::string> words = {"ShowHandTapAndHold", "0.25"};
+  int pos = 1;
+  const Vector2 p = Base::ReadTutorialScreenPoint(words, pos, {0.5f, 0.3f});
+  EXPECT_FLOAT_EQ(p.x, 0.25f * screen.x);
+  EXPECT_FLOAT_EQ(p.y, 0.3f * screen.y);
+}

@@ -49,12 +49,15 @@ struct LevelTextSession {
   TLevel* RunningLevel() {
     return TestSupport::RunningLevel<TLevel>(*session);
   }
-  // Runs n frames, fewer when the level ends.
+  // The pointer at the middle of the screen, as a one-button level's player presses it.
+  Platform::Vector2 Middle() { return E().ScreenSize() * 0.5f; }
+  void Press() { E().GetInput().Press(Middle()); }
+  void Release() { E().GetInput().Release(Middle()); }
+  // Runs n frames, or fewer when the level ends first.
   void Frames(int n) {
     for (int i = 0; i < n && session->Results().empty(); ++i) session->Frame();
   }
-  // Runs until the condition holds (true) or the frames run out (false); stops when the level
-  // ends, answering whether the condition holds then.
+  // Runs until the condition holds (true) or the frames run out or the level ends (false).
   template <class F>
   bool FramesUntil(int n, F done) {
     for (int i = 0; i < n; ++i) {

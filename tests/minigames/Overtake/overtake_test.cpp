@@ -41,9 +41,6 @@ struct OvertakeSession : TestSupport::LevelTextSession {
   }
   Overtake::Level* Level() { return RunningLevel<Overtake::Level>(); }
   Overtake::Car* Car() { return Level() ? Level()->playerCar.Get() : nullptr; }
-  Vector2 Middle() { return E().ScreenSize() * 0.5f; }
-  void Press() { E().GetInput().Press(Middle()); }
-  void Release() { E().GetInput().Release(Middle()); }
   int CountTraffic(int direction) {
     int n = 0;
     for (auto& h : Level()->trafficCars)

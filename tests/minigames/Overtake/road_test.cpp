@@ -11,18 +11,13 @@
 #include "minigames/Overtake/road/LevelSet.h"
 #include "minigames/Overtake/road/Road.h"
 #include "tests/support/Levels.h"
+#include "tests/support/Near.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Overtake::Road;
 using Platform::Vector3;
 
-namespace {
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
+using TestSupport::ExpectNear;
 
 TEST(OvertakeRoad, DeltaAngleIsTheShortestSignedTurn) {
   struct Case {

@@ -73,6 +73,20 @@ TEST(Triggers, ATriggerOnABodyIsNoPartOfItsShape) {
 }
 
 // A box asleep on the ground falls once its support goes, whatever took it away.
+// A body given a velocity as it is made (before its first step) sets off with it.
+TEST(Velocity, AVelocitySetBeforeTheFirstStepIsKept) {
+  Scene s;
+  GameObject* o = s.t->CreateGameObject("ball");
+  o->AddComponent<SphereCollider>()->radius = 0.5f;
+  auto* rb = o->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->SetVelocity({0, 0, 5});
+  EXPECT_FLOAT_EQ(rb->GetVelocity().z, 5);
+  s.Steps(10);
+  EXPECT_NEAR(rb->GetVelocity().z, 5, 1e-3);
+  EXPECT_NEAR(o->GetPosition().z, 5 * 10 * s.t->FixedDeltaTime(), 1e-3);
+}
+
 TEST(Sleep, EveryChangeToTheSupportWakesWhatRestedOnIt) {
   using Change = std::function<void(Scene&, GameObject* ground, GameObject* box)>;
   struct Case {
@@ -113,6 +127,28 @@ TEST(Sleep, EveryChangeToTheSupportWakesWhatRestedOnIt) {
       s.Steps(50);
       EXPECT_LT(box->GetPosition().y, -1) << c.name << (mesh ? " (mesh)" : " (box)");
     }
+}
+
+// A swept step leaves contacts that Bullet keeps until the next step; taking bodies out in
+// between (here at every moment of the approach, the struck one first, as a scene is torn down)
+// must leave none that names a body already gone.
+TEST(Continuous, TakingBodiesOutRightAfterASweptStepLeavesNoContactNamingThem) {
+  for (int k = 1; k <= 8; ++k) {
+    Scene s;
+    GameObject* target = s.Box("target", {0, -0.05f, 0}, {8, 0.1f, 8}, false);
+    GameObject* shot = s.t->CreateGameObject("shot");
+    shot->localPosition = {0.3f, 3, 0.2f};
+    shot->AddComponent<SphereCollider>()->radius = 0.25f;
+    auto* rb = shot->AddComponent<Rigidbody>();
+    GameObject* bystander = s.Box("bystander", {5, 0.5f, 5}, {1, 1, 1}, true);
+    s.Steps(1);
+    rb->SetVelocity({0, -30, 0});
+    s.Steps(k);
+    s.t->Destroy(target);
+    s.t->Destroy(shot);
+    s.Steps(3);
+    EXPECT_TRUE(bystander->GetComponent<Rigidbody>()) << k;
+  }
 }
 
 // Fast small bodies meet thin walls and meshes; with the sweep turned off they pass through.
