@@ -42,6 +42,7 @@ struct Playtest {
   bool scored = false;  // a rhythm level: its rank and accuracy
   std::string rank = "";
   double accuracy = 0;
+  double seconds = 0;  // of game time until the result
 };
 
 Playtest PlayOneLevel(const std::string& contentDir, const std::string& level, uint64_t seed, int maxFrames) {
@@ -65,7 +66,7 @@ Playtest PlayOneLevel(const std::string& contentDir, const std::string& level, u
   if (!session.Error().empty()) return {"error", session.FramesRun(), session.Error()};
   if (session.Results().empty()) return {"unfinished", session.FramesRun(), ""};
   const LevelResultInfo& r = session.Results().back();
-  return {r.won ? "win" : "lose", r.frames, "", r.scored, r.rank, r.accuracy};
+  return {r.won ? "win" : "lose", r.frames, "", r.scored, r.rank, r.accuracy, r.seconds};
 }
 
 // Plays the levels in child processes of this program, at most `jobs` at a time, so a long
@@ -93,6 +94,7 @@ std::map<std::string, Playtest> PlayInProcesses(const std::vector<std::string>& 
       p.scored = j.contains("rank");
       p.rank = j.value("rank", "");
       p.accuracy = j.value("accuracy", 0.0);
+      p.seconds = j.value("playSeconds", 0.0);
     }
     if (p.result == "error" && p.error.empty())
       p.error = "the playtest process " +
@@ -193,6 +195,7 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
       if (p) {
         j["playtest"] = p->result;
         j["frames"] = p->frames;
+        j["playSeconds"] = std::round(p->seconds * 1000) / 1000;
         if (!p->error.empty()) j["playtestError"] = p->error;
         if (p->scored) {
           j["rank"] = p->rank;
@@ -237,6 +240,12 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
   std::error_code ec;
   bool isMinicars = std::filesystem::read_symlink("/proc/self/exe", ec).filename() == "minicars";
   if (jobs > 1 && toPlay.size() > 1 && isMinicars) plays = PlayInProcesses(toPlay, contentDir, seed, maxFrames, jobs);
+  struct Tally {
+    int played = 0, won = 0;
+    long frames = 0;
+    double seconds = 0;
+  };
+  std::map<std::string, Tally> byKind;  // the playtest per kind of level
   for (auto& c : levels) {
     std::optional<Playtest> p;
     if (std::find(toPlay.begin(), toPlay.end(), c.name) != toPlay.end()) {
@@ -244,9 +253,29 @@ int Check(Args& a, std::ostream& out, std::ostream& err) {
       if (p->result != "no bot") {
         ++played;
         if (p->result != "win") ++lost;
+        Tally& t = byKind[LevelCheck::GameNameForScene(c.scene)];
+        ++t.played;
+        t.won += p->result == "win";
+        t.frames += p->frames;
+        t.seconds += p->seconds;
       }
     }
     report(c.name, c.scene, c.result, p ? &*p : nullptr);
+  }
+  for (const auto& [kind, t] : byKind) {
+    if (json) {
+      out << Json{{"kind", kind}, {"played", t.played}, {"won", t.won}, {"frames", t.frames},
+                  {"playSeconds", std::round(t.seconds * 10) / 10}}
+                 .dump()
+          << "\n";
+    } else {
+      std::ostringstream line;
+      line.setf(std::ios::fixed);
+      line.precision(1);
+      line << kind << ": " << t.won << " of " << t.played << " won, " << t.frames << " frames, " << t.seconds
+           << " s of play\n";
+      out << line.str();
+    }
   }
   // Each game's levels rise in the measure it grades by, in play order (the whole set only).
   for (auto& [gameName, game] : LevelCheck::Games()) {

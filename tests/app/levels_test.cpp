@@ -270,12 +270,24 @@ TEST(LevelsTool, PlaytestPlaysEachLevelWithItsBotAndFailsWhenOneIsNotWon) {
   EXPECT_EQ(won.code, 0) << won.out << won.err;
   std::istringstream lines(won.out);
   int count = 0;
-  for (std::string line; std::getline(lines, line); ++count) {
+  long frames = 0;
+  nlohmann::json kind;
+  for (std::string line; std::getline(lines, line);) {
     auto j = nlohmann::json::parse(line);
+    if (j.contains("kind")) {
+      kind = j;  // the tally per kind of level, after the levels
+      continue;
+    }
+    ++count;
     EXPECT_EQ(j["playtest"], "win") << line;
     EXPECT_GT(j["frames"].get<int>(), 0) << line;
+    EXPECT_GT(j["playSeconds"].get<double>(), 0) << line;
+    frames += j["frames"].get<long>();
   }
   EXPECT_EQ(count, 2);
+  EXPECT_EQ(kind, nlohmann::json({{"kind", "GetOut"}, {"played", 2}, {"won", 2}, {"frames", frames},
+                                  {"playSeconds", kind.value("playSeconds", 0.0)}}));
+  EXPECT_GT(kind.value("playSeconds", 0.0), 0);
   // Too few frames to finish: the level is reported and the command fails.
   Outcome cut = Levels({"check", "--playtest", "--levels", "GetOut_20", "--max-frames", "30"});
   EXPECT_EQ(cut.code, 1);
