@@ -968,6 +968,8 @@ TEST(WindowUI, FontMaterialsDrawADarkOutlineOrShadow) {
   EXPECT_GT(dark(2), 150) << "shadow";
 }
 
+#include "core/application/LevelHash.h"
+#include "core/application/SaveFile.h"
 #include "ui/result/EndGameView.h"
 
 namespace {
@@ -977,9 +979,15 @@ namespace {
 TEST(WindowPlay, TheEndOfGameViewStaysUntilTheWindowIsClosed) {
   SKIP_WITHOUT_DISPLAY();
   TestSupport::TempDir dir;
-  std::ostringstream out, err;
-  ASSERT_EQ(App::RunPlay({"--headless", "--autoplay", "--offline", "--data-dir", dir.Path()}, out, err), 0) << err.str();
-  ASSERT_NE(out.str().find("every level is finished"), std::string::npos) << out.str();
+  // A save with every level of the shipped sequence finished (the headless run that plays them
+  // all is the play suite's).
+  auto order = ReadFile(JoinPath(TestSupport::ContentDir(), "LevelList.txt"));
+  ASSERT_TRUE(order);
+  SaveContents finished;
+  std::istringstream names(*order);
+  for (std::string name; names >> name;) finished.levels.insert(LevelHash::Of(name));
+  ASSERT_GT(finished.levels.size(), 1u);
+  ASSERT_TRUE(WriteFileAtomically(JoinPath(dir.Path(), SAVED_FILE_NAME), EncodeSave(finished)));
 
   App::PlayOptions o;
   o.window = true;
