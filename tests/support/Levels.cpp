@@ -7,6 +7,8 @@
 
 #include "app/Play.h"
 #include "app/Registry.h"
+#include "core/application/LevelHash.h"
+#include "core/application/SaveFile.h"
 #include "core/levelcheck/LevelCheck.h"
 #include "platform/engine/Resources.h"
 #include "platform/storage/Files.h"
@@ -132,6 +134,16 @@ void ExpectRefusedAlike(const std::string& scene, const std::vector<Refusal>& re
     EXPECT_NE(checked.find(r.fault), std::string::npos) << r.text << "\n" << checked;
     EXPECT_EQ(LoadError(scene, r.text), "level \"" + LevelFile() + "\" cannot be loaded: " + checked) << r.text;
   }
+}
+
+bool WriteFinishedSave(const std::string& dataDir) {
+  auto order = Platform::ReadFile(Platform::JoinPath(ContentDir(), "LevelList.txt"));
+  if (!order) return false;
+  SaveContents finished;
+  std::istringstream names(*order);
+  for (std::string name; names >> name;) finished.levels.insert(LevelHash::Of(name));
+  return !finished.levels.empty() &&
+         Platform::WriteFileAtomically(Platform::JoinPath(dataDir, SAVED_FILE_NAME), EncodeSave(finished));
 }
 
 }  // namespace TestSupport

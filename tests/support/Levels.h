@@ -111,6 +111,10 @@ struct ProgressRecorder : Base::LevelHost {
 // --playtest` does) and adds a test failure for each that is not won within maxFrames.
 void ExpectBotWins(const std::vector<std::string>& levels, int maxFrames = 20000, uint64_t seed = 1);
 
+// Writes a save to `dataDir` in which every level of the shipped sequence ("LevelList") is
+// finished, as a whole autoplay run would leave it, without playing them; false when it cannot.
+bool WriteFinishedSave(const std::string& dataDir);
+
 // A level data text and a piece of the message it must be refused with.
 struct Refusal {
   std::string text;

@@ -8,26 +8,13 @@
 #include "app/Play.h"
 #include "core/application/GameApplication.h"
 #include "core/game/Game.h"
+#include "tests/support/Levels.h"
 #include "tests/support/TestSupport.h"
 #include "ui/result/EndGameView.h"
 #include "ui/shop/ShopView.h"
 #include "ui/views/UIManager.h"
 
 namespace {
-
-// A data folder whose save has finished every level.
-void FinishEveryLevel(const std::string& dir) {
-  App::PlayOptions o;
-  o.headless = true;
-  o.autoplay = true;
-  o.bonus = false;
-  o.seed = 7;
-  o.dataDir = dir;
-  App::PlaySession session(o);
-  ASSERT_TRUE(session.Start()) << session.Error();
-  ASSERT_EQ(session.Run(std::cout), 0) << session.Error();
-  ASSERT_TRUE(session.EveryLevelFinished());
-}
 
 EndGameView* ShownEndGame() {
   UIManager* ui = UIManager::Instance();
@@ -38,7 +25,7 @@ EndGameView* ShownEndGame() {
 
 TEST(EndGame, PlayAgainReplaysFromTheFirstLevelAndKeepsTheProgress) {
   TestSupport::TempDir dir;
-  FinishEveryLevel(dir.Path());
+  ASSERT_TRUE(TestSupport::WriteFinishedSave(dir.Path()));
   App::PlayOptions o;
   o.headless = true;
   o.seed = 7;

@@ -968,8 +968,7 @@ TEST(WindowUI, FontMaterialsDrawADarkOutlineOrShadow) {
   EXPECT_GT(dark(2), 150) << "shadow";
 }
 
-#include "core/application/LevelHash.h"
-#include "core/application/SaveFile.h"
+#include "tests/support/Levels.h"
 #include "ui/result/EndGameView.h"
 
 namespace {
@@ -979,15 +978,8 @@ namespace {
 TEST(WindowPlay, TheEndOfGameViewStaysUntilTheWindowIsClosed) {
   SKIP_WITHOUT_DISPLAY();
   TestSupport::TempDir dir;
-  // A save with every level of the shipped sequence finished (the headless run that plays them
-  // all is the play suite's).
-  auto order = ReadFile(JoinPath(TestSupport::ContentDir(), "LevelList.txt"));
-  ASSERT_TRUE(order);
-  SaveContents finished;
-  std::istringstream names(*order);
-  for (std::string name; names >> name;) finished.levels.insert(LevelHash::Of(name));
-  ASSERT_GT(finished.levels.size(), 1u);
-  ASSERT_TRUE(WriteFileAtomically(JoinPath(dir.Path(), SAVED_FILE_NAME), EncodeSave(finished)));
+  // Every level finished (the headless run that plays them all is the play suite's).
+  ASSERT_TRUE(TestSupport::WriteFinishedSave(dir.Path()));
 
   App::PlayOptions o;
   o.window = true;
