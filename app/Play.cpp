@@ -16,6 +16,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SdlAudio.h"
 #include "app/Registry.h"
+#include "core/levelcheck/LevelCheck.h"
 #include "audio/SoundSystem.h"
 #include "platform/console/DebugConsole.h"
 #include "ui/settings/SettingsLogic.h"
@@ -418,7 +419,12 @@ nlohmann::json ResultJson(const LevelResultInfo& r) {
 void PlaySession::Print(const LevelResultInfo& r) {
   if (!out) return;
   if (options.json) {
-    *out << ResultJson(r).dump() << "\n";
+    // The kind of level (the game, "Overtake") beside its scene ("OvertakeCity"); the replay
+    // keeps the plain result, so recordings made before stay comparable.
+    nlohmann::json j = ResultJson(r);
+    const std::string kind = LevelCheck::GameNameForScene(r.scene);
+    j["kind"] = kind.empty() ? r.scene : kind;
+    *out << j.dump() << "\n";
   } else {
     *out << "level " << r.number << " " << r.level << " (" << r.scene << "): " << (r.won ? "win" : "lose")
          << " after " << r.frames << " frames, " << std::fixed << std::setprecision(2) << r.seconds << " s, cash "
