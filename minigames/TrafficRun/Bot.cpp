@@ -138,7 +138,9 @@ class TrafficRunBot : public Autoplay::Bot {
       LaneMemory& m = memory[LaneKey(lane->z)];
       if (s->known) m.fastest = std::max(m.fastest, std::fabs(s->vx));
       m.halfLength = std::max(m.halfLength, s->halfLength);
-      if (m.have && s->key == m.key && !s->fresh) {
+      // The last car back in view (the camera turned away and back) is the same car, not a new
+      // one right behind it.
+      if (m.have && s->key == m.key && (!s->fresh || std::fabs(s->x - m.x) < 3)) {
         m.x = s->x;
         if (s->known) m.vx = s->vx;
         continue;
