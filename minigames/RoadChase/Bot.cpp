@@ -59,9 +59,7 @@ class RoadChaseBot : public Autoplay::Bot {
       if (gap < 0 || self.z - w.z > REACH) continue;
       // The dropped peel slides back while the chaser comes on: they meet in about this long.
       const float closing = std::max(peelSpeed + std::max(motion.z, 0.0f), 1.0f);
-      const GameObject* face = c->angryFace.Get();
-      targets.push_back({w.x + motion.x * (gap / closing),
-                         face && face->IsActiveInHierarchy() ? face->localScale.x : 0.0f});
+      targets.push_back({w.x + motion.x * (gap / closing), Anger(*c)});
     }
     previous = std::move(now);
     if (!peel || targets.empty()) return;
@@ -90,6 +88,16 @@ class RoadChaseBot : public Autoplay::Bot {
       if (auto it = peelZ.find(key); it != peelZ.end() && it->second - z > 0.01f) peelSpeed = (it->second - z) / dt;
     }
     peelZ = std::move(seen);
+  }
+
+  // How angry a chaser's face looks: its size grows while it is fully shown; a face still
+  // fading in has not started growing, so it is the least angry of all shown.
+  static float Anger(const ChaseCar& c) {
+    const GameObject* face = c.angryFace.Get();
+    if (!face || !face->IsActiveInHierarchy()) return 0;
+    const Platform::MeshRenderer* look = c.angryMaterial.Get();
+    const float alpha = look ? look->color.a : 1;
+    return alpha < 1 ? alpha * 0.01f : face->localScale.x;
   }
 
   static constexpr float REACH = 30;       // chasers further behind than this are left for later

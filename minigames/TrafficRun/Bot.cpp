@@ -138,7 +138,9 @@ class TrafficRunBot : public Autoplay::Bot {
       LaneMemory& m = memory[LaneKey(lane->z)];
       if (s->known) m.fastest = std::max(m.fastest, std::fabs(s->vx));
       m.halfLength = std::max(m.halfLength, s->halfLength);
-      if (m.have && s->key == m.key && !s->fresh) {
+      // The last car back in view (the camera turned away and back) is the same car, not a new
+      // one right behind it.
+      if (m.have && s->key == m.key && (!s->fresh || std::fabs(s->x - m.x) < 3)) {
         m.x = s->x;
         if (s->known) m.vx = s->vx;
         continue;
@@ -196,6 +198,25 @@ class TrafficRunBot : public Autoplay::Bot {
     return reach;
   }
 
+  // Flashing crossing lights with no train in sight to explain them: one is coming, closer than
+  // the spacing of the trains seen so far may tell.
+  bool UnseenTrainRinging(const Level& level, const LaneView& v) const {
+    if (v.lane->kind != Route::LaneKind::TRAIN) return false;
+    bool ringing = false;
+    for (const auto& h : level.alarms)
+      if (TrackAlarm* a = h.Get(); a && a->IsRinging() && std::fabs(a->GetGameObject()->GetPosition().z - v.lane->z) < 1)
+        ringing = true;
+    if (!ringing) return false;
+    const float dir = static_cast<float>(v.lane->dir);
+    for (const Seen& s : seen) {
+      if (std::fabs(s.z - v.lane->z) > v.halfWidth) continue;
+      // Its upstream end, from the crossing; the lights go on a while after it passed.
+      const float tailUp = -dir * (s.x - v.crossX) + s.halfLength;
+      if (tailUp > -(std::fabs(s.vx) * TrackAlarm::RING_TIME + 2)) return false;
+    }
+    return true;
+  }
+
   // True when nothing reaches the lane's crossing while the car is on it, [tIn, tOut] seconds
   // from now.
   bool LaneClear(const Level& level, const Platform::Camera& cam, const LaneView& v, float tIn, float tOut,
@@ -227,7 +248,7 @@ class TrafficRunBot : public Autoplay::Bot {
     const LaneMemory* m = it != memory.end() ? &it->second : nullptr;
     const float speed = m && m->fastest > 0.5f ? m->fastest * 1.05f : (train ? TRAIN_SPEED_GUESS : CAR_SPEED_GUESS);
     float reach = UpstreamReach(level, cam, v, screen);
-    if (m && m->have && m->gapMin > 0) {
+    if (m && m->have && m->gapMin > 0 && !UnseenTrainRinging(level, v)) {
       const float lastUp = -lane.dir * (m->x - v.crossX);
       reach = std::max(reach, lastUp + m->gapMin - m->halfLength);
     }
