@@ -170,7 +170,7 @@ TEST(BootOffline, AFirstStartUsesTheShippedDefaultPlaysAndTheNextUsesTheStoredOn
     ASSERT_TRUE(app.HasLevelList());
     EXPECT_EQ(*app.levelList, ShippedLevels());
     EXPECT_EQ(OfflineData::GetString(SaveString::CFGID), "localConfig");
-    EXPECT_EQ(OfflineData::GetString(SaveString::BUILD_NUMBER), "1");
+    EXPECT_EQ(OfflineData::GetString(SaveString::BUILD_NUMBER), "2");
     EXPECT_TRUE(app.HasSetupAdNetworks());
     EXPECT_FALSE(b.boot->IsInternetConnected());
     // The "Boot" scene is gone; its object stays.

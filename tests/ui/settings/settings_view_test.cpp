@@ -67,7 +67,7 @@ TEST(SettingsViewTest, MusicSwitchTakesTheAmbienceAlongAndTints) {
   EXPECT_TRUE(ss->IsAmbEnable());
   s.Until([] { return UIManager::Instance()->IsReady(); });
   // The build's own version (content/GameInfo.json), the one tracking reports.
-  EXPECT_EQ(v->versionText->text, "v0.1.0(1)");
+  EXPECT_EQ(v->versionText->text, "v0.2.0(2)");
 }
 
 TEST(SettingsViewTest, MorseEntrySwitchesDebugModeOnInRealTime) {
@@ -95,7 +95,7 @@ TEST(SettingsViewTest, SupportMailAndRatingGoThroughTheUrlOpener) {
   v->OnEmailCliak();
   ASSERT_EQ(opener.opened.size(), 1u);
   EXPECT_EQ(opener.opened[0].rfind("mailto:" + v->supportEmail + "?subject=%5BCorvane%20Customer%20Support%5D", 0), 0u);
-  EXPECT_NE(opener.opened[0].find("0.1.0"), std::string::npos) << opener.opened[0];
+  EXPECT_NE(opener.opened[0].find("0.2.0"), std::string::npos) << opener.opened[0];
   EXPECT_EQ(opener.opened[0].find("1.0.0"), std::string::npos) << opener.opened[0];
   v->OnClose();
   s.Until([] { return UIManager::Instance()->IsReady(); });
